@@ -1,0 +1,12 @@
+#include "TForm6.h"
+
+namespace {
+TForm6* instance = nullptr;
+}
+
+TForm6* Form6() { return instance; }
+
+TForm6::TForm6(QWidget* parent) : QWidget(parent) {
+    instance = this;
+    setObjectName("Form6");
+}

@@ -1,0 +1,108 @@
+#include "fileio.h"
+
+#include "words.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+bool WriteFully(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+static bool WriteWithFlags(const std::string& path, const std::string& data, int flags,
+                           std::string* error) {
+    const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (error)
+            *error = "Cannot create file \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = WriteFully(fd, data.data(), data.size());
+    const int writeErrno = errno;
+    if (::close(fd) != 0)
+        ok = false;
+    if (!ok && error)
+        *error = "Cannot write file \"" + path + "\": " + std::strerror(writeErrno);
+    return ok;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error) {
+    return WriteWithFlags(path, data, O_TRUNC, error);
+}
+
+bool AppendToFile(const std::string& path, const std::string& data, std::string* error) {
+    return WriteWithFlags(path, data, O_APPEND, error);
+}
+
+bool DeleteFileIfExists(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::string ResolveCase(const std::string& path) {
+    if (path.empty() || ::access(path.c_str(), F_OK) == 0)
+        return path;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return path;
+    DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir)
+        return path;
+    std::string found;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (found.empty())
+        return path;
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + found;
+}

@@ -1,0 +1,29 @@
+// Small file helpers over POSIX: whole-file reads and full writes, and the
+// case-blind resolution of names that the program derives itself.
+#pragma once
+
+#include <optional>
+#include <string>
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+// Reads the whole file; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Replaces the file with data, writing every byte (retrying short writes).
+bool WriteWholeFile(const std::string& path, const std::string& data,
+                    std::string* error = nullptr);
+
+// Appends data to the file, creating it when missing.
+bool AppendToFile(const std::string& path, const std::string& data, std::string* error = nullptr);
+
+// Writes all of data to a descriptor; false on any error but EINTR.
+bool WriteFully(int fd, const char* data, std::size_t size);
+
+bool DeleteFileIfExists(const std::string& path);
+
+// Resolves a derived name against its folder without regard to case: the
+// existing entry whose name matches, or the path unchanged when none does.
+// An exact match wins over a case-blind one.
+std::string ResolveCase(const std::string& path);

@@ -1,0 +1,62 @@
+// Processes over POSIX: spawning with arguments (never through a shell),
+// waiting, detached starts, a /proc snapshot, ending and prioritising the
+// job processes that work in the workspace.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct SpawnOptions {
+    std::string workingDirectory; // empty: the current folder
+    std::string stdinFile;        // empty: inherited
+    std::string stdoutFile;       // empty: inherited
+    std::string stderrFile;       // empty: inherited
+    bool appendOutput = false;    // ">>" rather than ">"
+    bool stderrToStdout = false;
+};
+
+// Starts program (a path, or a bare name looked up in PATH) with args.
+// Returns the child's pid, or -1 (errorText filled) when it cannot start.
+pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& args,
+                   const SpawnOptions& options = {}, std::string* errorText = nullptr);
+
+// Waits for the child; returns its exit status, 128+signal when killed,
+// -1 when it cannot be waited for.
+int WaitProcess(pid_t pid);
+
+// Spawns and waits: the exit status, or -1 when it cannot start.
+int RunAndWait(const std::string& program, const std::vector<std::string>& args,
+               const SpawnOptions& options = {}, std::string* errorText = nullptr);
+
+// Starts a process in its own session, reaped by the system, so that the
+// caller never waits for it and leaves no zombie. Returns its pid or -1.
+pid_t StartDetached(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& workingDirectory, std::string* errorText = nullptr);
+
+struct ProcessInfo {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    uid_t uid = 0;
+    std::string name;       // executable file name without folder
+    std::string workingDir; // empty when it cannot be read
+};
+
+std::vector<ProcessInfo> ProcessSnapshot();
+
+// True when the process belongs to this user and works in the workspace.
+bool IsWorkspaceProcess(const ProcessInfo& info, const std::string& workspace);
+
+// Ends (SIGKILL unless another signal is given) every process of this user
+// working in the workspace whose executable name contains text
+// (case-sensitive). True when at least one was signalled.
+bool KillProcess(const std::string& text, const std::string& workspace, int signal = 9);
+
+enum class PriorityClass { Idle, Normal, High };
+// nice 19 / 0 / -5; false when the system refuses.
+bool SetProcessPriority(pid_t pid, PriorityClass priority);
+
+// The folder of the running executable, with a trailing "/".
+std::string ProgramDirectory();
+// The full path of the running executable.
+std::string ProgramPath();

@@ -1,0 +1,242 @@
+#include "registry.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+
+const char* RootName(RegRoot root) {
+    switch (root) {
+    case RegRoot::HKCU:
+        return "HKCU";
+    case RegRoot::HKLM:
+        return "HKLM";
+    case RegRoot::HKCR:
+        return "HKCR";
+    }
+    return "HKCU";
+}
+
+// Creates every folder of path (mode 0700 for the ones it makes).
+void MakeFolders(const std::string& path) {
+    for (std::size_t i = 1; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '/')
+            ::mkdir(path.substr(0, i).c_str(), 0700);
+}
+
+// A prepared statement that finalises itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return stmt_ != nullptr; }
+    Statement& bind(int i, const std::string& s) {
+        sqlite3_bind_text(stmt_, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int i, std::int64_t v) {
+        sqlite3_bind_int64(stmt_, i, v);
+        return *this;
+    }
+    int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+} // namespace
+
+std::string Registry::DefaultPath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        base = "/tmp";
+    return base + "/movarin/registry.db";
+}
+
+Registry::Registry() { open(DefaultPath()); }
+
+Registry::Registry(const std::string& dbPath) { open(dbPath); }
+
+Registry::~Registry() {
+    if (db_)
+        sqlite3_close(db_);
+}
+
+bool Registry::open(const std::string& dbPath) {
+    const std::size_t slash = dbPath.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        MakeFolders(dbPath.substr(0, slash));
+    if (sqlite3_open_v2(dbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        error_ = db_ ? sqlite3_errmsg(db_) : "cannot open the registry store";
+        if (db_)
+            sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    const bool schema = exec("CREATE TABLE IF NOT EXISTS reg_key("
+                             " root TEXT NOT NULL, path TEXT NOT NULL COLLATE NOCASE,"
+                             " PRIMARY KEY(root, path))") &&
+                        exec("CREATE TABLE IF NOT EXISTS reg_value("
+                             " root TEXT NOT NULL, path TEXT NOT NULL COLLATE NOCASE,"
+                             " name TEXT NOT NULL COLLATE NOCASE,"
+                             " type INTEGER NOT NULL,"
+                             " data,"
+                             " PRIMARY KEY(root, path, name))");
+    if (!schema) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool Registry::exec(const char* sql) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+        error_ = msg ? msg : "registry statement failed";
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+bool Registry::keyExists(RegRoot root, const std::string& path) {
+    if (!db_)
+        return false;
+    Statement st(db_, "SELECT 1 FROM reg_key WHERE root=?1 AND path=?2");
+    st.bind(1, RootName(root)).bind(2, path);
+    return st.step() == SQLITE_ROW;
+}
+
+bool Registry::ensureKeys(RegRoot root, const std::string& path) {
+    // One statement inserts the key and every key above it.
+    std::string values;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '\\')
+            paths.push_back(path.substr(0, i));
+    std::string sql = "INSERT OR IGNORE INTO reg_key(root, path) VALUES ";
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        sql += (i ? ",(?1,?" : "(?1,?") + std::to_string(i + 2) + ")";
+    Statement st(db_, sql.c_str());
+    st.bind(1, RootName(root));
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        st.bind(static_cast<int>(i + 2), paths[i]);
+    return st.step() == SQLITE_DONE;
+}
+
+bool Registry::createKey(RegRoot root, const std::string& path) {
+    return db_ && ensureKeys(root, path);
+}
+
+bool Registry::deleteKey(RegRoot root, const std::string& path) {
+    if (!db_)
+        return false;
+    // Subkeys are the paths below path + "\"; LIKE is avoided so that "%" and
+    // "_" in key names mean nothing.
+    const std::string prefix = path + "\\";
+    Statement values(db_, "DELETE FROM reg_value WHERE root=?1 AND (path=?2 OR "
+                          "(lower(substr(path,1,length(?3)))=lower(?3)))");
+    values.bind(1, RootName(root)).bind(2, path).bind(3, prefix);
+    Statement keys(db_, "DELETE FROM reg_key WHERE root=?1 AND (path=?2 OR "
+                        "(lower(substr(path,1,length(?3)))=lower(?3)))");
+    keys.bind(1, RootName(root)).bind(2, path).bind(3, prefix);
+    if (!exec("BEGIN IMMEDIATE"))
+        return false;
+    if (values.step() == SQLITE_DONE && keys.step() == SQLITE_DONE && exec("COMMIT"))
+        return true;
+    exec("ROLLBACK");
+    return false;
+}
+
+bool Registry::valueExists(RegRoot root, const std::string& path, const std::string& name) {
+    return valueType(root, path, name).has_value();
+}
+
+std::optional<int> Registry::valueType(RegRoot root, const std::string& path,
+                                       const std::string& name) {
+    if (!db_)
+        return std::nullopt;
+    Statement st(db_, "SELECT type FROM reg_value WHERE root=?1 AND path=?2 AND name=?3");
+    st.bind(1, RootName(root)).bind(2, path).bind(3, name);
+    if (st.step() != SQLITE_ROW)
+        return std::nullopt;
+    return sqlite3_column_int(st.get(), 0);
+}
+
+bool Registry::setString(RegRoot root, const std::string& path, const std::string& name,
+                         const std::string& value) {
+    if (!db_ || !ensureKeys(root, path))
+        return false;
+    Statement st(db_, "INSERT OR REPLACE INTO reg_value(root, path, name, type, data) "
+                      "VALUES(?1, ?2, ?3, 1, ?4)");
+    st.bind(1, RootName(root)).bind(2, path).bind(3, name).bind(4, value);
+    return st.step() == SQLITE_DONE;
+}
+
+bool Registry::setDword(RegRoot root, const std::string& path, const std::string& name,
+                        std::int32_t value) {
+    if (!db_ || !ensureKeys(root, path))
+        return false;
+    Statement st(db_, "INSERT OR REPLACE INTO reg_value(root, path, name, type, data) "
+                      "VALUES(?1, ?2, ?3, 4, ?4)");
+    st.bind(1, RootName(root)).bind(2, path).bind(3, name).bind(4, std::int64_t{value});
+    return st.step() == SQLITE_DONE;
+}
+
+std::optional<std::string> Registry::getString(RegRoot root, const std::string& path,
+                                               const std::string& name) {
+    if (!db_)
+        return std::nullopt;
+    Statement st(db_, "SELECT data FROM reg_value WHERE root=?1 AND path=?2 AND name=?3");
+    st.bind(1, RootName(root)).bind(2, path).bind(3, name);
+    if (st.step() != SQLITE_ROW)
+        return std::nullopt;
+    const unsigned char* text = sqlite3_column_text(st.get(), 0);
+    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+std::optional<std::int32_t> Registry::getDword(RegRoot root, const std::string& path,
+                                               const std::string& name) {
+    const auto text = getString(root, path, name);
+    if (!text || text->empty())
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text->c_str(), &end, 10);
+    if (*end != '\0' || errno != 0)
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+bool Registry::deleteValue(RegRoot root, const std::string& path, const std::string& name) {
+    if (!db_)
+        return false;
+    Statement st(db_, "DELETE FROM reg_value WHERE root=?1 AND path=?2 AND name=?3");
+    st.bind(1, RootName(root)).bind(2, path).bind(3, name);
+    return st.step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
+}
+
+std::vector<std::string> Registry::valueNames(RegRoot root, const std::string& path) {
+    std::vector<std::string> names;
+    if (!db_)
+        return names;
+    Statement st(db_, "SELECT name FROM reg_value WHERE root=?1 AND path=?2 ORDER BY name");
+    st.bind(1, RootName(root)).bind(2, path);
+    while (st.step() == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    return names;
+}

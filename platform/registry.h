@@ -1,0 +1,65 @@
+// The per-user registry: keys and REG_SZ / REG_DWORD values in one SQLite
+// file, ${XDG_CONFIG_HOME:-$HOME/.config}/movarin/registry.db. Each set or
+// delete is one statement, so concurrent processes never see half a value.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+enum class RegRoot { HKCU, HKLM, HKCR };
+
+constexpr int REG_SZ = 1;
+constexpr int REG_DWORD = 4;
+
+class Registry {
+public:
+    // Opens the store at its default place (creating folder and schema).
+    Registry();
+    // Opens the store at an explicit file (tests, tools).
+    explicit Registry(const std::string& dbPath);
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    static std::string DefaultPath();
+
+    bool isOpen() const { return db_ != nullptr; }
+    const std::string& lastError() const { return error_; }
+
+    bool keyExists(RegRoot root, const std::string& path);
+    bool createKey(RegRoot root, const std::string& path);
+    // Removes the key with its subkeys and all their values.
+    bool deleteKey(RegRoot root, const std::string& path);
+
+    bool valueExists(RegRoot root, const std::string& path, const std::string& name);
+    // Writing a value creates its key (and the keys above it).
+    bool setString(RegRoot root, const std::string& path, const std::string& name,
+                   const std::string& value);
+    bool setDword(RegRoot root, const std::string& path, const std::string& name,
+                  std::int32_t value);
+    // A DWORD read as a string gives its decimal text.
+    std::optional<std::string> getString(RegRoot root, const std::string& path,
+                                         const std::string& name);
+    // A string read as a DWORD is parsed when it is a decimal number.
+    std::optional<std::int32_t> getDword(RegRoot root, const std::string& path,
+                                         const std::string& name);
+    std::optional<int> valueType(RegRoot root, const std::string& path, const std::string& name);
+    bool deleteValue(RegRoot root, const std::string& path, const std::string& name);
+    std::vector<std::string> valueNames(RegRoot root, const std::string& path);
+
+private:
+    bool open(const std::string& dbPath);
+    bool exec(const char* sql);
+    bool ensureKeys(RegRoot root, const std::string& path);
+
+    sqlite3* db_ = nullptr;
+    std::string error_;
+};
+
+// The settings key of Movarin under HKEY_CURRENT_USER.
+inline constexpr const char* kSettingsKey = "Software\\Zazadodi\\Movarin";

@@ -1,0 +1,61 @@
+#include "common/fileio.h"
+#include "platform/processes.h"
+#include "tests/support/testenv.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <signal.h>
+#include <thread>
+#include <unistd.h>
+
+TEST(Processes, RunAndWaitPassesArgumentsUnchanged) {
+    TestHome home;
+    SpawnOptions opts;
+    opts.workingDirectory = home.root();
+    opts.stdoutFile = home.path("out.txt");
+    const std::string hostile = "a \"b\" $(x) `y`; %z%\nw";
+    EXPECT_EQ(RunAndWait("printf", {"%s|%s", hostile, "pwd"}, opts), 0);
+    EXPECT_EQ(ReadWholeFile(home.path("out.txt")).value(), hostile + "|pwd");
+    EXPECT_EQ(RunAndWait("false", {}), 1);
+    std::string error;
+    EXPECT_EQ(RunAndWait("/nonexistent/program", {}, {}, &error), -1);
+    EXPECT_NE(error.find("/nonexistent/program"), std::string::npos);
+}
+
+namespace {
+// Alive and not a zombie waiting for a reaper.
+bool Alive(pid_t pid) {
+    const auto stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat)
+        return false;
+    const std::size_t close = stat->rfind(')');
+    return close != std::string::npos && stat->at(close + 2) != 'Z';
+}
+} // namespace
+
+TEST(Processes, DetachedProcessesAreFoundAndKilledOnlyInTheWorkspace) {
+    TestHome home;
+    const std::string work = home.path("work");
+    ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
+    const pid_t inside = StartDetached("sleep", {"30"}, work);
+    const pid_t outside = StartDetached("sleep", {"30"}, home.root());
+    ASSERT_GT(inside, 0);
+    ASSERT_GT(outside, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    bool seen = false;
+    for (const ProcessInfo& p : ProcessSnapshot())
+        if (p.pid == inside) {
+            seen = true;
+            EXPECT_EQ(p.name, "sleep");
+            EXPECT_TRUE(IsWorkspaceProcess(p, work + "/"));
+        }
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(SetProcessPriority(inside, PriorityClass::Idle));
+    EXPECT_TRUE(KillProcess("slee", work + "/"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(Alive(inside));
+    EXPECT_TRUE(Alive(outside));
+    ::kill(outside, SIGKILL);
+    EXPECT_FALSE(KillProcess("sleep", work + "/"));
+}

@@ -1,0 +1,40 @@
+#include "platform/system.h"
+#include "tests/support/testenv.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+TEST(System, WorkspaceIsPrivate) {
+    TestHome home;
+    const std::string dir = PrivateTempDir();
+    EXPECT_EQ(dir, home.path(".cache/movarin/"));
+    struct stat st;
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(System, FreeSpaceUsesTheNearestExistingFolder) {
+    TestHome home;
+    EXPECT_GT(EspaceLibreMo(home.path("missing/deeper/x.avi")), 0);
+    EXPECT_EQ(EspaceLibreMo(home.path("x.avi")), EspaceLibreMo(home.root()));
+    EXPECT_EQ(EspaceLibreMo(""), 0);
+}
+
+TEST(System, LocaleMapsToLanguageAndEncoding) {
+    struct Case {
+        const char* locale;
+        const char* code;
+        const char* encoding;
+    } cases[] = {
+        {"fr_FR.UTF-8", "fr", "latin1"}, {"en_US.UTF-8", "en", "latin1"},
+        {"pt_BR.UTF-8", "pt_br", "latin1"}, {"pt_PT", "pt", "latin1"},
+        {"nl_NL", "du", "latin1"},       {"cs_CZ.UTF-8", "cz", "latin2"},
+        {"he_IL", "he", "iso8859-8-i"},  {"ru_RU", "ru", "cp1251"},
+        {"ja_JP.UTF-8", "ja", "cp932"},  {"C", "en", "latin1"},
+        {"hu_HU", "hu", "latin2"},       {"pl_PL", "en", "latin2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LanguageCodeForLocale(c.locale), c.code) << c.locale;
+        EXPECT_EQ(EncodingForCodePage(AnsiCodePageForLocale(c.locale)), c.encoding) << c.locale;
+    }
+}

@@ -1,0 +1,90 @@
+#include "media.h"
+
+#include "common/words.h"
+#include "testenv.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string w;
+    while (in >> w)
+        out.push_back(w);
+    return out;
+}
+
+// The end time of the last packet of the first stream of a kind.
+double StreamEnd(const std::string& path, const char* selector) {
+    std::string out;
+    RunCapture("ffprobe", {"-v", "error", "-select_streams", selector, "-show_entries",
+                           "packet=pts_time,duration_time", "-of", "csv=p=0", path},
+               &out);
+    double end = 0;
+    for (const std::string& line : SplitLines(out)) {
+        const std::string pts = ExtraitMot(line, 1, ',');
+        const std::string dur = ExtraitMot(line, 2, ',');
+        if (pts.empty() || pts == "N/A")
+            continue;
+        const double e = std::atof(pts.c_str()) + (dur == "N/A" ? 0 : std::atof(dur.c_str()));
+        end = std::max(end, e);
+    }
+    return end;
+}
+
+} // namespace
+
+bool MakeClip(const std::string& path, const ClipSpec& spec) {
+    std::vector<std::string> args = {"-y", "-v", "error", "-f", "lavfi", "-i",
+                                     "testsrc=size=" + std::to_string(spec.width) + "x" +
+                                         std::to_string(spec.height) +
+                                         ":rate=" + std::to_string(spec.fps)};
+    if (spec.audio) {
+        args.insert(args.end(), {"-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=" +
+                                     std::to_string(spec.sampleRate)});
+    }
+    args.insert(args.end(), {"-t", std::to_string(spec.seconds), "-c:v", spec.videoCodec});
+    if (spec.audio) {
+        args.insert(args.end(), {"-c:a", spec.audioCodec, "-ac", std::to_string(spec.channels),
+                                 "-ar", std::to_string(spec.sampleRate)});
+    }
+    for (const std::string& w : Words(spec.extraArgs))
+        args.push_back(w);
+    args.push_back(path);
+    return RunCapture("ffmpeg", args) == 0;
+}
+
+MediaFacts ProbeMedia(const std::string& path) {
+    MediaFacts facts;
+    std::string out;
+    RunCapture("ffprobe", {"-v", "error", "-show_entries",
+                           "stream=codec_type,codec_name,codec_tag_string,width,height", "-of",
+                           "csv=p=0", path},
+               &out);
+    // One line per stream: codec_name,codec_type,codec_tag_string[,width,height]
+    for (const std::string& line : SplitLines(out)) {
+        const std::string name = ExtraitMot(line, 1, ',');
+        const std::string type = ExtraitMot(line, 2, ',');
+        if (type == "video" && facts.videoCodec.empty()) {
+            facts.videoCodec = name;
+            facts.fourcc = ExtraitMot(line, 3, ',');
+            facts.width = std::atoi(ExtraitMot(line, 4, ',').c_str());
+            facts.height = std::atoi(ExtraitMot(line, 5, ',').c_str());
+        } else if (type == "audio") {
+            ++facts.audioStreams;
+            if (facts.audioCodec.empty())
+                facts.audioCodec = name;
+        }
+    }
+    facts.videoSeconds = StreamEnd(path, "v:0");
+    facts.audioSeconds = StreamEnd(path, "a:0");
+    facts.decodes = RunCapture("ffmpeg", {"-v", "error", "-xerror", "-i", path, "-f", "null",
+                                          "-"}) == 0;
+    return facts;
+}

@@ -1,0 +1,35 @@
+// Test media made with ffmpeg, and what a device would get out of a file,
+// read with ffprobe and a full decode.
+#pragma once
+
+#include <string>
+
+struct ClipSpec {
+    int width = 320;
+    int height = 240;
+    double seconds = 2.0;
+    int fps = 25;
+    bool audio = true;
+    int sampleRate = 44100;
+    int channels = 2;
+    std::string videoCodec = "mpeg4"; // ffmpeg encoder name
+    std::string audioCodec = "libmp3lame";
+    std::string extraArgs;            // appended before the output (split on blanks)
+};
+
+// Makes a clip from ffmpeg's test sources; false when ffmpeg fails.
+bool MakeClip(const std::string& path, const ClipSpec& spec = {});
+
+struct MediaFacts {
+    bool decodes = false;  // a full decode ended without error
+    int width = 0;
+    int height = 0;
+    std::string videoCodec; // ffprobe codec_name
+    std::string fourcc;     // ffprobe codec_tag_string
+    std::string audioCodec;
+    double videoSeconds = 0; // end of the last video packet
+    double audioSeconds = 0; // end of the last audio packet
+    int audioStreams = 0;
+};
+
+MediaFacts ProbeMedia(const std::string& path);

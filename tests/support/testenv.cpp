@@ -1,0 +1,63 @@
+#include "testenv.h"
+
+#include "common/fileio.h"
+#include "platform/processes.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+const char* kVars[4] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
+}
+
+TestHome::TestHome() {
+    char tmpl[] = "/tmp/movarin-test-XXXXXX";
+    const char* made = ::mkdtemp(tmpl);
+    root_ = std::string(made ? made : "/tmp/movarin-test") + "/";
+    const std::string values[4] = {root_, root_ + ".config", root_ + ".cache",
+                                   root_ + ".local/share"};
+    for (int i = 0; i < 4; ++i) {
+        if (const char* v = std::getenv(kVars[i])) {
+            had_[i] = true;
+            saved_[i] = v;
+        }
+        std::filesystem::create_directories(values[i]);
+        ::setenv(kVars[i], values[i].c_str(), 1);
+    }
+}
+
+TestHome::~TestHome() {
+    for (int i = 0; i < 4; ++i) {
+        if (had_[i])
+            ::setenv(kVars[i], saved_[i].c_str(), 1);
+        else
+            ::unsetenv(kVars[i]);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+std::string ToolsDir() {
+    const char* dir = std::getenv("MOVARIN_TOOLS_DIR");
+    return dir ? std::string(dir) + "/" : ProgramDirectory();
+}
+
+int RunCapture(const std::string& program, const std::vector<std::string>& args,
+               std::string* out, std::string* err, const std::string& workingDirectory) {
+    char tmpl[] = "/tmp/movarin-run-XXXXXX";
+    const char* made = ::mkdtemp(tmpl);
+    const std::string dir = made ? made : "/tmp";
+    SpawnOptions opts;
+    opts.workingDirectory = workingDirectory;
+    opts.stdoutFile = dir + "/out";
+    opts.stderrFile = dir + "/err";
+    const int status = RunAndWait(program, args, opts);
+    if (out)
+        *out = ReadWholeFile(dir + "/out").value_or("");
+    if (err)
+        *err = ReadWholeFile(dir + "/err").value_or("");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return status;
+}

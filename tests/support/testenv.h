@@ -1,0 +1,32 @@
+// A private home for one test: a fresh temporary folder set as HOME,
+// XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_DATA_HOME, removed afterwards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TestHome {
+public:
+    TestHome();
+    ~TestHome();
+    TestHome(const TestHome&) = delete;
+    TestHome& operator=(const TestHome&) = delete;
+
+    // The folder, with a trailing "/".
+    const std::string& root() const { return root_; }
+    std::string path(const std::string& name) const { return root_ + name; }
+
+private:
+    std::string root_;
+    std::string saved_[4];
+    bool had_[4] = {};
+};
+
+// The folder holding the built programs (Stagor, cat, mencodersh...).
+std::string ToolsDir();
+
+// Runs a program with arguments (no shell) and returns its exit status;
+// standard output and error are captured into the given strings.
+int RunCapture(const std::string& program, const std::vector<std::string>& args,
+               std::string* out = nullptr, std::string* err = nullptr,
+               const std::string& workingDirectory = "");
