@@ -14,6 +14,9 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     instance = this;
     setObjectName("Form1");
     createControls();
+    connectOptions();
+    connectJobs();
+    connectAnalysis();
     FormCreate();
 }
 

@@ -48,6 +48,8 @@ public:
     // ===== end frame =====
 
     // ===== jobs: task list, command builder, job script (app/jobs) =====
+    void connectJobs(); // wires the task-list buttons to their handlers
+    void ChangerListBox4();
     // ===== end jobs =====
 
     // ===== monitor: progress and completion (app/monitor) =====
@@ -56,12 +58,106 @@ public:
     // ===== options: settings and option controls (app/options) =====
     // Creates every control of the window and lays it out.
     void createControls();
+    // Controls, all created and placed by createControls().
+    QScrollBar* ScrollBar1 = nullptr;
+    QScrollBar* ScrollBar2 = nullptr;
+    QScrollBar* ScrollBar3 = nullptr;
+    QScrollBar* ScrollBar4 = nullptr;
+    QScrollBar* ScrollBar5 = nullptr;
+    QScrollBar* ScrollBar6 = nullptr;
+    QScrollBar* ScrollBar7 = nullptr;
+    QScrollBar* ScrollBar8 = nullptr;
+    QScrollBar* ScrollBar9 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label18 = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label25 = nullptr;
+    QLabel* Label27 = nullptr;
+    QLabel* Label28 = nullptr;
+    QLabel* Label29 = nullptr;
+    QLabel* Label30 = nullptr;
+    QLabel* Label32 = nullptr;
+    QLabel* Label33 = nullptr;
+    QLabel* Label36 = nullptr;
+    QLabel* LabelURL4 = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QListWidget* ListBox4 = nullptr;
+    QListWidget* ListBox5 = nullptr;
+    QListWidget* ListBox6 = nullptr;
+    QPushButton* dxButton1 = nullptr;
+    QPushButton* dxButton3 = nullptr;
+    QPushButton* dxButton4 = nullptr;
+    QPushButton* dxButton6 = nullptr;
+    QPushButton* dxButton7 = nullptr;
+    QPushButton* dxButton8 = nullptr;
+    QPushButton* dxButton9 = nullptr;
+    QPushButton* dxButton10 = nullptr;
+    QPushButton* dxButton11 = nullptr;
+    QPushButton* dxButton14 = nullptr;
+    QPushButton* dxButton15 = nullptr;
+    QPushButton* dxButton17 = nullptr;
+    QPushButton* dxButton21 = nullptr;
+    QPushButton* dxButton23 = nullptr;
+    QCheckBox* dxCheckbox1 = nullptr;
+    QCheckBox* dxCheckbox2 = nullptr;
+    QCheckBox* dxCheckbox3 = nullptr;
+    QCheckBox* dxCheckbox6 = nullptr;
+    QCheckBox* dxCheckbox7 = nullptr;
+    QCheckBox* dxCheckbox8 = nullptr;
+    QCheckBox* dxCheckbox9 = nullptr;
+    QCheckBox* dxCheckbox10 = nullptr;
+    QCheckBox* dxCheckbox12 = nullptr;
+    QCheckBox* sCheckBox1 = nullptr;
+    QCheckBox* sCheckBox2 = nullptr;
+    QCheckBox* sCheckBox3 = nullptr;
+    QPushButton* futureImage4 = nullptr;
+    QPushButton* futureImage5 = nullptr;
+    QPushButton* futureImage6 = nullptr;
+    QPushButton* futureImage11 = nullptr;
+    QPushButton* futureImage17 = nullptr;
+    QPushButton* futureImage18 = nullptr;
+    QPushButton* futureImage19 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QFrame* sPanel5 = nullptr;
+    QFrame* Panel8 = nullptr;
+    QFrame* Panel10 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
+    QTimer* Timer4 = nullptr;
+    void MAJCheckboxes();
+    void MAJBar();
+    void connectOptions(); // wires the option controls
     // ===== end options =====
 
     // ===== devices: catalogue and chooser (app/devices) =====
+    QString Device;      // exact catalogue name or the applied template's name
+    QTimer* Timer5 = nullptr; // start-up device prompt
+    void MAJDevice();
+    void MAJTaille();
     // ===== end devices =====
 
     // ===== analysis: probe, input and output selection (app/analysis) =====
+    void connectAnalysis(); // wires the input and output controls
     // ===== end analysis =====
 
     // ===== player (app/player) =====

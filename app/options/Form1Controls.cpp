@@ -4,3 +4,9 @@ void TForm1::createControls() {
     setWindowTitle("Movarin");
     setFixedSize(816, 560);
 }
+
+void TForm1::connectOptions() {}
+
+void TForm1::MAJCheckboxes() {}
+
+void TForm1::MAJBar() {}

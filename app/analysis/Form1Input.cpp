@@ -1,0 +1,3 @@
+#include "app/frame/TForm1.h"
+
+void TForm1::connectAnalysis() {}

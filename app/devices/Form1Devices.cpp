@@ -1,0 +1,5 @@
+#include "app/frame/TForm1.h"
+
+void TForm1::MAJDevice() {}
+
+void TForm1::MAJTaille() {}

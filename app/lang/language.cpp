@@ -1,0 +1,6 @@
+#include "language.h"
+
+QString LangText(const QString& key, const QString& fallback) {
+    Q_UNUSED(key);
+    return fallback;
+}
