@@ -50,6 +50,8 @@ public:
     // ===== jobs: task list, command builder, job script (app/jobs) =====
     void connectJobs(); // wires the task-list buttons to their handlers
     void ChangerListBox4();
+    // Replaces the task list by these record lines and rebuilds the visible list.
+    void RemplacerListeTaches(const QStringList& lines);
     // ===== end jobs =====
 
     // ===== monitor: progress and completion (app/monitor) =====
@@ -147,6 +149,9 @@ public:
     void MAJCheckboxes();
     void MAJBar();
     void connectOptions(); // wires the option controls
+    void SaveConfig();
+    void RestoreConfig();
+    void ReadConfig(const QString& fileName);
     // ===== end options =====
 
     // ===== devices: catalogue and chooser (app/devices) =====
@@ -158,6 +163,7 @@ public:
 
     // ===== analysis: probe, input and output selection (app/analysis) =====
     void connectAnalysis(); // wires the input and output controls
+    bool Lockage = false;   // the input analysis is running
     // ===== end analysis =====
 
     // ===== player (app/player) =====

@@ -1,0 +1,3 @@
+#include "catalogue.h"
+
+QString getShortDevice(const QString& device) { return device; }
