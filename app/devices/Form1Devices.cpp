@@ -208,3 +208,11 @@ void TForm1::Timer5Timer() {
     else
         setEnabled(true);
 }
+
+void TForm1::ChargerImagesIndicateurs() {
+    ChargerImage(futureImage4, TempRep, "PDA_Gauche.bmp");
+    ChargerImage(futureImage5, TempRep, "PDA_Normal.bmp");
+    ChargerImage(futureImage6, TempRep, "PDA_Droite.bmp");
+    ChargerImage(futureImage18, TempRep, "ArchosTV.bmp");
+    ChargerImage(futureImage19, TempRep, "Projo.bmp");
+}

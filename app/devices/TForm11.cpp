@@ -192,7 +192,8 @@ void TForm11::ouvrirPageArchos() {
     const QString workspace = Form1() ? Form1()->TempRep : QString();
     for (const ModelButton& m : kModels)
         ChargerImage(this->*(m.member), workspace, m.picture);
-    ArchosPanel->move(0, 0);
+    // The first models in view until the mouse moves over the panel.
+    ArchosPanel->move(-200, 0);
     ArchosFrame->show();
     setFixedSize(440, 306);
     dxCheckbox5->setGeometry(19, 241, 320, 22);

@@ -232,6 +232,9 @@ public:
     void futureImage19Click();
     void futureImage11Click(); // device picture: opens the chooser
     void choisirDevice(const QString& name, bool saveFirst);
+    // Loads the orientation and resolution pictures from the workspace
+    // (with their rollover pictures).
+    void ChargerImagesIndicateurs();
     // ===== end devices =====
 
     // ===== analysis: probe, input and output selection (app/analysis) =====

@@ -243,17 +243,18 @@ void TForm1::createControls() {
     Shape6 = new QFrame(this);
     Shape6->setObjectName("Shape6");
     Shape6->setGeometry(396, 4, 416, 401);
-    Label27 = MakeLabel(Shape6, "Label27", QString(), 10, 6, 398, 20);
-    futureImage11 = MakeImage(Shape6, "futureImage11", "Device", 10, 30, 104, 104);
-    Label28 = MakeLabel(Shape6, "Label28", "Orientation : ", 126, 30, 82);
-    futureImage4 = MakeImage(Shape6, "futureImage4", "Left", 126, 50, 64, 64);
-    futureImage5 = MakeImage(Shape6, "futureImage5", "Normal", 126, 50, 64, 64);
-    futureImage6 = MakeImage(Shape6, "futureImage6", "Right", 126, 50, 64, 64);
-    Label15 = MakeLabel(Shape6, "Label15", QString(), 212, 30, 198);
-    futureImage17 = MakeImage(Shape6, "futureImage17", "Medium", 212, 50, 64, 64);
-    futureImage18 = MakeImage(Shape6, "futureImage18", "TV", 212, 50, 64, 64);
-    futureImage19 = MakeImage(Shape6, "futureImage19", "Projector", 212, 50, 64, 64);
-    Label36 = MakeLabel(Shape6, "Label36", QString(), 282, 50, 128, 64);
+    Label27 = MakeLabel(Shape6, "Label27", QString(), 10, 4, 398, 34);
+    Label27->setWordWrap(true);
+    futureImage11 = MakeImage(Shape6, "futureImage11", "Device", 10, 40, 104, 104);
+    Label28 = MakeLabel(Shape6, "Label28", "Orientation : ", 126, 40, 82);
+    futureImage4 = MakeImage(Shape6, "futureImage4", "Left", 126, 60, 64, 64);
+    futureImage5 = MakeImage(Shape6, "futureImage5", "Normal", 126, 60, 64, 64);
+    futureImage6 = MakeImage(Shape6, "futureImage6", "Right", 126, 60, 64, 64);
+    Label15 = MakeLabel(Shape6, "Label15", QString(), 212, 40, 198);
+    futureImage17 = MakeImage(Shape6, "futureImage17", "Medium", 212, 60, 64, 64);
+    futureImage18 = MakeImage(Shape6, "futureImage18", "TV", 212, 60, 64, 64);
+    futureImage19 = MakeImage(Shape6, "futureImage19", "Projector", 212, 60, 64, 64);
+    Label36 = MakeLabel(Shape6, "Label36", QString(), 282, 60, 128, 70);
     Label36->setWordWrap(true);
     Label36->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont small = Label36->font();
@@ -266,11 +267,11 @@ void TForm1::createControls() {
                        static_cast<QWidget*>(Label36)})
         w->hide();
     // The caption of the help window's link; the help window shows it.
-    LabelURL4 = MakeLabel(Shape6, "LabelURL4", QString(), 126, 118, 284);
+    LabelURL4 = MakeLabel(Shape6, "LabelURL4", QString(), 126, 128, 284);
     LabelURL4->hide();
 
-    Label11 = MakeHeading(Shape6, "Label11", "Advanced options", 10, 144, 300);
-    const int col1 = 16, col2 = 214, row0 = 168, step = 26;
+    Label11 = MakeHeading(Shape6, "Label11", "Advanced options", 10, 150, 300);
+    const int col1 = 16, col2 = 214, row0 = 172, step = 26;
     dxCheckbox1 = MakeBox(Shape6, "dxCheckbox1", "2-pass encoding", "Encode the video twice", col1,
                           row0, 190);
     dxCheckbox9 =
@@ -307,8 +308,8 @@ void TForm1::createControls() {
     Edit3->setGeometry(col2 + 126, row0 + 5 * step, 60, 22);
     Edit3->hide();
     sCheckBox3->setChecked(true);
-    dxButton19 = MakeButton(Shape6, "dxButton19", "Load settings", col1, 340, 186, 32);
-    dxButton20 = MakeButton(Shape6, "dxButton20", "Save settings", col2, 340, 186, 32);
+    dxButton19 = MakeButton(Shape6, "dxButton19", "Load settings", col1, 350, 186, 32);
+    dxButton20 = MakeButton(Shape6, "dxButton20", "Save settings", col2, 350, 186, 32);
     dxButton19->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     dxButton20->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
 
@@ -341,7 +342,6 @@ void TForm1::createControls() {
     dxButton14->setToolTip("Show the advanced options or the task list");
     dxButton23 = MakeButton(this, "dxButton23", "Make a donation", 608, 414, 200, 32);
     dxButton23->setToolTip("If you want to support the author of Movarin, please make a donation");
-    dxButton23->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
 
     // Task buttons.
     Shape5 = new QFrame(this);
@@ -360,6 +360,10 @@ void TForm1::createControls() {
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setGeometry(0, 538, 816, 22);
+    // The panel widths are fixed: a smaller font keeps their texts whole.
+    QFont statusFont = StatusBar1->font();
+    statusFont.setPointSizeF(statusFont.pointSizeF() * 0.82);
+    StatusBar1->setFont(statusFont);
     for (int i = 0; i < 10; ++i) {
         StatusPanel[i] = new QLabel(StatusBar1);
         StatusPanel[i]->setObjectName(QString("StatusPanel%1").arg(i));
@@ -624,9 +628,12 @@ void TForm1::MAJBar() {
     in.noAudioCaption = dxCheckbox3->text();
     const BarPanels bar = PanneauxBarre(in);
     for (int i = 0; i < 10; ++i) {
+        // A panel never cuts its text short: the widths are minimums.
+        const int width = bar.panel[i].width;
+        const int needed = StatusPanel[i]->fontMetrics().horizontalAdvance(bar.panel[i].text) + 6;
         StatusPanel[i]->setText(bar.panel[i].text);
-        StatusPanel[i]->setFixedWidth(bar.panel[i].width);
-        StatusPanel[i]->setVisible(bar.panel[i].width > 0);
+        StatusPanel[i]->setFixedWidth(width > 0 ? std::max(width, needed) : 0);
+        StatusPanel[i]->setVisible(width > 0);
     }
     SetHint(ScrollBar1, StatusPanel[2]->text());
 }
