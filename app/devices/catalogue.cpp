@@ -339,6 +339,6 @@ double EstimationTaille(int vidsize, const QString& coup2, int vidL, int videoPo
 }
 
 QString TexteTaille(const QString& amount, const QString& langue) {
-    return ">" + LangText("Lang_Finalsize", "Final size") + " : " + amount +
+    return ">" + LangText("Lang_Finalsize", "Estimated size") + " : " + amount +
            (langue == "fr" ? "Mo" : "MB");
 }

@@ -88,13 +88,14 @@ QScrollBar* MakeSlider(QWidget* parent, const char* name, int min, int max, int 
     return bar;
 }
 
-QScrollBar* MakeSpinner(QWidget* parent, const char* name, int min, int max, int pos, int x) {
+QScrollBar* MakeSpinner(QWidget* parent, const char* name, int min, int max, int pos, int x,
+                        int y) {
     auto* bar = new QScrollBar(Qt::Vertical, parent);
     bar->setObjectName(name);
     bar->setRange(min, max);
     bar->setValue(pos);
     bar->setPageStep(1);
-    bar->setGeometry(x, 3, 15, 26);
+    bar->setGeometry(x, y, 15, 22);
     return bar;
 }
 
@@ -169,72 +170,73 @@ void TForm1::createControls() {
     // audio panel that slides in from the left of the same box.
     sPanel2 = new QFrame(this);
     sPanel2->setObjectName("sPanel2");
-    sPanel2->setGeometry(4, 132, 388, 126);
-    Label3 = MakeHeading(sPanel2, "Label3", "Quality", 10, 4, 200);
+    sPanel2->setGeometry(4, 132, 388, 124);
     auto* quality = new QWidget(sPanel2);
     quality->setObjectName("QualityBox");
-    quality->setGeometry(4, 26, 380, 98);
-    Label4 = MakeLabel(quality, "Label4", "Video :", 16, 1, 80);
-    ScrollBar1 = MakeSlider(quality, "ScrollBar1", 0, 20, 12, 100, 2, 220);
-    Label5 = MakeLabel(quality, "Label5", "12", 328, 1, 44);
-    Label12 = MakeLabel(quality, "Label12", "Audio :", 16, 21, 80);
-    ScrollBar4 = MakeSlider(quality, "ScrollBar4", 1, 6, 1, 100, 22, 220);
-    Label13 = MakeLabel(quality, "Label13", "1", 328, 21, 44);
-    Label8 = MakeLabel(quality, "Label8", QString(), 16, 54, 356);
+    quality->setGeometry(4, 4, 380, 116);
+    Label4 = MakeLabel(quality, "Label4", "Video quality :", 8, 1, 96);
+    ScrollBar1 = MakeSlider(quality, "ScrollBar1", 0, 20, 12, 106, 2, 220);
+    Label5 = MakeLabel(quality, "Label5", "12", 334, 1, 40);
+    Label12 = MakeLabel(quality, "Label12", "Audio quality :", 8, 21, 96);
+    ScrollBar4 = MakeSlider(quality, "ScrollBar4", 1, 6, 1, 106, 22, 220);
+    Label13 = MakeLabel(quality, "Label13", "1", 334, 21, 40);
+    Label8 = MakeLabel(quality, "Label8", QString(), 20, 54, 350);
 
     Panel8 = new QFrame(quality);
     Panel8->setObjectName("Panel8");
-    Panel8->setGeometry(-346, 63, 357, 32);
-    StaticText1 = MakeLabel(Panel8, "StaticText1", "22050", 18, 7, 54);
+    Panel8->setGeometry(-346, 63, 357, 52);
+    Label16 = MakeLabel(Panel8, "Label16", "Sample rate :", 16, 5, 92);
+    StaticText1 = MakeLabel(Panel8, "StaticText1", "22050", 108, 5, 56);
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label32 = MakeLabel(Panel8, "Label32", "Hz", 76, 7, 24);
-    ScrollBar9 = MakeSpinner(Panel8, "ScrollBar9", 0, 7, 5, 102);
-    StaticText2 = MakeLabel(Panel8, "StaticText2", "24", 128, 7, 36);
+    Label32 = MakeLabel(Panel8, "Label32", "Hz", 168, 5, 34);
+    ScrollBar9 = MakeSpinner(Panel8, "ScrollBar9", 0, 7, 5, 204, 3);
+    Label22 = MakeLabel(Panel8, "Label22", "Audio bitrate :", 16, 29, 92);
+    StaticText2 = MakeLabel(Panel8, "StaticText2", "24", 108, 29, 56);
     StaticText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label33 = MakeLabel(Panel8, "Label33", "kbps", 168, 7, 36);
-    ScrollBar8 = MakeSpinner(Panel8, "ScrollBar8", 0, 60, 58, 206);
-    StaticText3 = MakeLabel(Panel8, "StaticText3", "Mono", 240, 7, 52);
+    Label33 = MakeLabel(Panel8, "Label33", "kbps", 168, 29, 34);
+    ScrollBar8 = MakeSpinner(Panel8, "ScrollBar8", 0, 60, 58, 204, 27);
+    StaticText3 = MakeLabel(Panel8, "StaticText3", "Mono", 240, 17, 56);
     StaticText3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ScrollBar3 = MakeSpinner(Panel8, "ScrollBar3", 0, 10000, 100, 296);
-    Label30 = MakeLabel(Panel8, "Label30", ">", 346, 0, 11, 32);
+    ScrollBar3 = MakeSpinner(Panel8, "ScrollBar3", 0, 10000, 100, 300, 15);
+    Label30 = MakeLabel(Panel8, "Label30", ">", 346, 0, 11, 52);
     Label30->setAlignment(Qt::AlignCenter);
 
     // Picture and sound.
     sPanel3 = new QFrame(this);
     sPanel3->setObjectName("sPanel3");
-    sPanel3->setGeometry(4, 262, 388, 118);
-    Label6 = MakeHeading(sPanel3, "Label6", "Picture and sound", 10, 4, 200);
-    Label16 = MakeLabel(sPanel3, "Label16", "Brightness :", 20, 27, 80);
-    ScrollBar2 = MakeSlider(sPanel3, "ScrollBar2", 0, 80, 6, 104, 28, 220, 5);
-    Label9 = MakeLabel(sPanel3, "Label9", "6", 332, 27, 44);
-    Label10 = MakeLabel(sPanel3, "Label10", "Saturation :", 20, 49, 80);
-    ScrollBar6 = MakeSlider(sPanel3, "ScrollBar6", 0, 72, 36, 104, 50, 220, 5);
-    Label29 = MakeLabel(sPanel3, "Label29", "+", 332, 49, 10);
-    Label21 = MakeLabel(sPanel3, "Label21", "0", 342, 49, 34);
-    Label24 = MakeLabel(sPanel3, "Label24", "Contrast :", 20, 71, 80);
-    ScrollBar7 = MakeSlider(sPanel3, "ScrollBar7", 0, 60, 0, 104, 72, 220, 5);
-    Label25 = MakeLabel(sPanel3, "Label25", "0", 332, 71, 44);
+    sPanel3->setGeometry(4, 260, 388, 116);
+    Label6 = MakeLabel(sPanel3, "Label6", QString(), 0, 0, 0, 0);
+    Label6->hide();
+    Label3 = MakeLabel(sPanel3, "Label3", "Brightness :", 12, 9, 92);
+    ScrollBar2 = MakeSlider(sPanel3, "ScrollBar2", 0, 80, 6, 110, 10, 220, 5);
+    Label9 = MakeLabel(sPanel3, "Label9", "6", 338, 9, 40);
+    Label10 = MakeLabel(sPanel3, "Label10", "Saturation :", 12, 35, 92);
+    ScrollBar6 = MakeSlider(sPanel3, "ScrollBar6", 0, 72, 36, 110, 36, 220, 5);
+    Label29 = MakeLabel(sPanel3, "Label29", "+", 338, 35, 10);
+    Label21 = MakeLabel(sPanel3, "Label21", "0", 348, 35, 30);
+    Label24 = MakeLabel(sPanel3, "Label24", "Contrast :", 12, 61, 92);
+    ScrollBar7 = MakeSlider(sPanel3, "ScrollBar7", 0, 60, 0, 110, 62, 220, 5);
+    Label25 = MakeLabel(sPanel3, "Label25", "0", 338, 61, 40);
     // The volume caption moves 8 pixels left to make room for a third digit.
     auto* volume = new QWidget(sPanel3);
     volume->setObjectName("VolumeBox");
-    volume->setGeometry(12, 91, 96, 22);
-    Label19 = MakeLabel(volume, "Label19", "Volume :", 8, 2, 80);
-    ScrollBar5 = MakeSlider(sPanel3, "ScrollBar5", 0, 360, 0, 104, 94, 220, 5);
-    Label18 = MakeLabel(sPanel3, "Label18", "0", 332, 93, 44);
+    volume->setGeometry(4, 85, 104, 22);
+    Label19 = MakeLabel(volume, "Label19", "Volume :", 8, 2, 92);
+    ScrollBar5 = MakeSlider(sPanel3, "ScrollBar5", 0, 360, 0, 110, 88, 220, 5);
+    Label18 = MakeLabel(sPanel3, "Label18", "0", 338, 87, 40);
 
     // Tools.
     sPanel4 = new QFrame(this);
     sPanel4->setObjectName("sPanel4");
-    sPanel4->setGeometry(4, 384, 388, 100);
-    Label22 = MakeHeading(sPanel4, "Label22", "Tools", 10, 4, 200);
-    dxButton16 = MakeButton(sPanel4, "dxButton16", "Preview", 10, 28, 88);
-    dxButton6 = MakeButton(sPanel4, "dxButton6", "Resize", 102, 28, 88);
-    dxButton11 = MakeButton(sPanel4, "dxButton11", "Cut", 194, 28, 88);
-    dxButton21 = MakeButton(sPanel4, "dxButton21", "Subtitles", 286, 28, 92);
-    dxButton17 = MakeButton(sPanel4, "dxButton17", "Information", 10, 62, 88);
-    dxButton13 = MakeButton(sPanel4, "dxButton13", "Play", 102, 62, 88);
-    dxButton12 = MakeButton(sPanel4, "dxButton12", "Resync", 194, 62, 88);
-    dxButton15 = MakeButton(sPanel4, "dxButton15", "Help", 286, 62, 92);
+    sPanel4->setGeometry(4, 380, 388, 104);
+    dxButton16 = MakeButton(sPanel4, "dxButton16", "Preview", 10, 14, 88, 32);
+    dxButton6 = MakeButton(sPanel4, "dxButton6", "Resize", 102, 14, 88, 32);
+    dxButton11 = MakeButton(sPanel4, "dxButton11", "Cut", 194, 14, 88, 32);
+    dxButton21 = MakeButton(sPanel4, "dxButton21", "Subtitles", 286, 14, 92, 32);
+    dxButton17 = MakeButton(sPanel4, "dxButton17", "Information", 10, 58, 88, 32);
+    dxButton13 = MakeButton(sPanel4, "dxButton13", "Play", 102, 58, 88, 32);
+    dxButton12 = MakeButton(sPanel4, "dxButton12", "Resync", 194, 58, 88, 32);
+    dxButton15 = MakeButton(sPanel4, "dxButton15", "Help", 286, 58, 92, 32);
     dxButton17->setEnabled(false);
     dxButton21->setEnabled(false);
 
@@ -270,8 +272,10 @@ void TForm1::createControls() {
     LabelURL4 = MakeLabel(Shape6, "LabelURL4", QString(), 126, 128, 284);
     LabelURL4->hide();
 
-    Label11 = MakeHeading(Shape6, "Label11", "Advanced options", 10, 150, 300);
-    const int col1 = 16, col2 = 214, row0 = 172, step = 26;
+    Label11 = MakeLabel(Shape6, "Label11", QString(), 10, 150, 396, 2);
+    Label11->setFrameShape(QFrame::HLine);
+    Label11->setStyleSheet("color: #c5d0dd;");
+    const int col1 = 16, col2 = 214, row0 = 164, step = 27;
     dxCheckbox1 = MakeBox(Shape6, "dxCheckbox1", "2-pass encoding", "Encode the video twice", col1,
                           row0, 190);
     dxCheckbox9 =
@@ -318,16 +322,16 @@ void TForm1::createControls() {
     sPanel5->setObjectName("sPanel5");
     sPanel5->setGeometry(396, 4, 420, 401);
     Label17 = MakeHeading(sPanel5, "Label17", "Task list", 10, 8, 300);
-    dxButton7 = MakeButton(sPanel5, "dxButton7", QString(), 10, 38, 36, 34);
-    dxButton10 = MakeButton(sPanel5, "dxButton10", QString(), 50, 38, 36, 34);
-    dxButton8 = MakeButton(sPanel5, "dxButton8", QString(), 90, 38, 36, 34);
-    dxButton9 = MakeButton(sPanel5, "dxButton9", QString(), 130, 38, 36, 34);
+    dxButton7 = MakeButton(sPanel5, "dxButton7", "Open", 8, 38, 96, 34);
+    dxButton10 = MakeButton(sPanel5, "dxButton10", "Save", 108, 38, 96, 34);
+    dxButton8 = MakeButton(sPanel5, "dxButton8", "Delete", 208, 38, 96, 34);
+    dxButton9 = MakeButton(sPanel5, "dxButton9", "Clear", 308, 38, 96, 34);
     dxButton7->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     dxButton10->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     dxButton8->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
     dxButton9->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     for (QPushButton* b : {dxButton7, dxButton10, dxButton8, dxButton9})
-        b->setIconSize(QSize(22, 22));
+        b->setIconSize(QSize(20, 20));
     Panel10 = new QScrollArea(sPanel5);
     Panel10->setObjectName("Panel10");
     Panel10->setGeometry(6, 80, 404, 310);
@@ -367,6 +371,7 @@ void TForm1::createControls() {
     for (int i = 0; i < 10; ++i) {
         StatusPanel[i] = new QLabel(StatusBar1);
         StatusPanel[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        StatusPanel[i]->setContentsMargins(2, 0, 2, 0);
         StatusBar1->addWidget(StatusPanel[i]);
     }
 
@@ -630,7 +635,7 @@ void TForm1::MAJBar() {
     for (int i = 0; i < 10; ++i) {
         // A panel never cuts its text short: the widths are minimums.
         const int width = bar.panel[i].width;
-        const int needed = StatusPanel[i]->fontMetrics().horizontalAdvance(bar.panel[i].text) + 6;
+        const int needed = StatusPanel[i]->fontMetrics().horizontalAdvance(bar.panel[i].text) + 10;
         StatusPanel[i]->setText(bar.panel[i].text);
         StatusPanel[i]->setFixedWidth(width > 0 ? std::max(width, needed) : 0);
         StatusPanel[i]->setVisible(width > 0);

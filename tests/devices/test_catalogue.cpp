@@ -226,8 +226,8 @@ TEST(Catalogue, SizeEstimate) {
     EXPECT_NEAR(EstimationTaille(600000, " ", 400, 12, 24), 20.1 * 1.12, 1e-9);
     // A cut of 10 seconds: D = 100.
     EXPECT_NEAR(EstimationTaille(600000, "10", 320, 12, 24), (176.0 + 25.0) * 100 / 60000, 1e-9);
-    EXPECT_EQ(TexteTaille("20.1", "en"), ">Final size : 20.1MB");
-    EXPECT_EQ(TexteTaille("20.1", "fr"), ">Final size : 20.1Mo");
+    EXPECT_EQ(TexteTaille("20.1", "en"), ">Estimated size : 20.1MB");
+    EXPECT_EQ(TexteTaille("20.1", "fr"), ">Estimated size : 20.1Mo");
 }
 
 TEST(Catalogue, HelpLinkCaptions) {

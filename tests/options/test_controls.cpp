@@ -240,7 +240,7 @@ TEST_F(Controls, SizeEstimateAndVideoCopy) {
     choose("PDA");
     form->Vidsize = 600000;
     form->MAJTaille();
-    EXPECT_EQ(form->Label8->text(), ">Final size : 20.1MB");
+    EXPECT_EQ(form->Label8->text(), TexteTaille("20.1", "en"));
 
     const std::string input = home->path("clip.avi");
     WriteWholeFile(input, std::string(3 * 1024 * 1024 + 10, 'x'));
@@ -248,13 +248,13 @@ TEST_F(Controls, SizeEstimateAndVideoCopy) {
     form->Edit1->setText(Q(input));
     form->Edit1->blockSignals(false);
     form->sCheckBox1->click();
-    EXPECT_EQ(form->Label8->text(), ">Final size : 3MB");
+    EXPECT_EQ(form->Label8->text(), TexteTaille("3", "en"));
     EXPECT_FALSE(form->ScrollBar1->isEnabled());
     EXPECT_FALSE(form->dxButton6->isEnabled());
     EXPECT_EQ(form->StatusPanel[1]->text(), form->sCheckBox1->text());
     EXPECT_TRUE(form->StatusPanel[2]->isHidden());
     form->sCheckBox1->click();
-    EXPECT_EQ(form->Label8->text(), ">Final size : 20.1MB");
+    EXPECT_EQ(form->Label8->text(), TexteTaille("20.1", "en"));
     EXPECT_TRUE(form->ScrollBar1->isEnabled());
     EXPECT_TRUE(form->dxButton21->isEnabled()); // an input is chosen
 
