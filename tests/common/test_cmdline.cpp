@@ -15,9 +15,9 @@ TEST(CommandLine, SplitsByTheWindowsRules) {
 }
 
 TEST(CommandLine, QuotedArgumentsComeBackUnchanged) {
-    const Args hostile = {
-        "plain", "with space", "quote\"inside", "trail\\",   "tr ail\\", "$(rm -rf x)",
-        "`id`",  "a;b&c|d",    "100%",          "new\nline", "",         "\\\\server\\\"x\\"};
+    const Args hostile = {"plain", "with space", "quote\"inside", "trail\\", "tr ail\\",
+                          "$(rm -rf x)", "`id`", "a;b&c|d", "100%", "new\nline", "",
+                          "\\\\server\\\"x\\"};
     std::string line;
     for (const std::string& a : hostile)
         line += QuoteArgument(a) + " ";

@@ -7,8 +7,7 @@
 TEST(IniFile, ReadsWithoutCaseAndReplacesInPlace) {
     TestHome home;
     const std::string file = home.path("a.mvrx");
-    ASSERT_TRUE(
-        WriteWholeFile(file, "; comment\n[Config]\nDevice=PC\nOther = kept \n\n[Next]\nx=1\n"));
+    ASSERT_TRUE(WriteWholeFile(file, "; comment\n[Config]\nDevice=PC\nOther = kept \n\n[Next]\nx=1\n"));
     IniFile ini(file);
     EXPECT_EQ(ini.readString("config", "DEVICE"), "PC");
     EXPECT_EQ(ini.readString("Config", "Other"), "kept");

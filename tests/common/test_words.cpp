@@ -11,9 +11,10 @@ TEST(Words, ExtraitMotFollowsTheWordRules) {
         char delim;
         const char* word;
     } cases[] = {
-        {"a,b,c", 2, ',', "b"}, {"a,,c", 2, ',', "c"}, {"a,,c", 3, ',', ""},   {",a", 1, ',', "a"},
-        {"a,", 2, ',', ""},     {"", 1, ',', ""},      {"abc", 1, ',', "abc"}, {"a b", 0, ' ', ""},
-        {"a b", -1, ' ', ""},   {",,", 1, ',', ""},    {"x,y", 1, ',', "x"},   {"a,b,", 3, ',', ""},
+        {"a,b,c", 2, ',', "b"}, {"a,,c", 2, ',', "c"}, {"a,,c", 3, ',', ""},
+        {",a", 1, ',', "a"},    {"a,", 2, ',', ""},    {"", 1, ',', ""},
+        {"abc", 1, ',', "abc"}, {"a b", 0, ' ', ""},   {"a b", -1, ' ', ""},
+        {",,", 1, ',', ""},     {"x,y", 1, ',', "x"},  {"a,b,", 3, ',', ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExtraitMot(c.text, c.n, c.delim), c.word) << c.text << " word " << c.n;

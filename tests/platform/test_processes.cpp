@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <thread>
 #include <unistd.h>
 

@@ -26,12 +26,12 @@ TEST(System, LocaleMapsToLanguageAndEncoding) {
         const char* code;
         const char* encoding;
     } cases[] = {
-        {"fr_FR.UTF-8", "fr", "latin1"},    {"en_US.UTF-8", "en", "latin1"},
+        {"fr_FR.UTF-8", "fr", "latin1"}, {"en_US.UTF-8", "en", "latin1"},
         {"pt_BR.UTF-8", "pt_br", "latin1"}, {"pt_PT", "pt", "latin1"},
-        {"nl_NL", "du", "latin1"},          {"cs_CZ.UTF-8", "cz", "latin2"},
-        {"he_IL", "he", "iso8859-8-i"},     {"ru_RU", "ru", "cp1251"},
-        {"ja_JP.UTF-8", "ja", "cp932"},     {"C", "en", "latin1"},
-        {"hu_HU", "hu", "latin2"},          {"pl_PL", "en", "latin2"},
+        {"nl_NL", "du", "latin1"},       {"cs_CZ.UTF-8", "cz", "latin2"},
+        {"he_IL", "he", "iso8859-8-i"},  {"ru_RU", "ru", "cp1251"},
+        {"ja_JP.UTF-8", "ja", "cp932"},  {"C", "en", "latin1"},
+        {"hu_HU", "hu", "latin2"},       {"pl_PL", "en", "latin2"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LanguageCodeForLocale(c.locale), c.code) << c.locale;

@@ -22,9 +22,8 @@ std::vector<std::string> Words(const std::string& text) {
 // The end time of the last packet of the first stream of a kind.
 double StreamEnd(const std::string& path, const char* selector) {
     std::string out;
-    RunCapture("ffprobe",
-               {"-v", "error", "-select_streams", selector, "-show_entries",
-                "packet=pts_time,duration_time", "-of", "csv=p=0", path},
+    RunCapture("ffprobe", {"-v", "error", "-select_streams", selector, "-show_entries",
+                           "packet=pts_time,duration_time", "-of", "csv=p=0", path},
                &out);
     double end = 0;
     for (const std::string& line : SplitLines(out)) {
@@ -41,19 +40,14 @@ double StreamEnd(const std::string& path, const char* selector) {
 } // namespace
 
 bool MakeClip(const std::string& path, const ClipSpec& spec) {
-    std::vector<std::string> args = {"-y",
-                                     "-v",
-                                     "error",
-                                     "-f",
-                                     "lavfi",
-                                     "-i",
+    std::vector<std::string> args = {"-y", "-v", "error", "-f", "lavfi", "-i",
                                      "testsrc=size=" + std::to_string(spec.width) + "x" +
                                          std::to_string(spec.height) +
                                          ":rate=" + std::to_string(spec.fps)};
     if (spec.audio) {
-        args.insert(args.end(),
-                    {"-f", "lavfi", "-i",
-                     "sine=frequency=440:sample_rate=" + std::to_string(spec.sampleRate)});
+        args.insert(args.end(), {"-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=" +
+                                     std::to_string(spec.sampleRate)});
     }
     args.insert(args.end(), {"-t", std::to_string(spec.seconds), "-c:v", spec.videoCodec});
     if (spec.audio) {
@@ -69,10 +63,9 @@ bool MakeClip(const std::string& path, const ClipSpec& spec) {
 MediaFacts ProbeMedia(const std::string& path) {
     MediaFacts facts;
     std::string out;
-    RunCapture("ffprobe",
-               {"-v", "error", "-show_entries",
-                "stream=codec_type,codec_name,codec_tag_string,width,height", "-of", "csv=p=0",
-                path},
+    RunCapture("ffprobe", {"-v", "error", "-show_entries",
+                           "stream=codec_type,codec_name,codec_tag_string,width,height", "-of",
+                           "csv=p=0", path},
                &out);
     // One line per stream: codec_name,codec_type,codec_tag_string[,width,height]
     for (const std::string& line : SplitLines(out)) {
@@ -91,7 +84,7 @@ MediaFacts ProbeMedia(const std::string& path) {
     }
     facts.videoSeconds = StreamEnd(path, "v:0");
     facts.audioSeconds = StreamEnd(path, "a:0");
-    facts.decodes =
-        RunCapture("ffmpeg", {"-v", "error", "-xerror", "-i", path, "-f", "null", "-"}) == 0;
+    facts.decodes = RunCapture("ffmpeg", {"-v", "error", "-xerror", "-i", path, "-f", "null",
+                                          "-"}) == 0;
     return facts;
 }

@@ -43,8 +43,8 @@ std::string ToolsDir() {
     return dir ? std::string(dir) + "/" : ProgramDirectory();
 }
 
-int RunCapture(const std::string& program, const std::vector<std::string>& args, std::string* out,
-               std::string* err, const std::string& workingDirectory) {
+int RunCapture(const std::string& program, const std::vector<std::string>& args,
+               std::string* out, std::string* err, const std::string& workingDirectory) {
     char tmpl[] = "/tmp/movarin-run-XXXXXX";
     const char* made = ::mkdtemp(tmpl);
     const std::string dir = made ? made : "/tmp";
