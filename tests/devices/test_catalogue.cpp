@@ -203,6 +203,7 @@ TEST(Catalogue, FittingTheOutputSize) {
         {720, 576, 320, 240, 320, 240}, // the height is capped
         {352, 288, 1080, 720, 1080, 720},
         {321, 241, 321, 480, 320, 240}, // both rounded down to even
+        {0, 240, 320, 240, 320, 240},   // no width yet: no division by zero
     };
     for (const auto& c : cases) {
         int l = c.l, h = c.h;

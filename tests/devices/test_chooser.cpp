@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,4 +249,35 @@ TEST(Rollover, CentreGlowsWhiteStays) {
     EXPECT_EQ(over.pixelColor(0, 0), QColor(10, 20, 30));      // outside the glow
     EXPECT_EQ(over.pixelColor(0, 99), QColor(254, 0, 0));      // clamped to 254
     EXPECT_TRUE(AugmenterLuminosite(QImage()).isNull());
+}
+
+TEST_F(Chooser, PicturesComeFromTheWorkspace) {
+    const QString workspace = QString::fromStdString(home->path("work/"));
+    QDir().mkpath(workspace);
+    QImage picture(40, 40, QImage::Format_RGB888);
+    picture.fill(QColor(40, 60, 80));
+    ASSERT_TRUE(picture.save(workspace + "PDA_normal.bmp"));
+    ASSERT_TRUE(picture.save(workspace + "AV300.bmp"));
+    form->TempRep = workspace;
+
+    // "PDA_Normal.bmp" is found although the file is named in lower case.
+    form->ChargerImagesIndicateurs();
+    ASSERT_FALSE(AsImage(form->futureImage5)->picture().isNull());
+    EXPECT_TRUE(AsImage(form->futureImage4)->picture().isNull()); // missing: left as it was
+
+    choose("PDA");
+    const ImageButton* device = AsImage(form->futureImage11);
+    ASSERT_FALSE(device->picture().isNull());
+    EXPECT_NE(device->rollover(), device->picture());
+    EXPECT_EQ(AsImage(form->futureImage17)->picture(), device->picture());
+
+    // A device without a picture keeps the previous one.
+    choose("Gemsoc Media Jukebox");
+    EXPECT_FALSE(AsImage(form->futureImage11)->picture().isNull());
+
+    chooser->ouvrirPagePrincipale(673);
+    EXPECT_FALSE(AsImage(chooser->futureImage1)->picture().isNull());
+    EXPECT_TRUE(AsImage(chooser->futureImage8)->picture().isNull());
+    chooser->ouvrirPageArchos();
+    EXPECT_FALSE(AsImage(chooser->futureImage5)->picture().isNull());
 }
