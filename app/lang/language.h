@@ -21,7 +21,9 @@ struct LangAssignment {
 };
 
 // The texts of one language file, read key by key in the program's reading
-// order, each missing key replaced by its fallback.
+// order, each missing key replaced by its fallback. In Lang_ExistingFile and
+// Lang_SelectionFailed the marker '#13' becomes a line break ("\n", which is
+// what breaks a line in a message box here).
 class LanguagePack {
 public:
     // Reads a language file. A key the file lacks takes its own fallback when
