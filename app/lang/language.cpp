@@ -114,7 +114,7 @@ public:
         last().targets.clear();
         return asText(window, name);
     }
-    Reads& or_(const QString& text) {
+    Reads& orElse(const QString& text) {
         last().hasFallback = true;
         last().fallback = text;
         return *this;
@@ -157,8 +157,8 @@ const std::vector<KeyRead>& KeyReads() {
         for (const char* label : {"Label1", "Label2", "Label3", "Label4", "Label6", "Label7",
                                   "Label10", "Label12", "Label16", "Label17", "Label19", "Label22"})
             r.read(QString(label) + ".Caption");
-        r.read("Label24.Caption").or_("Contrast :");
-        r.read("Label28.Caption").or_("Orientation : ");
+        r.read("Label24.Caption").orElse("Contrast :");
+        r.read("Label28.Caption").orElse("Orientation : ");
         r.captionAndHint("Button1");
         for (int i = 1; i <= 17; ++i)
             r.captionAndHint(QString("dxButton%1").arg(i));
@@ -167,7 +167,7 @@ const std::vector<KeyRead>& KeyReads() {
         r.captionAndHint("dxButton20");
         r.orPair("Save settings", "Save some preset parameters to a file");
         r.captionAndHint("dxButton21");
-        r.or_("Open a subtitle file");
+        r.orElse("Open a subtitle file");
         r.captionAndHint("dxButton18");
         r.orPair("More programs", "Discover the other programs of the author of Movarin");
         r.captionAndHint("dxButton23");
@@ -184,7 +184,7 @@ const std::vector<KeyRead>& KeyReads() {
         r.orPair("IVTC", "Useful for fixing syncing issues with NTSC movies");
         r.captionAndHint("dxCheckbox8");
         r.orPair("De-interlace", "De-interlace output");
-        r.read("dxCheckbox9.Caption").or_("VHQ");
+        r.read("dxCheckbox9.Caption").orElse("VHQ");
         r.read("dxCheckbox9.Hint").orValueOf("Form1", "dxCheckbox1.Hint", "Very High Quality - ");
         r.captionAndHint("dxCheckbox10");
         r.orPair("XviD", "Use the XviD codec as the video compressor");
@@ -212,7 +212,7 @@ const std::vector<KeyRead>& KeyReads() {
         r.read("OpenDialog3.Title");
         r.read("OpenDialog5.Title")
             .asText("Form1", "Lang_ChooseSubtitles")
-            .or_("Select a subtitle file");
+            .orElse("Select a subtitle file");
         r.read("Lang_Finalsize");
         r.read("Lang_ExtractSources");
         r.read("Lang_EmptyField");
@@ -222,17 +222,17 @@ const std::vector<KeyRead>& KeyReads() {
         r.read("Lang_NeededSpace");
         r.read("Lang_VideoSize");
         r.read("Lang_RemainingTask");
-        r.read("Lang_DeviceType").or_("Select Your Target Device Below : ");
-        r.read("Lang_Dimensions").or_("Size : ");
-        r.read("Lang_MaximumResolution").or_("Maximum resolution");
-        r.read("Lang_MediumResolution").or_("Medium");
-        r.read("Lang_HighResolution").or_("High");
-        r.read("Lang_VeryHighResolution").or_("Very high");
-        r.read("Lang_MediumResolution_Hint").or_("(for viewing movies on the Archos screen)");
+        r.read("Lang_DeviceType").orElse("Select Your Target Device Below : ");
+        r.read("Lang_Dimensions").orElse("Size : ");
+        r.read("Lang_MaximumResolution").orElse("Maximum resolution");
+        r.read("Lang_MediumResolution").orElse("Medium");
+        r.read("Lang_HighResolution").orElse("High");
+        r.read("Lang_VeryHighResolution").orElse("Very high");
+        r.read("Lang_MediumResolution_Hint").orElse("(for viewing movies on the Archos screen)");
         r.read("Lang_HighResolution_Hint")
-            .or_("(for viewing movies on the TV or the computer screen)");
+            .orElse("(for viewing movies on the TV or the computer screen)");
         r.read("Lang_VeryHighResolution_Hint")
-            .or_("(for viewing movies on a high resolution screen - not recommended)");
+            .orElse("(for viewing movies on a high resolution screen - not recommended)");
         // The input and subtitle dialogs filter alike in every language.
         r.fixed("OpenDialog1", P::Filter, kVideoFileFilter);
         r.fixed("OpenDialog5", P::Filter, kSubtitleFileFilter);
@@ -248,7 +248,7 @@ const std::vector<KeyRead>& KeyReads() {
                                 "Lang_EncodingInProgress", "Lang_RemainingTime", "Lang_Speed",
                                 "Lang_Size", "Lang_WhichFileIsEncoded"})
             r.read(key);
-        r.read("futureImage16.Hint").or_("Minimize Movarin...");
+        r.read("futureImage16.Hint").orElse("Minimize Movarin...");
 
         // Resize and cut mode are two sections of the one player window.
         r.section("Form3", "Form12");
@@ -272,17 +272,17 @@ const std::vector<KeyRead>& KeyReads() {
 
         r.section("Form5", "Form5");
         r.read("Label27.Caption");
-        r.read("Label1.Caption").or_("Select the subtitle you want to use");
+        r.read("Label1.Caption").orElse("Select the subtitle you want to use");
         r.captionAndHint("dxButton1");
-        r.read("dxButton2.Caption").or_("Apply");
-        r.read("dxButton2.Hint").or_("Add these subtitles into the video picture");
-        r.read("dxButton2.Caption").to("Form5", "dxButton3", P::Caption).or_("Apply");
-        r.read("dxButton3.Hint").or_("Apply");
+        r.read("dxButton2.Caption").orElse("Apply");
+        r.read("dxButton2.Hint").orElse("Add these subtitles into the video picture");
+        r.read("dxButton2.Caption").to("Form5", "dxButton3", P::Caption).orElse("Apply");
+        r.read("dxButton3.Hint").orElse("Apply");
         r.read("Caption").orValueOf("Form5", "Label27.Caption");
 
         r.section("Form6", "Form6");
         r.read("Caption");
-        r.read("LabelURL5.Caption").or_("I like this soft and I want to support its author !");
+        r.read("LabelURL5.Caption").orElse("I like this soft and I want to support its author !");
         r.read("Label4.Caption");
         r.captionAndHint("dxButton1");
         r.captionAndHint("dxButton3");
@@ -298,21 +298,25 @@ const std::vector<KeyRead>& KeyReads() {
         r.read("LabelURL1.Caption");
         r.read("Label11.Caption")
             .to("Form5", "Label11", P::Caption)
-            .or_("Choose your subtitles font :");
-        r.read("OperationDoneSuccessfully").or_("Operation successfully done !");
-        r.read("EncodeWithMVRX").or_("Encode with Movarin");
-        r.read("PlayWithMVRX").or_("Play with Movarin");
-        r.read("OpenDialog5.Filter").to("Form5", "OpenDialog5", P::Filter).or_("Font file|*.ttf");
-        r.read("OpenDialog5.Title").to("Form5", "OpenDialog5", P::Title).or_("Select a font file");
-        r.read("dxButton15.Caption").also("Form6", "LabelURL6", P::Caption).or_("Detailed help");
+            .orElse("Choose your subtitles font :");
+        r.read("OperationDoneSuccessfully").orElse("Operation successfully done !");
+        r.read("EncodeWithMVRX").orElse("Encode with Movarin");
+        r.read("PlayWithMVRX").orElse("Play with Movarin");
+        r.read("OpenDialog5.Filter")
+            .to("Form5", "OpenDialog5", P::Filter)
+            .orElse("Font file|*.ttf");
+        r.read("OpenDialog5.Title")
+            .to("Form5", "OpenDialog5", P::Title)
+            .orElse("Select a font file");
+        r.read("dxButton15.Caption").also("Form6", "LabelURL6", P::Caption).orElse("Detailed help");
         r.read("dxButton15.Hint")
-            .or_("Show an HTML help file with screenshots and detailed informations about each "
-                 "MVR option");
-        r.read("Help_title").or_("Movarin help");
-        r.read("Help_astuce").or_("TIP");
-        r.read("Help_attention").or_("WARNING");
-        r.read("Help_retoursommaire").or_("Go back to the top of the page");
-        r.read("Help_Sommaire").or_("Help index");
+            .orElse("Show an HTML help file with screenshots and detailed informations about each "
+                    "MVR option");
+        r.read("Help_title").orElse("Movarin help");
+        r.read("Help_astuce").orElse("TIP");
+        r.read("Help_attention").orElse("WARNING");
+        r.read("Help_retoursommaire").orElse("Go back to the top of the page");
+        r.read("Help_Sommaire").orElse("Help index");
 
         r.section("Form7", "Form7");
         r.read("Caption");
@@ -324,23 +328,23 @@ const std::vector<KeyRead>& KeyReads() {
         for (const char* label : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6",
                                   "Label7", "Label9", "Label10", "Label11", "Label13", "Label25"})
             r.read(QString(label) + ".Caption");
-        r.read("Lang_AudioCodec").or_("This audio codec is not supported by your");
-        r.read("Lang_VideoCodec").or_("This video codec is not supported by your");
-        r.read("Lang_VBR").or_("Audio variable bitrate is not supported by your");
-        r.read("Lang_FPS").or_("This framerate is too high for your");
-        r.read("Lang_Height").or_("This video height is too high for your");
-        r.read("Lang_Width").or_("This video width is too high for your");
-        r.read("Lang_Bitrate").or_("This bitrate is too high for your");
+        r.read("Lang_AudioCodec").orElse("This audio codec is not supported by your");
+        r.read("Lang_VideoCodec").orElse("This video codec is not supported by your");
+        r.read("Lang_VBR").orElse("Audio variable bitrate is not supported by your");
+        r.read("Lang_FPS").orElse("This framerate is too high for your");
+        r.read("Lang_Height").orElse("This video height is too high for your");
+        r.read("Lang_Width").orElse("This video width is too high for your");
+        r.read("Lang_Bitrate").orElse("This bitrate is too high for your");
         r.read("Lang_PPS")
-            .or_("Too much pixel per second (PPS = Width x Height x Framerate) for your");
-        r.read("Lang_KO").or_("This parameter is not compatible with your");
-        r.read("Lang_OK").or_("This parameter seems to be compatible with your");
-        r.read("Lang_BOF").or_("Perhaps will this parameter not be supported by your");
+            .orElse("Too much pixel per second (PPS = Width x Height x Framerate) for your");
+        r.read("Lang_KO").orElse("This parameter is not compatible with your");
+        r.read("Lang_OK").orElse("This parameter seems to be compatible with your");
+        r.read("Lang_BOF").orElse("Perhaps will this parameter not be supported by your");
         r.read("Lang_FAILED")
-            .or_("Detection of this parameter has failed. It may not be compatible with your");
+            .orElse("Detection of this parameter has failed. It may not be compatible with your");
         r.read("Lang_DivideBy16")
-            .or_("This number is not a multiple of \"16\". The file may not be correctly "
-                 "rendered on your");
+            .orElse("This number is not a multiple of \"16\". The file may not be correctly "
+                    "rendered on your");
         r.captionAndHint("dxButton13");
         r.orPair("Play this file",
                  "Press \"f\" for fullscreen mode and the keyboard arrows for forward/rewind");
@@ -354,10 +358,10 @@ const std::vector<KeyRead>& KeyReads() {
         r.section("Form11", "Form11");
         r.read("dxCheckbox5.Caption")
             .also("Form11", "Label3", P::Caption)
-            .or_("Don't show this message again");
-        r.read("dxCheckbox5.Hint").or_("Remember these settings");
+            .orElse("Don't show this message again");
+        r.read("dxCheckbox5.Hint").orElse("Remember these settings");
         r.read("Caption").orValueOf("Form1", "Lang_DeviceType");
-        r.read("LabelURL1.Caption").or_("Download more device templates >>");
+        r.read("LabelURL1.Caption").orElse("Download more device templates >>");
         return r.take();
     }();
     return reads;
