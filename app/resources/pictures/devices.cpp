@@ -16,8 +16,8 @@ namespace {
 using Painter = std::function<void(QPainter&, const QRectF& S, const QRectF& B, const Look&)>;
 
 struct Device {
-    QSizeF screen;     // natural orientation, drawing units
-    QMarginsF margins; // from the screen to the outer edge of the drawing
+    QSizeF screen;          // natural orientation, drawing units
+    QMarginsF margins;      // from the screen to the outer edge of the drawing
     int backgroundTurn = 0; // degrees that make the screen landscape
     Painter paint;
 };
@@ -26,13 +26,13 @@ const QColor kArchosText(205, 208, 214);
 
 // The two texts every Archos model carries: the maker above the screen and
 // the model below it.
-void ArchosMarks(QPainter& p, const QRectF& S, const QRectF& B, const QString& model,
-                 QColor colour, double size, const Look& look) {
+void ArchosMarks(QPainter& p, const QRectF& S, const QRectF& B, const QString& model, QColor colour,
+                 double size, const Look& look, QColor modelColour = {}) {
     Label(p, QPointF(S.center().x(), (B.top() + S.top()) / 2 - 1), "ARCHOS", size, colour, look,
           true, 118);
     if (!model.isEmpty())
         Label(p, QPointF(S.center().x(), (B.bottom() + S.bottom()) / 2), model, size * 0.95,
-              colour, look, true, 105);
+              modelColour.isValid() ? modelColour : colour, look, true, 105);
 }
 
 void ScreenWithBezel(QPainter& p, const QRectF& S, double pad, double radius, const Look& look) {
@@ -153,7 +153,7 @@ void ArchosAv700(QPainter& p, const QRectF& S, const QRectF& B, const Look& look
     Body(p, S.adjusted(-14, -14, 14, 14), 12, QColor(40, 42, 48), QColor(12, 12, 14),
          QColor(0, 0, 0), look);
     ScreenWithBezel(p, S, 8, 5, look);
-    ArchosMarks(p, S, B, "AV 700", QColor(30, 32, 38), 16, look);
+    ArchosMarks(p, S, B, "AV 700", QColor(30, 32, 38), 16, look, QColor(214, 218, 224));
     const double lx = S.left() - 46, rx = S.right() + 46;
     RingPad(p, QPointF(lx, S.center().y() + 20), 34, QColor(196, 200, 208), QColor(80, 84, 92),
             look);
@@ -165,8 +165,8 @@ void ArchosAv700(QPainter& p, const QRectF& S, const QRectF& B, const Look& look
 }
 
 // The fourth generation (404, 504, 604): black with a metal trim.
-void ArchosGen4(QPainter& p, const QRectF& S, const QRectF& B, const QString& model,
-                QColor trim, double padRadius, const Look& look) {
+void ArchosGen4(QPainter& p, const QRectF& S, const QRectF& B, const QString& model, QColor trim,
+                double padRadius, const Look& look) {
     Body(p, B, 22, QColor(70, 72, 80), QColor(10, 10, 12), QColor(0, 0, 0), look);
     p.save();
     p.setBrush(Qt::NoBrush);
@@ -206,8 +206,8 @@ void IriverPmp(QPainter& p, const QRectF& S, const QRectF& B, const Look& look) 
     const QColor accent(36, 104, 196);
     Label(p, QPointF(S.center().x(), (B.top() + S.top()) / 2), "iriver", 20, accent, look, true,
           104);
-    Label(p, QPointF(S.center().x(), (B.bottom() + S.bottom()) / 2), "PMP", 15,
-          QColor(90, 98, 114), look, true, 110);
+    Label(p, QPointF(S.center().x(), (B.bottom() + S.bottom()) / 2), "PMP", 15, QColor(90, 98, 114),
+          look, true, 110);
     const double lx = (B.left() + S.left()) / 2;
     Grille(p, QRectF(lx - 36, S.top() + 6, 72, 96), 11, QColor(110, 118, 134));
     PillButton(p, QRectF(lx - 28, S.bottom() - 84, 56, 18), accent, look);
@@ -453,8 +453,9 @@ Device Find(const QString& name) {
     if (name == "AV700")
         return {QSizeF(480, 272), M(85, 38, 85, 44), 0, ArchosAv700};
     auto gen4 = [](const QString& model, QColor trim, double pad) {
-        return [model, trim, pad](QPainter& p, const QRectF& S, const QRectF& B,
-                                  const Look& look) { ArchosGen4(p, S, B, model, trim, pad, look); };
+        return [model, trim, pad](QPainter& p, const QRectF& S, const QRectF& B, const Look& look) {
+            ArchosGen4(p, S, B, model, trim, pad, look);
+        };
     };
     if (name == "404")
         return {QSizeF(320, 240), M(24, 25, 120, 30), 0, gen4("404", QColor(150, 156, 166), 12)};
@@ -488,24 +489,53 @@ Device Find(const QString& name) {
 
 // Which drawing each button picture shows.
 QString ButtonDevice(const QString& button) {
-    static const std::pair<const char*, const char*> table[] = {
-        {"PDA_normal", "PocketPC"}, {"VGA", "PDA_VGA"},
-        {"Smartphone", "Smartphone"}, {"Archos", "AV500"},
-        {"Palm", "Tungsten"},       {"Screen", "PC"},
-        {"HomeCinema", "HomeCinemaTowers"}, {"HighDefinitionTV", "HDTV"},
-        {"PMP", "iRiver"},          {"ArchosTV", "ArchosTV"},
-        {"Projo", "Projo"},         {"AV300", "AV300"},
-        {"AV400", "AV400"},         {"AV500", "AV500"},
-        {"AV700", "AV700"},         {"A404", "404"},
-        {"A504", "504"},            {"A604", "604"},
-        {"Gmini400", "Gmini400"}};
+    static const std::pair<const char*, const char*> table[] = {{"PDA_normal", "PocketPC"},
+                                                                {"VGA", "PDA_VGA"},
+                                                                {"Smartphone", "Smartphone"},
+                                                                {"Archos", "AV500"},
+                                                                {"Palm", "Tungsten"},
+                                                                {"Screen", "PC"},
+                                                                {"HomeCinema", "HomeCinemaTowers"},
+                                                                {"HighDefinitionTV", "HDTV"},
+                                                                {"PMP", "iRiver"},
+                                                                {"ArchosTV", "ArchosTV"},
+                                                                {"Projo", "Projo"},
+                                                                {"AV300", "AV300"},
+                                                                {"AV400", "AV400"},
+                                                                {"AV500", "AV500"},
+                                                                {"AV700", "AV700"},
+                                                                {"A404", "404"},
+                                                                {"A504", "504"},
+                                                                {"A604", "604"},
+                                                                {"Gmini400", "Gmini400"}};
     for (const auto& [b, d] : table)
         if (button == b)
             return d;
     return {};
 }
 
-QImage RenderButton(const Device& dev, int side, int turn, bool archosFamily) {
+// A word across the lower part of a lit screen, large enough to read on
+// the smallest buttons.
+void ScreenBadge(QPainter& p, const QRectF& S, const QString& text) {
+    const QRectF band(S.left(), S.bottom() - S.height() * 0.38, S.width(), S.height() * 0.38);
+    p.fillRect(band, QColor(0, 0, 0, 150));
+    QFont f = Font(100, true);
+    QPainterPath path;
+    path.addText(0, 0, f, text);
+    const QRectF b = path.boundingRect();
+    const double k = std::min(S.width() * 0.86 / b.width(), band.height() * 0.66 / b.height());
+    p.save();
+    p.translate(band.center());
+    p.scale(k, k);
+    p.translate(-b.center());
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(path);
+    p.restore();
+}
+
+QImage RenderButton(const Device& dev, int side, int turn, const QString& badge,
+                    const QString& caption) {
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(Qt::white);
     const QRectF S(QPointF(0, 0), dev.screen);
@@ -513,13 +543,15 @@ QImage RenderButton(const Device& dev, int side, int turn, bool archosFamily) {
     QTransform rot;
     rot.rotate(turn);
     const QRectF turned = rot.mapRect(B.translated(-B.center()));
-    const double scale = std::min(side * 0.9 / turned.width(), side * 0.84 / turned.height());
-    const QPointF centre(side / 2.0, side * 0.47);
+    const double room = caption.isEmpty() ? 0.84 : 0.64;
+    const double scale = std::min(side * 0.9 / turned.width(), side * room / turned.height());
+    const QPointF centre(side / 2.0, side * (caption.isEmpty() ? 0.47 : 0.4));
 
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // Contact shadow on the ground.
-    const double halfW = turned.width() * scale / 2, bottom = centre.y() + turned.height() * scale / 2;
+    const double halfW = turned.width() * scale / 2;
+    const double bottom = centre.y() + turned.height() * scale / 2;
     QRadialGradient ground(QPointF(centre.x(), bottom), halfW);
     ground.setColorAt(0, QColor(0, 0, 0, 70));
     ground.setColorAt(1, QColor(0, 0, 0, 0));
@@ -532,6 +564,7 @@ QImage RenderButton(const Device& dev, int side, int turn, bool archosFamily) {
     p.drawEllipse(QPointF(centre.x(), bottom), halfW, halfW);
     p.restore();
 
+    p.save();
     p.translate(centre);
     p.scale(scale, scale);
     p.rotate(turn);
@@ -540,7 +573,15 @@ QImage RenderButton(const Device& dev, int side, int turn, bool archosFamily) {
     look.video = true;
     look.px = 1.0 / scale;
     dev.paint(p, S, B, look);
-    (void)archosFamily;
+    if (!badge.isEmpty())
+        ScreenBadge(p, S, badge);
+    p.restore();
+
+    if (!caption.isEmpty()) {
+        Look plain;
+        Label(p, QPointF(side / 2.0, side * 0.85), caption, side * 0.13, QColor(48, 54, 66), plain,
+              true, 102);
+    }
     return image;
 }
 
@@ -551,14 +592,24 @@ QImage DeviceButton(const QString& button, int side) {
     const Device dev = Find(name);
     if (!dev.paint)
         return {};
-    return RenderButton(dev, side, 0, button == "Archos");
+    static const std::pair<const char*, const char*> captions[] = {
+        {"AV300", "AV300"}, {"AV400", "AV400"}, {"AV500", "AV500"}, {"AV700", "AV700"},
+        {"A404", "404"},    {"A504", "504"},    {"A604", "604"},    {"Gmini400", "Gmini 400"}};
+    QString caption;
+    for (const auto& [b, text] : captions)
+        if (button == b)
+            caption = text;
+    const QString badge = button == "Archos" ? "ARCHOS" : button == "VGA" ? "VGA" : "";
+    return RenderButton(dev, side, 0, badge, caption);
 }
 
 QImage HandheldOrientation(int degrees, int side) {
-    return RenderButton(Find("PocketPC"), side, degrees, false);
+    return RenderButton(Find("PocketPC"), side, degrees, {}, {});
 }
 
-QColor BackdropColour() { return QColor(226, 229, 235); }
+QColor BackdropColour() {
+    return QColor(226, 229, 235);
+}
 
 QImage PlayerBackground(const QString& name, const QRect& screen, QString* why) {
     const Device dev = Find(name);

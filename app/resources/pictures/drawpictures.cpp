@@ -68,17 +68,13 @@ QString Save(const QImage& image, const QString& path, const char* format, int q
 }
 
 QString SaveGif(const QImage& image, QColor matte, const QString& path) {
-    const QString partial = path + ".part";
-    const QString error = WriteGif(image, matte, partial);
-    if (!error.isEmpty()) {
-        QFile::remove(partial);
+    QByteArray gif;
+    const QString error = EncodeGif(image, matte, &gif);
+    if (!error.isEmpty())
         return error;
-    }
-    QFile::remove(path);
-    if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
-        return "cannot rename " + partial;
-    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(gif) != gif.size() || !file.commit())
+        return file.errorString();
     return {};
 }
 
@@ -150,8 +146,7 @@ int main(int argc, char** argv) {
     for (int i = 2; i < args.size(); ++i) {
         const QString error = Draw(args[i], out.filePath(args[i]));
         if (!error.isEmpty()) {
-            std::fprintf(stderr, "drawpictures: %s: %s\n", qPrintable(args[i]),
-                         qPrintable(error));
+            std::fprintf(stderr, "drawpictures: %s: %s\n", qPrintable(args[i]), qPrintable(error));
             ++failures;
         }
     }

@@ -21,6 +21,12 @@ struct GifCloser {
     ~GifCloser() { close(); }
 };
 
+// giflib hands the encoded bytes to this callback.
+int Append(GifFileType* gif, const GifByteType* bytes, int length) {
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), length);
+    return length;
+}
+
 QString GifError(int code) {
     const char* text = GifErrorString(code);
     return text ? QString::fromLatin1(text) : QString("GIF error %1").arg(code);
@@ -28,7 +34,7 @@ QString GifError(int code) {
 
 } // namespace
 
-QString WriteGif(const QImage& picture, QColor matte, const QString& path) {
+QString EncodeGif(const QImage& picture, QColor matte, QByteArray* gif) {
     const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
     const int width = argb.width();
     const int height = argb.height();
@@ -64,8 +70,8 @@ QString WriteGif(const QImage& picture, QColor matte, const QString& path) {
     int transparent = -1;
     if (anyClear) {
         transparent = colours;
-        palette[transparent] =
-            GifColorType{GifByteType(matte.red()), GifByteType(matte.green()), GifByteType(matte.blue())};
+        palette[transparent] = GifColorType{GifByteType(matte.red()), GifByteType(matte.green()),
+                                            GifByteType(matte.blue())};
         ++colours;
         for (size_t i = 0; i < count; ++i)
             if (clear[i])
@@ -80,7 +86,8 @@ QString WriteGif(const QImage& picture, QColor matte, const QString& path) {
 
     int err = 0;
     GifCloser file;
-    file.gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &err);
+    gif->clear();
+    file.gif = EGifOpen(gif, Append, &err);
     if (!file.gif) {
         GifFreeMapObject(map);
         return GifError(err);
@@ -93,8 +100,8 @@ QString WriteGif(const QImage& picture, QColor matte, const QString& path) {
         control.TransparentColor = transparent;
         GifByteType extension[4];
         const size_t length = EGifGCBToExtension(&control, extension);
-        ok = EGifPutExtension(file.gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) !=
-             GIF_ERROR;
+        ok =
+            EGifPutExtension(file.gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_ERROR;
     }
     ok = ok && EGifPutImageDesc(file.gif, 0, 0, width, height, false, nullptr) != GIF_ERROR;
     for (int y = 0; ok && y < height; ++y)

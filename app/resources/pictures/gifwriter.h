@@ -5,9 +5,11 @@
 // 255 colours.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QString>
 
-// Returns an empty string on success, else what went wrong.
-QString WriteGif(const QImage& picture, QColor matte, const QString& path);
+// Encodes the picture into `gif`; returns an empty string on success, else
+// what went wrong.
+QString EncodeGif(const QImage& picture, QColor matte, QByteArray* gif);

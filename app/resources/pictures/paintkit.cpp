@@ -69,7 +69,9 @@ void Bezel(QPainter& p, const QRectF& r, double radius, const Look& look) {
     p.restore();
 }
 
-QColor ScreenColour() { return QColor(10, 12, 18); }
+QColor ScreenColour() {
+    return QColor(10, 12, 18);
+}
 
 void Screen(QPainter& p, const QRectF& r, const Look& look) {
     p.save();

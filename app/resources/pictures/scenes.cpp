@@ -5,6 +5,7 @@
 
 #include <QLinearGradient>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
 
 namespace pic {
@@ -189,52 +190,71 @@ QImage Logo() {
     return image;
 }
 
-// Interlaced frame with comb edges beside the clean result.
-QImage Deinterlace() {
-    const int w = 320, h = 120;
+// One frame of a road scene with a car at horizontal offset `carX`.
+QImage RoadFrame(int w, int h, double carX) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
     QPainter p(&image);
     Begin(p);
-    auto frame = [&](const QRectF& r, bool combed) {
-        p.save();
-        p.setClipRect(r);
-        QLinearGradient sky(r.topLeft(), r.bottomLeft());
-        sky.setColorAt(0, QColor(60, 120, 210));
-        sky.setColorAt(1, QColor(170, 210, 245));
-        p.fillRect(r, sky);
-        p.fillRect(QRectF(r.left(), r.bottom() - 22, r.width(), 22), QColor(60, 150, 70));
-        // A car moving right: in an interlaced frame its odd lines lag.
-        const double carY = r.bottom() - 52;
-        for (int line = int(carY); line < int(carY + 36); ++line) {
-            const double shift = combed && (line % 2) ? -12 : 0;
-            const double x = r.left() + 34 + shift;
-            const double t = (line - carY) / 36.0;
-            double left = x, right = x + 76;
-            QColor c(214, 40, 40);
-            if (t < 0.4) {
-                left = x + 16;
-                right = x + 56;
-                c = QColor(200, 36, 36);
-            }
-            if (t >= 0.15 && t < 0.38) {
-                p.fillRect(QRectF(left + 4, line, right - left - 8, 1), QColor(160, 210, 240));
-                continue;
-            }
-            if (t >= 0.82) {
-                p.fillRect(QRectF(x + 8, line, 16, 1), QColor(30, 30, 30));
-                p.fillRect(QRectF(x + 52, line, 16, 1), QColor(30, 30, 30));
-                continue;
-            }
-            p.fillRect(QRectF(left, line, right - left, 1), c);
-        }
-        p.restore();
-        p.setPen(QPen(QColor(40, 44, 52), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r);
-    };
-    frame(QRectF(8, 10, 128, 100), true);
-    frame(QRectF(184, 10, 128, 100), false);
+    QLinearGradient sky(QPointF(0, 0), QPointF(0, h));
+    sky.setColorAt(0, QColor(60, 120, 210));
+    sky.setColorAt(1, QColor(180, 214, 246));
+    p.fillRect(image.rect(), sky);
+    p.fillRect(QRectF(0, h - 26, w, 26), QColor(70, 74, 82));
+    p.fillRect(QRectF(0, h - 14, w, 2), QColor(240, 240, 240));
+    const double base = h - 20;
+    QPainterPath body;
+    body.addRoundedRect(QRectF(carX, base - 26, 84, 20), 7, 7);
+    QPainterPath cabin;
+    cabin.moveTo(carX + 18, base - 24);
+    cabin.lineTo(carX + 28, base - 44);
+    cabin.lineTo(carX + 58, base - 44);
+    cabin.lineTo(carX + 70, base - 24);
+    cabin.closeSubpath();
+    QLinearGradient paint(QPointF(0, base - 44), QPointF(0, base - 6));
+    paint.setColorAt(0, QColor(240, 70, 60));
+    paint.setColorAt(1, QColor(160, 20, 20));
+    p.setPen(QPen(QColor(100, 10, 10), 1));
+    p.setBrush(paint);
+    p.drawPath(body.united(cabin));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(190, 226, 250));
+    QPolygonF front;
+    front << QPointF(carX + 46, base - 40) << QPointF(carX + 57, base - 40)
+          << QPointF(carX + 65, base - 27) << QPointF(carX + 46, base - 27);
+    QPolygonF rear;
+    rear << QPointF(carX + 30, base - 40) << QPointF(carX + 42, base - 40)
+         << QPointF(carX + 42, base - 27) << QPointF(carX + 23, base - 27);
+    p.drawPolygon(front);
+    p.drawPolygon(rear);
+    for (double x : {carX + 20, carX + 64}) {
+        p.setBrush(QColor(24, 24, 26));
+        p.drawEllipse(QPointF(x, base - 5), 9, 9);
+        p.setBrush(QColor(180, 184, 190));
+        p.drawEllipse(QPointF(x, base - 5), 4, 4);
+    }
+    return image;
+}
+
+// An interlaced frame (its two fields taken at different moments, so the
+// moving car shows comb edges) beside the clean, deinterlaced result.
+QImage Deinterlace() {
+    const int w = 320, h = 120, fw = 128, fh = 100;
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const QImage early = RoadFrame(fw, fh, 14);
+    const QImage late = RoadFrame(fw, fh, 26);
+    QImage combed = early.copy();
+    for (int y = 1; y < fh; y += 2)
+        std::copy_n(late.constScanLine(y), late.bytesPerLine(), combed.scanLine(y));
+    QPainter p(&image);
+    Begin(p);
+    const QRect left(8, 10, fw, fh), right(184, 10, fw, fh);
+    p.drawImage(left.topLeft(), combed);
+    p.drawImage(right.topLeft(), late);
+    p.setPen(QPen(QColor(40, 44, 52), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(left).adjusted(-1, -1, 1, 1));
+    p.drawRect(QRectF(right).adjusted(-1, -1, 1, 1));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(60, 130, 220));
     QPolygonF arrow;
@@ -282,10 +302,11 @@ QImage HelpPicture(const QString& name, QColor* matte) {
         return Home();
     if (name == "mvr")
         return Logo();
-    static const std::pair<const char*, QColor> bullets[] = {
-        {"puce1", QColor(40, 110, 220)}, {"puce2", QColor(40, 170, 70)},
-        {"puce3", QColor(245, 140, 20)}, {"puce4", QColor(215, 40, 40)},
-        {"puce5", QColor(140, 60, 200)}};
+    static const std::pair<const char*, QColor> bullets[] = {{"puce1", QColor(40, 110, 220)},
+                                                             {"puce2", QColor(40, 170, 70)},
+                                                             {"puce3", QColor(245, 140, 20)},
+                                                             {"puce4", QColor(215, 40, 40)},
+                                                             {"puce5", QColor(140, 60, 200)}};
     for (const auto& [n, c] : bullets)
         if (name == n)
             return Bullet(c);
@@ -314,8 +335,11 @@ QImage ProgramIcon(int side) {
     const QRectF tile(8, 8, 240, 240);
     Body(p, tile, 48, QColor(76, 150, 240), QColor(16, 44, 128), QColor(10, 28, 86), look);
 
-    // Film strip coming in from the top left.
+    // Film strip coming in from the top left, kept inside the tile.
     p.save();
+    QPainterPath tileShape;
+    tileShape.addRoundedRect(tile, 48, 48);
+    p.setClipPath(tileShape);
     p.translate(92, 84);
     p.rotate(-18);
     const QRectF film(-80, -40, 160, 80);
