@@ -659,9 +659,16 @@ QImage PlayerBackground(const QString& name, const QRect& screen, QString* why) 
     Look look;
     dev.paint(p, S, B, look);
     p.restore();
-    // The screen exactly where the player puts the video, edges crisp.
+    // The screen exactly where the player puts the video, edges crisp, and
+    // the panel's grey edge right around it so its limits show.
     p.setRenderHint(QPainter::Antialiasing, false);
     Screen(p, QRectF(screen), look);
+    const QColor edge(82, 88, 100);
+    const int x = screen.x(), y = screen.y(), w = screen.width(), h = screen.height();
+    p.fillRect(QRect(x - 2, y - 2, w + 4, 2), edge);
+    p.fillRect(QRect(x - 2, y + h, w + 4, 2), edge);
+    p.fillRect(QRect(x - 2, y, 2, h), edge);
+    p.fillRect(QRect(x + w, y, 2, h), edge);
     return image;
 }
 
