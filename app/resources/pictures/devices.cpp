@@ -607,8 +607,10 @@ QImage HandheldOrientation(int degrees, int side) {
     return RenderButton(Find("PocketPC"), side, degrees, {}, {});
 }
 
+// Qt's default window colour, so the picture meets the player window
+// without a seam.
 QColor BackdropColour() {
-    return QColor(226, 229, 235);
+    return QColor(239, 239, 239);
 }
 
 QImage PlayerBackground(const QString& name, const QRect& screen, QString* why) {
@@ -649,7 +651,7 @@ QImage PlayerBackground(const QString& name, const QRect& screen, QString* why) 
     const QPointF mid = body.center();
     const double reach = std::min({mid.x(), mid.y(), width - mid.x(), height - mid.y()});
     QRadialGradient pool(mid, reach);
-    pool.setColorAt(0, QColor(250, 251, 253));
+    pool.setColorAt(0, QColor(252, 252, 253));
     pool.setColorAt(1, BackdropColour());
     p.fillRect(image.rect(), pool);
     SoftShadow(p, body.adjusted(6, 12, -6, 8), 24, 14, 90);
