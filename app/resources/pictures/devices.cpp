@@ -402,8 +402,8 @@ void Projector(QPainter& p, const QRectF& S, const QRectF& B, const Look& look) 
          QColor(120, 124, 132), QColor(50, 52, 58), QColor(30, 30, 34), look);
     p.fillRect(cloth, QColor(236, 238, 242));
     Screen(p, S, look);
-    const QRectF box(S.center().x() - 30, B.bottom() - 96, 250, 90);
-    const QPointF lens(box.left() + 62, box.center().y() + 4);
+    const QRectF box(S.center().x() - 50, B.bottom() - 112, 280, 104);
+    const QPointF lens(box.left() + 70, box.center().y() + 4);
     // Light beam from the lens to the picture.
     QPainterPath beam;
     beam.moveTo(lens + QPointF(-10, -30));
@@ -412,8 +412,8 @@ void Projector(QPainter& p, const QRectF& S, const QRectF& B, const Look& look) 
     beam.lineTo(lens + QPointF(30, -10));
     beam.closeSubpath();
     QLinearGradient glow(lens, S.center());
-    glow.setColorAt(0, QColor(255, 246, 190, 200));
-    glow.setColorAt(1, QColor(255, 246, 190, 40));
+    glow.setColorAt(0, QColor(255, 236, 140, 235));
+    glow.setColorAt(1, QColor(255, 244, 190, 110));
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
@@ -422,15 +422,15 @@ void Projector(QPainter& p, const QRectF& S, const QRectF& B, const Look& look) 
     SoftShadow(p, box.adjusted(4, 10, -4, 8), 18, 10, 80);
     Body(p, box, 20, QColor(236, 238, 242), QColor(150, 156, 166), QColor(100, 106, 118), look);
     Grille(p, QRectF(box.right() - 90, box.top() + 18, 70, 50), 10, QColor(90, 96, 106));
-    RoundButton(p, lens, 36, QColor(50, 52, 58), look);
-    QRadialGradient glass(lens - QPointF(8, 8), 30);
+    RoundButton(p, lens, 42, QColor(50, 52, 58), look);
+    QRadialGradient glass(lens - QPointF(8, 8), 34);
     glass.setColorAt(0, QColor(200, 230, 255));
     glass.setColorAt(0.5, QColor(70, 110, 170));
     glass.setColorAt(1, QColor(20, 30, 50));
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(glass);
-    p.drawEllipse(lens, 24, 24);
+    p.drawEllipse(lens, 28, 28);
     p.restore();
 }
 
