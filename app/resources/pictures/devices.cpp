@@ -599,7 +599,11 @@ QImage DeviceButton(const QString& button, int side) {
     for (const auto& [b, text] : captions)
         if (button == b)
             caption = text;
-    const QString badge = button == "Archos" ? "ARCHOS" : button == "VGA" ? "VGA" : "";
+    // Families that look alike at button size carry their name on the screen.
+    const QString badge = button == "Archos" ? "ARCHOS"
+                          : button == "VGA"  ? "VGA"
+                          : button == "Palm" ? "palm"
+                                             : "";
     return RenderButton(dev, side, 0, badge, caption);
 }
 

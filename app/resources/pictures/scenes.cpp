@@ -26,8 +26,7 @@ QImage Home() {
     QImage image = Transparent(32, 32);
     QPainter p(&image);
     Begin(p);
-    Look look;
-    // Chimney, walls, roof, door, window.
+    // Chimney, walls, roof, door, windows.
     p.fillRect(QRectF(21, 5, 4, 8), QColor(150, 60, 40));
     QLinearGradient wall(QPointF(0, 14), QPointF(0, 29));
     wall.setColorAt(0, QColor(255, 246, 222));
@@ -49,7 +48,6 @@ QImage Home() {
     p.setBrush(QColor(90, 160, 230));
     p.drawRect(QRectF(21, 18.5, 3.5, 3.5));
     p.drawRect(QRectF(8, 18.5, 3.5, 3.5));
-    (void)look;
     return image;
 }
 
