@@ -97,14 +97,14 @@ void Smartphone(QPainter& p, const QRectF& S, const QRectF& B, const Look& look)
     ScreenWithBezel(p, S, 7, 5, look);
     const double cx = S.center().x();
     PillButton(p, QRectF(cx - 26, B.top() + 20, 52, 9), QColor(150, 154, 162), look);
-    const double y = S.bottom() + 34;
+    const double y = S.bottom() + 30;
     PillButton(p, QRectF(S.left() + 4, y - 9, 44, 18), QColor(200, 204, 212), look);
     PillButton(p, QRectF(S.right() - 48, y - 9, 44, 18), QColor(200, 204, 212), look);
-    RingPad(p, QPointF(cx, y), 24, QColor(206, 210, 218), QColor(150, 156, 166), look);
+    RingPad(p, QPointF(cx, y), 22, QColor(206, 210, 218), QColor(150, 156, 166), look);
     static const char* keys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#"};
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 3; ++col) {
-            const QRectF key(cx - 76 + col * 52, S.bottom() + 68 + row * 34, 48, 26);
+            const QRectF key(cx - 76 + col * 52, S.bottom() + 58 + row * 29, 48, 23);
             PillButton(p, key, QColor(212, 215, 222), look);
             Label(p, key.center(), keys[row * 3 + col], 15, QColor(30, 30, 36), look);
         }
@@ -443,7 +443,7 @@ Device Find(const QString& name) {
     if (name == "Tungsten")
         return {QSizeF(213, 320), M(30, 70, 30, 112), -90, PalmTungsten};
     if (name == "Smartphone")
-        return {QSizeF(176, 220), M(24, 56, 24, 210), -90, Smartphone};
+        return {QSizeF(176, 220), M(24, 56, 24, 178), -90, Smartphone};
     if (name == "AV300")
         return {QSizeF(320, 240), M(45, 35, 175, 45), 0, ArchosAv300};
     if (name == "AV400")
@@ -617,7 +617,7 @@ QColor BackdropColour() {
     return QColor(239, 239, 239);
 }
 
-QImage PlayerBackground(const QString& name, const QRect& screen, QString* why) {
+QImage PlayerBackground(const QString& name, const QRect& screen, int pictureLeft, QString* why) {
     const Device dev = Find(name);
     if (!dev.paint) {
         *why = "no drawing for " + name;
@@ -635,8 +635,10 @@ QImage PlayerBackground(const QString& name, const QRect& screen, QString* why) 
     const QRectF body = place.mapRect(B);
     const int width = int(std::ceil(body.right() + 14));
     const int height = int(std::ceil(body.bottom() + 22));
-    // The player shows its background unscaled in a 696 x 593 area.
-    if (body.left() < 2 || body.top() < 2 || width > 696 || height > 593) {
+    // The player shows its background unscaled in a 696 x 593 area, and
+    // the window is about 700 wide.
+    if (body.left() < 2 || body.top() < 2 || width > 696 || height > 593 ||
+        width + pictureLeft > 700) {
         *why = QString("%1 does not fit: body %2,%3 to %4,%5")
                    .arg(name)
                    .arg(body.left())

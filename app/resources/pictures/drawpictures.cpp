@@ -104,8 +104,8 @@ QString Draw(const QString& name, const QString& path) {
             if (name != b.file)
                 continue;
             QString why;
-            const QImage image =
-                pic::PlayerBackground(b.device, b.screen.translated(-b.picture), &why);
+            const QImage image = pic::PlayerBackground(b.device, b.screen.translated(-b.picture),
+                                                       b.picture.x(), &why);
             if (image.isNull())
                 return why;
             return Save(image, path, "jpg", 93);

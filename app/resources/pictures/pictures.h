@@ -16,9 +16,10 @@ QImage DeviceButton(const QString& device, int side);
 QImage HandheldOrientation(int degrees, int side);
 
 // A player background: the device with its dark screen exactly at `screen`
-// (picture coordinates). Empty when the device does not fit in the largest
-// picture the player shows; `why` then says so.
-QImage PlayerBackground(const QString& device, const QRect& screen, QString* why);
+// (picture coordinates); the window shows the picture at `pictureLeft`.
+// Empty when the device does not fit in what the player shows; `why` then
+// says so.
+QImage PlayerBackground(const QString& device, const QRect& screen, int pictureLeft, QString* why);
 
 // The background of the visible task list.
 QImage TaskListGlass(int width, int height);
