@@ -20,6 +20,7 @@ struct Device {
     QMarginsF margins;      // from the screen to the outer edge of the drawing
     int backgroundTurn = 0; // degrees that make the screen landscape
     Painter paint;
+    bool ownShadow = false; // shaped devices cast their own shadow
 };
 
 const QColor kArchosText(205, 208, 214);
@@ -239,6 +240,8 @@ void PcMonitor(QPainter& p, const QRectF& S, const QRectF& B, const Look& look) 
     const double cx = S.center().x();
     // Stand first, the screen hides its top.
     const QRectF foot(cx - 140, B.bottom() - 28, 280, 26);
+    if (!look.video)
+        SoftShadow(p, frame.adjusted(6, 12, -6, 8), 24, 14, 90);
     SoftShadow(p, foot.adjusted(6, 10, -6, 6), 12, 8, 70);
     QLinearGradient metal(foot.topLeft(), foot.bottomLeft());
     metal.setColorAt(0, QColor(226, 228, 232));
@@ -473,7 +476,7 @@ Device Find(const QString& name) {
     if (name == "Generic")
         return {QSizeF(320, 240), M(44, 35, 44, 55), 0, GenericHandheld};
     if (name == "PC")
-        return {QSizeF(512, 384), M(22, 22, 22, 116), 0, PcMonitor};
+        return {QSizeF(512, 384), M(22, 22, 22, 116), 0, PcMonitor, true};
     if (name == "HomeCinema")
         return {QSizeF(512, 320), M(28, 20, 28, 92), 0, HomeCinemaSet};
     if (name == "HomeCinemaTowers")
@@ -660,7 +663,8 @@ QImage PlayerBackground(const QString& name, const QRect& screen, int pictureLef
     pool.setColorAt(0, QColor(252, 252, 253));
     pool.setColorAt(1, BackdropColour());
     p.fillRect(image.rect(), pool);
-    SoftShadow(p, body.adjusted(6, 12, -6, 8), 24, 14, 90);
+    if (!dev.ownShadow)
+        SoftShadow(p, body.adjusted(6, 12, -6, 8), 24, 14, 90);
 
     p.save();
     p.setTransform(place);
