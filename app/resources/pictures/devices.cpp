@@ -205,7 +205,7 @@ void IriverPmp(QPainter& p, const QRectF& S, const QRectF& B, const Look& look) 
     Body(p, B, 42, QColor(242, 244, 248), QColor(164, 172, 186), QColor(116, 124, 140), look);
     ScreenWithBezel(p, S, 9, 6, look);
     const QColor accent(36, 104, 196);
-    Label(p, QPointF(S.center().x(), (B.top() + S.top()) / 2), "iriver", 20, accent, look, true,
+    Label(p, QPointF(S.center().x(), (B.top() + S.top()) / 2 - 2), "iriver", 22, accent, look, true,
           104);
     Label(p, QPointF(S.center().x(), (B.bottom() + S.bottom()) / 2), "PMP", 15, QColor(90, 98, 114),
           look, true, 110);
@@ -472,7 +472,7 @@ Device Find(const QString& name) {
     if (name == "Gmini400")
         return {QSizeF(220, 176), M(54, 36, 150, 40), 0, ArchosGmini400};
     if (name == "iRiver")
-        return {QSizeF(320, 240), M(110, 34, 126, 38), 0, IriverPmp};
+        return {QSizeF(320, 240), M(110, 46, 126, 40), 0, IriverPmp};
     if (name == "Generic")
         return {QSizeF(320, 240), M(44, 35, 44, 55), 0, GenericHandheld};
     if (name == "PC")

@@ -1,4 +1,4 @@
-// Writes a picture as a GIF89a file through giflib. GIF knows no partial
+// Encodes a picture as a GIF89a file through giflib. GIF knows no partial
 // transparency: partly covered pixels are blended onto the matte (the colour
 // the picture will mostly be shown on), fully transparent ones get a palette
 // entry of their own marked transparent, and the rest is reduced to at most
