@@ -17,6 +17,41 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <type_traits>
+
+// The device fields live once, in DeviceState: a field of the same name
+// declared in TForm1 would silently hide them from the catalogue.
+#define DEVICE_FIELD(type, name)                                                                   \
+    static_assert(std::is_same_v<decltype(&TForm1::name), type DeviceState::*>,                    \
+                  #name " belongs to DeviceState (app/devices/catalogue.h)");
+DEVICE_FIELD(QString, Device)
+DEVICE_FIELD(QString, Orientation)
+DEVICE_FIELD(int, ArchosScreen)
+DEVICE_FIELD(int, LMax)
+DEVICE_FIELD(int, HMax)
+DEVICE_FIELD(int, DevWidth)
+DEVICE_FIELD(int, DevHeight)
+DEVICE_FIELD(bool, DevScreen)
+DEVICE_FIELD(int, DevVidMin)
+DEVICE_FIELD(int, DevVidMax)
+DEVICE_FIELD(int, DevAudMin)
+DEVICE_FIELD(int, DevAudMax)
+DEVICE_FIELD(int, DevDefVid)
+DEVICE_FIELD(int, DevDefAud)
+DEVICE_FIELD(bool, DevSupDivX)
+DEVICE_FIELD(bool, DevSupXviD)
+DEVICE_FIELD(bool, DevSupBFra)
+DEVICE_FIELD(QString, DevFps)
+DEVICE_FIELD(bool, DevDefXviD)
+DEVICE_FIELD(bool, DevDefBFra)
+DEVICE_FIELD(bool, DevDef2Pas)
+DEVICE_FIELD(bool, DevDefNorm)
+DEVICE_FIELD(bool, DevDefNoAu)
+DEVICE_FIELD(QString, DevFourCC)
+DEVICE_FIELD(bool, DevPreload)
+DEVICE_FIELD(QString, DevFile)
+#undef DEVICE_FIELD
+
 void TForm1::MAJDevice(bool afficher) {
     Q_UNUSED(afficher);
     if (Tag == 1)
@@ -72,17 +107,20 @@ void TForm1::MAJTaille() {
     if (Tag == 1)
         return;
     if (Vidsize < 2) {
+        EstimationMo = 0;
         Label8->clear();
         return;
     }
+    EstimationMo = EstimationTaille(Vidsize, Coup2, VidL.toInt(), ScrollBar1->value(),
+                                    StaticText2->text().toInt());
     if (sCheckBox1->isChecked()) {
+        // A copied video is about as large as the input.
         const qint64 megabytes = QFileInfo(Edit1->text()).size() / 1024 / 1024;
+        EstimationMo = static_cast<double>(megabytes);
         Label8->setText(TexteTaille(QString::number(megabytes), Langue));
         return;
     }
-    const double estimate = EstimationTaille(Vidsize, Coup2, VidL.toInt(), ScrollBar1->value(),
-                                             StaticText2->text().toInt());
-    Label8->setText(TexteTaille(QString::number(estimate, 'f', 1), Langue));
+    Label8->setText(TexteTaille(QString::number(EstimationMo, 'f', 1), Langue));
 }
 
 void TForm1::choisirDevice(const QString& name, bool saveFirst) {

@@ -3,11 +3,11 @@
 // and handlers in its own section below and defines them in its own folder.
 #pragma once
 
+#include "app/devices/catalogue.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-#include "app/devices/catalogue.h"
 
 class QCheckBox;
 class QLabel;
@@ -210,6 +210,7 @@ public:
 
     // ===== devices: catalogue and chooser (app/devices) =====
     QTimer* Timer5 = nullptr; // start-up device prompt
+    double EstimationMo = 0;  // output size estimate in MB, set by MAJTaille
     void MAJDevice(bool afficher = true);
     void MAJTaille();
     void Timer5Timer();

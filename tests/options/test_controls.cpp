@@ -241,6 +241,7 @@ TEST_F(Controls, SizeEstimateAndVideoCopy) {
     form->Vidsize = 600000;
     form->MAJTaille();
     EXPECT_EQ(form->Label8->text(), TexteTaille("20.1", "en"));
+    EXPECT_NEAR(form->EstimationMo, 20.1, 1e-9);
 
     const std::string input = home->path("clip.avi");
     WriteWholeFile(input, std::string(3 * 1024 * 1024 + 10, 'x'));
@@ -249,6 +250,7 @@ TEST_F(Controls, SizeEstimateAndVideoCopy) {
     form->Edit1->blockSignals(false);
     form->sCheckBox1->click();
     EXPECT_EQ(form->Label8->text(), TexteTaille("3", "en"));
+    EXPECT_EQ(form->EstimationMo, 3.0);
     EXPECT_FALSE(form->ScrollBar1->isEnabled());
     EXPECT_FALSE(form->dxButton6->isEnabled());
     EXPECT_EQ(form->StatusPanel[1]->text(), form->sCheckBox1->text());
@@ -261,6 +263,7 @@ TEST_F(Controls, SizeEstimateAndVideoCopy) {
     form->Vidsize = 1;
     form->MAJTaille();
     EXPECT_EQ(form->Label8->text(), "");
+    EXPECT_EQ(form->EstimationMo, 0.0);
 }
 
 TEST_F(Controls, TickingABoxSavesEverythingButARestartResetsIt) {
