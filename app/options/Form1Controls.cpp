@@ -43,7 +43,7 @@ QLabel#LabelURL4 { color: #1a5fb4; text-decoration: underline; }
 QLineEdit[readOnly="true"] { background: #f3f5f8; }
 QPushButton#dxButton1, QPushButton#dxButton3, QPushButton#dxButton4 { font-weight: bold; }
 QStatusBar { background: #dde5ef; }
-QStatusBar QLabel { color: #24384f; }
+QStatusBar QLabel { color: #24384f; border-right: 1px solid #b8c4d2; }
 )";
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
@@ -371,8 +371,8 @@ void TForm1::createControls() {
     for (int i = 0; i < 10; ++i) {
         StatusPanel[i] = new QLabel(StatusBar1);
         StatusPanel[i]->setObjectName(QString("StatusPanel%1").arg(i));
-        StatusPanel[i]->setContentsMargins(2, 0, 2, 0);
-        StatusBar1->addWidget(StatusPanel[i]);
+        StatusPanel[i]->setContentsMargins(3, 0, 3, 0);
+        StatusPanel[i]->setGeometry(0, 2, 0, 18);
     }
 
     Timer1 = new QTimer(this);
@@ -632,13 +632,16 @@ void TForm1::MAJBar() {
     in.noAudio = dxCheckbox3->isChecked();
     in.noAudioCaption = dxCheckbox3->text();
     const BarPanels bar = PanneauxBarre(in);
+    // Panels side by side, as wide as given; a panel never cuts its text.
+    int x = 2;
     for (int i = 0; i < 10; ++i) {
-        // A panel never cuts its text short: the widths are minimums.
         const int width = bar.panel[i].width;
-        const int needed = StatusPanel[i]->fontMetrics().horizontalAdvance(bar.panel[i].text) + 10;
+        const int needed = StatusPanel[i]->fontMetrics().horizontalAdvance(bar.panel[i].text) + 8;
+        const int shown = width > 0 ? std::max(width, needed) : 0;
         StatusPanel[i]->setText(bar.panel[i].text);
-        StatusPanel[i]->setFixedWidth(width > 0 ? std::max(width, needed) : 0);
-        StatusPanel[i]->setVisible(width > 0);
+        StatusPanel[i]->setGeometry(x, 2, shown, 18);
+        StatusPanel[i]->setVisible(shown > 0);
+        x += shown;
     }
     SetHint(ScrollBar1, StatusPanel[2]->text());
 }

@@ -24,7 +24,7 @@ TEST(Screenshots, MainWindowAndChooserUnderXvfb) {
     const std::string out = home.path("shots");
     std::string stdoutText, stderrText;
     const int status = RunCapture("/usr/bin/xvfb-run",
-                                  {"-a", "-s", "-screen 0 1280x1024x24", SCREENSHOTS_PROGRAM, out},
+                                  {"-a", "-s", "-screen 0 1280x1024x24", SCREENSHOTS_PROGRAM, out, PICTURES_DIR},
                                   &stdoutText, &stderrText);
     ASSERT_EQ(status, 0) << stderrText;
     struct Shot {
