@@ -1,0 +1,325 @@
+// The engine front, carried once and unpacked as "mencoder" and "mplayer".
+// Started under a name containing "mplayer" it is the player, otherwise the
+// encoder; either way it runs Debian's engine programs with the options
+// rendered for this build (options.h).
+//
+// As the encoder it also keeps the progress channel: the four engine values
+// in the root of the user's registry, computed from the engine's status
+// line (frames) and from the engine's read offset in its input file, which
+// /proc/<pid>/fdinfo shows. Status lines never reach standard output (the
+// job script appends that output to the log); every other line does.
+//
+// MOVARIN_ENGINE_DIR, when set, replaces /usr/bin as the folder of the
+// engine programs. It exists for tests only (to stand for a missing engine
+// package); nothing in Movarin sets it.
+
+#include "options.h"
+
+#include "common/fileio.h"
+#include "common/words.h"
+#include "platform/registry.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string EngineDirectory() {
+    const char* dir = std::getenv("MOVARIN_ENGINE_DIR");
+    return dir && *dir ? dir : "/usr/bin";
+}
+
+// The engine program, or nothing after a one-line message naming the
+// Debian package to install.
+std::optional<std::string> EngineProgram(const std::string& name) {
+    const std::string path = EngineDirectory() + "/" + name;
+    if (::access(path.c_str(), X_OK) != 0) {
+        std::fprintf(stderr,
+                     "%s: the engine program %s is missing; install the Debian package %s\n",
+                     name.c_str(), path.c_str(), name.c_str());
+        return std::nullopt;
+    }
+    return path;
+}
+
+volatile sig_atomic_t childPid = 0;
+
+void ForwardSignal(int sig) {
+    if (childPid > 0)
+        ::kill(childPid, sig);
+}
+
+// ---------------------------------------------------------------- progress
+
+// What the encoder reads and writes, from its command line: the input is
+// the first argument unless that is an option; "-" (standard input) means a
+// pipe; the output follows "-o".
+struct Files {
+    bool inputIsPipe = false;
+    std::string input;
+    std::string output;
+};
+
+Files FilesOf(const std::vector<std::string>& args) {
+    Files files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-")
+            files.inputIsPipe = true;
+        else if (args[i] == "-o" && i + 1 < args.size())
+            files.output = args[++i];
+    }
+    if (!files.inputIsPipe && !args.empty() && !args[0].empty() && args[0][0] != '-')
+        files.input = args[0];
+    return files;
+}
+
+class ProgressChannel {
+public:
+    ProgressChannel(const Files& files) : files_(files) {
+        for (const char* name : {"MencoderPos", "MencoderTrem", "MencoderSize", "MencoderSpeed"})
+            registry_.setDword(RegRoot::HKCU, "", name, 0);
+        struct stat st {};
+        if (!files.input.empty() && ::stat(files.input.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            inputDevice_ = st.st_dev;
+            inputInode_ = st.st_ino;
+            inputSize_ = st.st_size;
+        }
+    }
+
+    void setEngine(pid_t pid) { pid_ = pid; }
+
+    // One status line of the engine: "Pos:  1.2s  30f ( 5%) 45.00fps ...".
+    void statusLine(const std::string& line) {
+        double seconds = 0;
+        long frames = 0;
+        if (std::sscanf(line.c_str(), " Pos:%lfs%ldf", &seconds, &frames) != 2)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!started_) {
+            started_ = true;
+            start_ = now;
+        }
+        const double t = std::chrono::duration<double>(now - start_).count();
+
+        // The fraction comes from the byte position in the input. A pipe, or
+        // a file of 1000 bytes or less, gives none.
+        double p = 0;
+        if (inputSize_ > 1000) {
+            const std::optional<std::int64_t> offset = InputOffset();
+            if (offset)
+                p = static_cast<double>(*offset) / static_cast<double>(inputSize_);
+        }
+        if (p > 1)
+            p = 1;
+        const auto pos = static_cast<std::int32_t>(p * 10000);
+        if (pos == lastPos_ && pos != 0)
+            return;
+        lastPos_ = pos;
+
+        const auto speed = static_cast<std::int32_t>(t > 1 ? frames / t : 0);
+        const auto trem = static_cast<std::int32_t>(p > 0.001 ? (t / p - t) / 60 : 0);
+        std::int32_t size = 0;
+        if (p > 0.001) {
+            struct stat st {};
+            if (!files_.output.empty() && ::stat(files_.output.c_str(), &st) == 0)
+                size = static_cast<std::int32_t>(static_cast<double>(st.st_size) / p / 1024 / 1024);
+        }
+        if (pos != 0)
+            registry_.setDword(RegRoot::HKCU, "", "MencoderPos", pos);
+        registry_.setDword(RegRoot::HKCU, "", "MencoderTrem", trem);
+        registry_.setDword(RegRoot::HKCU, "", "MencoderSize", size);
+        registry_.setDword(RegRoot::HKCU, "", "MencoderSpeed", speed);
+    }
+
+private:
+    // The engine's read offset in its input: the "pos:" of the descriptor
+    // that holds the input file open.
+    std::optional<std::int64_t> InputOffset() {
+        if (pid_ <= 0 || inputInode_ == 0)
+            return std::nullopt;
+        const std::string base = "/proc/" + std::to_string(pid_);
+        if (inputFd_ >= 0) {
+            if (std::optional<std::int64_t> off = OffsetOf(base, inputFd_))
+                return off;
+            inputFd_ = -1;
+        }
+        DIR* dir = ::opendir((base + "/fd").c_str());
+        if (!dir)
+            return std::nullopt;
+        std::optional<std::int64_t> result;
+        while (const dirent* entry = ::readdir(dir)) {
+            const int fd = std::atoi(entry->d_name);
+            if (entry->d_name[0] == '.')
+                continue;
+            if (std::optional<std::int64_t> off = OffsetOf(base, fd)) {
+                inputFd_ = fd;
+                result = off;
+                break;
+            }
+        }
+        ::closedir(dir);
+        return result;
+    }
+
+    // The offset of fd when it is the input file, else nothing.
+    std::optional<std::int64_t> OffsetOf(const std::string& base, int fd) {
+        struct stat st {};
+        const std::string link = base + "/fd/" + std::to_string(fd);
+        if (::stat(link.c_str(), &st) != 0 || st.st_dev != inputDevice_ || st.st_ino != inputInode_)
+            return std::nullopt;
+        const std::optional<std::string> info =
+            ReadWholeFile(base + "/fdinfo/" + std::to_string(fd));
+        if (!info || info->rfind("pos:", 0) != 0)
+            return std::nullopt;
+        return std::strtoll(info->c_str() + 4, nullptr, 10);
+    }
+
+    Registry registry_;
+    Files files_;
+    pid_t pid_ = 0;
+    dev_t inputDevice_ = 0;
+    ino_t inputInode_ = 0;
+    std::int64_t inputSize_ = 0;
+    int inputFd_ = -1;
+    bool started_ = false;
+    std::chrono::steady_clock::time_point start_;
+    std::int32_t lastPos_ = 100;
+};
+
+bool IsStatusLine(const std::string& line) {
+    const std::size_t at = line.find_first_not_of(' ');
+    return at != std::string::npos && line.compare(at, 4, "Pos:") == 0 &&
+           line.find("f (") != std::string::npos && line.find("fps") != std::string::npos;
+}
+
+int RunEncoder(const std::string& program, const std::vector<std::string>& args) {
+    // The values are zeroed before anything is looked at, so a reader never
+    // sees the previous run's figures for this one.
+    const Files files = FilesOf(args);
+    ProgressChannel channel(files);
+
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "mencoder: pipe: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::vector<std::string> argvText = {"mencoder"};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        std::fprintf(stderr, "mencoder: %s\n", std::strerror(errno));
+        return 1;
+    }
+    if (pid == 0) {
+        // The engine ends with its front: a stopped run leaves no orphan.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execv(program.c_str(), argv.data());
+        std::fprintf(stderr, "mencoder: %s: %s\n", program.c_str(), std::strerror(errno));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    childPid = pid;
+    channel.setEngine(pid);
+
+    // Lines end with LF or CR; the engine ends its status line with CR so
+    // that it overwrites itself on a console.
+    std::string pending;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        pending.append(buffer, static_cast<std::size_t>(got));
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = pending.find_first_of("\r\n", start);
+            if (end == std::string::npos)
+                break;
+            const std::string line = pending.substr(start, end - start);
+            if (IsStatusLine(line)) {
+                channel.statusLine(line);
+            } else {
+                WriteFully(STDOUT_FILENO, pending.data() + start, end + 1 - start);
+            }
+            start = end + 1;
+        }
+        pending.erase(0, start);
+    }
+    if (!pending.empty() && !IsStatusLine(pending))
+        WriteFully(STDOUT_FILENO, pending.data(), pending.size());
+    ::close(out[0]);
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    childPid = 0;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string self = DernierComposant(argc > 0 ? argv[0] : "mencoder");
+    const bool player = self.find("mplayer") != std::string::npos;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+
+    if (player) {
+        const std::optional<std::string> program = EngineProgram("mplayer");
+        if (!program)
+            return 127;
+        std::vector<std::string> rendered = RenderPlayerOptions(args);
+        rendered.insert(rendered.begin(), "mplayer");
+        std::vector<char*> av;
+        for (std::string& a : rendered)
+            av.push_back(a.data());
+        av.push_back(nullptr);
+        // The player replaces the front: standard input and output stay the
+        // engine's own for the slave protocol, and its status is the one
+        // the caller sees.
+        ::execv(program->c_str(), av.data());
+        std::fprintf(stderr, "mplayer: %s: %s\n", program->c_str(), std::strerror(errno));
+        return 127;
+    }
+
+    const std::optional<std::string> program = EngineProgram("mencoder");
+    if (!program)
+        return 127;
+    // A stop of the run reaches the engine through its front too.
+    struct sigaction forward {};
+    forward.sa_handler = ForwardSignal;
+    sigemptyset(&forward.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &forward, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    return RunEncoder(*program, RenderEncoderOptions(args));
+}
