@@ -33,6 +33,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -200,21 +201,71 @@ private:
     std::int32_t lastPos_ = 100;
 };
 
+// The engine's standard output. The engine buffers its output fully when
+// it goes into a pipe, so its status lines would arrive in bursts of fifty
+// frames; on a terminal it writes each at once. A pseudo-terminal in raw
+// mode (no line-end translation) gives the status line frame by frame; a
+// pipe serves when no terminal can be had. A terminal reports the end of
+// the engine's output as EIO.
+bool OpenOutputChannel(int* readEnd, int* writeEnd) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[128];
+    if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 &&
+        ::ptsname_r(master, name, sizeof name) == 0) {
+        const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios mode{};
+        if (slave >= 0 && ::tcgetattr(slave, &mode) == 0) {
+            ::cfmakeraw(&mode);
+            if (::tcsetattr(slave, TCSANOW, &mode) == 0) {
+                *readEnd = master;
+                *writeEnd = slave;
+                return true;
+            }
+        }
+        if (slave >= 0)
+            ::close(slave);
+    }
+    if (master >= 0)
+        ::close(master);
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0)
+        return false;
+    *readEnd = p[0];
+    *writeEnd = p[1];
+    return true;
+}
+
+// An AVI file starts with "RIFF", four size bytes and "AVI ".
+bool IsAviFile(const std::string& path) {
+    if (path.empty())
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char head[12] = {};
+    const bool avi = ::read(fd, head, sizeof head) == sizeof head &&
+                     std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0;
+    ::close(fd);
+    return avi;
+}
+
 bool IsStatusLine(const std::string& line) {
     const std::size_t at = line.find_first_not_of(' ');
     return at != std::string::npos && line.compare(at, 4, "Pos:") == 0 &&
            line.find("f (") != std::string::npos && line.find("fps") != std::string::npos;
 }
 
-int RunEncoder(const std::string& program, const std::vector<std::string>& args) {
+int RunEncoder(const std::string& program, const std::vector<std::string>& given) {
     // The values are zeroed before anything is looked at, so a reader never
     // sees the previous run's figures for this one.
-    const Files files = FilesOf(args);
+    const Files files = FilesOf(given);
     ProgressChannel channel(files);
+    const std::vector<std::string> args = RenderEncoderOptions(given, IsAviFile(files.input));
 
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "mencoder: pipe: %s\n", std::strerror(errno));
+    int readEnd = -1;
+    int writeEnd = -1;
+    if (!OpenOutputChannel(&readEnd, &writeEnd)) {
+        std::fprintf(stderr, "mencoder: %s\n", std::strerror(errno));
         return 1;
     }
     std::vector<std::string> argvText = {"mencoder"};
@@ -235,13 +286,13 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& args)
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(1);
-        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(writeEnd, STDOUT_FILENO);
         ::signal(SIGPIPE, SIG_DFL);
         ::execv(program.c_str(), argv.data());
         std::fprintf(stderr, "mencoder: %s: %s\n", program.c_str(), std::strerror(errno));
         ::_exit(127);
     }
-    ::close(out[1]);
+    ::close(writeEnd);
     childPid = pid;
     channel.setEngine(pid);
 
@@ -250,7 +301,7 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& args)
     std::string pending;
     char buffer[8192];
     for (;;) {
-        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+        const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -273,7 +324,7 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& args)
     }
     if (!pending.empty() && !IsStatusLine(pending))
         WriteFully(STDOUT_FILENO, pending.data(), pending.size());
-    ::close(out[0]);
+    ::close(readEnd);
 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -321,5 +372,5 @@ int main(int argc, char** argv) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &forward, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
-    return RunEncoder(*program, RenderEncoderOptions(args));
+    return RunEncoder(*program, args);
 }

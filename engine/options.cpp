@@ -45,14 +45,30 @@ std::string DivX4ToLavc(const std::string& divx4opts) {
     return lavc;
 }
 
+bool HasOption(const std::vector<std::string>& args, const std::string& option,
+               const std::string& value = "") {
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (args[i] == option && (value.empty() || (i + 1 < args.size() && args[i + 1] == value)))
+            return true;
+    return false;
+}
+
 } // namespace
 
-std::vector<std::string> RenderEncoderOptions(const std::vector<std::string>& args) {
+std::vector<std::string> RenderEncoderOptions(const std::vector<std::string>& args,
+                                              bool inputIsAvi) {
+    const bool audioCopied = HasOption(args, "-oac", "copy");
     std::vector<std::string> out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == "-ovc" && hasValue && args[i + 1] == "divx4") {
+        if (a == "-delay" && hasValue && !audioCopied) {
+            // With encoded audio this build ends the audio track after its
+            // first frames (0.05 s of sound for a whole film) whenever a
+            // delay is given. The 0.1 s offset is dropped; copied audio
+            // keeps its delay (the resynchronisation relies on it).
+            ++i;
+        } else if (a == "-ovc" && hasValue && args[i + 1] == "divx4") {
             out.insert(out.end(), {"-ovc", "lavc"});
             ++i;
         } else if (a == "-divx4opts" && hasValue) {
@@ -64,6 +80,13 @@ std::vector<std::string> RenderEncoderOptions(const std::vector<std::string>& ar
             out.push_back(a);
         }
     }
+    // This build's own AVI reader hands MPEG-4 video written by libavcodec
+    // (FMP4, and its own DX50 output) to the decoder so that nearly every
+    // frame comes out as a copy of the first: the encode is a still
+    // picture. libavformat's reader decodes it correctly. Stream copies
+    // keep the own reader, which libavformat's would shorten.
+    if (inputIsAvi && !HasOption(args, "-ovc", "copy") && !HasOption(args, "-demuxer"))
+        out.insert(out.end(), {"-demuxer", "lavf"});
     return out;
 }
 
