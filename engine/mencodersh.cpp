@@ -142,7 +142,14 @@ void RunLine(const std::string& text, int number) {
     // Redirections override the pipe ends, as in the usual shells: error
     // output first so that a failing output file is reported there.
     for (std::size_t k = 0; ok && k < n; ++k) {
-        for (const Redirection& r : line.pipeline[k].redirections) {
+        std::vector<Redirection> ordered;
+        for (const Redirection& r : line.pipeline[k].redirections)
+            if (r.fd == 2)
+                ordered.push_back(r);
+        for (const Redirection& r : line.pipeline[k].redirections)
+            if (r.fd != 2)
+                ordered.push_back(r);
+        for (const Redirection& r : ordered) {
             const int fd = OpenRedirection(r, stages[k].err);
             if (fd < 0) {
                 ok = false;

@@ -19,6 +19,7 @@
 #include "common/words.h"
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -118,14 +119,25 @@ public:
 
         // The fraction comes from the byte position in the input. A pipe, or
         // a file of 1000 bytes or less, gives none.
+        // Once the engine has ended (its last lines can still be on their
+        // way when this process was slow to run) its offset is gone; the
+        // whole percent of the status line, which the engine takes from the
+        // same byte position, stands in for it then.
         double p = 0;
         if (inputSize_ > 1000) {
             const std::optional<std::int64_t> offset = InputOffset();
-            if (offset)
-                p = static_cast<double>(*offset) / static_cast<double>(inputSize_);
+            if (offset) {
+                lastFraction_ =
+                    std::min(1.0, static_cast<double>(*offset) / static_cast<double>(inputSize_));
+            } else {
+                int percent = 0;
+                const std::size_t at = line.find("f (");
+                if (at != std::string::npos &&
+                    std::sscanf(line.c_str() + at + 3, "%d%%", &percent) == 1)
+                    lastFraction_ = std::max(lastFraction_, std::min(percent, 100) / 100.0);
+            }
+            p = lastFraction_;
         }
-        if (p > 1)
-            p = 1;
         const auto pos = static_cast<std::int32_t>(p * 10000);
         if (pos == lastPos_ && pos != 0)
             return;
@@ -196,6 +208,7 @@ private:
     ino_t inputInode_ = 0;
     std::int64_t inputSize_ = 0;
     int inputFd_ = -1;
+    double lastFraction_ = 0;
     bool started_ = false;
     std::chrono::steady_clock::time_point start_;
     std::int32_t lastPos_ = 100;
@@ -307,20 +320,25 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
         if (got <= 0)
             break;
         pending.append(buffer, static_cast<std::size_t>(got));
+        // Only the newest status line of what arrived together is handled:
+        // the registry writes must not fall behind the engine.
+        std::string newestStatus;
         std::size_t start = 0;
         for (;;) {
             const std::size_t end = pending.find_first_of("\r\n", start);
             if (end == std::string::npos)
                 break;
-            const std::string line = pending.substr(start, end - start);
+            std::string line = pending.substr(start, end - start);
             if (IsStatusLine(line)) {
-                channel.statusLine(line);
+                newestStatus = std::move(line);
             } else {
                 WriteFully(STDOUT_FILENO, pending.data() + start, end + 1 - start);
             }
             start = end + 1;
         }
         pending.erase(0, start);
+        if (!newestStatus.empty())
+            channel.statusLine(newestStatus);
     }
     if (!pending.empty() && !IsStatusLine(pending))
         WriteFully(STDOUT_FILENO, pending.data(), pending.size());
