@@ -11,9 +11,11 @@
 #include "tests/support/media.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -447,6 +449,83 @@ TEST(EngineFront, PlayerActsByItsName) {
     ws.run("mplayer", {"-vo", "directx:noaccel", "-ao", "dsound", "-frames", "1", clip}, &o, &e);
     EXPECT_EQ((o + e).find("directx"), std::string::npos) << o << e;
     EXPECT_EQ((o + e).find("dsound"), std::string::npos) << o << e;
+}
+
+// A private X server for the drawing tests; stopped by its pid.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        for (int n = 40 + ::getpid() % 200; n < 400 && pid_ <= 0; n += 7) {
+            if (FileExists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                FileExists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            display_ = ":" + std::to_string(n);
+            SpawnOptions quiet;
+            quiet.stdoutFile = "/dev/null";
+            quiet.stderrFile = "/dev/null";
+            pid_ = SpawnProcess(
+                "Xvfb", {display_, "-nolisten", "tcp", "-screen", "0", "640x480x24"}, quiet);
+        }
+        for (int i = 0; i < 50 && pid_ > 0; ++i) {
+            if (RunCapture("xdpyinfo", {"-display", display_}) == 0) {
+                ready_ = true;
+                break;
+            }
+            ::usleep(100000);
+        }
+    }
+    ~PrivateXServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            WaitProcess(pid_);
+        }
+    }
+    bool ready() const { return ready_; }
+    const std::string& display() const { return display_; }
+    // The id of the root window, as a window handle for "-wid".
+    std::string rootWindow() const {
+        std::string out;
+        RunCapture("xwininfo", {"-root", "-display", display_}, &out);
+        const std::size_t at = out.find("Window id: ");
+        return at == std::string::npos ? "" : ExtraitMot(out.substr(at + 11), 1, ' ');
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+    bool ready_ = false;
+};
+
+// Slave playback into a given window, with the Windows video and sound
+// drivers of the player's command line: the rendered drivers draw into the
+// X window (Xv, else plain X11) and the slave answers come back.
+TEST(EngineFront, PlayerDrawsIntoAWindowUnderX) {
+    ConsoleWorkspace ws;
+    PrivateXServer x;
+    ASSERT_TRUE(x.ready());
+    const std::string clip = ws.home() + "c.avi";
+    ASSERT_TRUE(
+        MakeClip(clip, ClipSpec{176, 144, 2.0, 25, true, 44100, 2, "mpeg4", "libmp3lame", ""}));
+    WriteText(ws.home() + "commands.txt", "get_percent_pos\nget_time_pos\nquit\n");
+    const std::string wid = x.rootWindow();
+    ASSERT_FALSE(wid.empty());
+    ::setenv("DISPLAY", x.display().c_str(), 1);
+    SpawnOptions options;
+    options.workingDirectory = ws.dir();
+    options.stdinFile = ws.home() + "commands.txt";
+    options.stdoutFile = ws.home() + "out.txt";
+    options.stderrFile = ws.home() + "err.txt";
+    const int status = RunAndWait(ws.path("mplayer"),
+                                  {"-slave", "-quiet", "-wid", wid, "-vo", "directx:noaccel", "-ao",
+                                   "null", "-nosound", clip},
+                                  options);
+    ::unsetenv("DISPLAY");
+    const std::string out = FileText(ws.home() + "out.txt");
+    EXPECT_EQ(status, 0) << out << FileText(ws.home() + "err.txt");
+    EXPECT_NE(out.find("VO: [x11]"), std::string::npos) << out;
+    EXPECT_NE(out.find("Starting playback..."), std::string::npos);
+    EXPECT_NE(out.find("ANS_PERCENT_POSITION="), std::string::npos);
+    EXPECT_NE(out.find("ANS_TIME_POSITION="), std::string::npos);
 }
 
 } // namespace

@@ -80,6 +80,7 @@ TEST(Joiner, LineAndDisplayOptionsLeaveTheCopyPlain) {
 // out the same, and the position at the end of each part is the start of
 // its range plus its bytes divided by its bytes per step.
 struct BoundaryCase {
+    std::string name;
     std::vector<std::size_t> sizes;
     std::vector<int> firstOfPart; // first position written for parts 1..n-1
     std::vector<int> ends;        // last position written in each part
@@ -137,20 +138,27 @@ TEST_P(JoinerBoundaries, JoinsExactlyAndReportsPositions) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Titles, JoinerBoundaries,
-    ::testing::Values(
-        // Three equal parts: boundaries 0, 33, 66, 100; steps 303, 303, 294.
-        BoundaryCase{{1000000, 1000000, 1000000},
-                     {3300 + 4096 / 303, 6600 + 4096 / 303},
-                     {3300, 6600, 6600 + 1000000 / 294}},
-        // Boundaries 0, 28, 56, 84, 100; steps 383, 383, 383, 327.
-        BoundaryCase{
-            {1073709, 1073709, 1073709, 524288},
-            {2800 + 4096 / 383, 5600 + 4096 / 383, 8400 + 4096 / 327},
-            {1073709 / 383, 2800 + 1073709 / 383, 5600 + 1073709 / 383, 8400 + 524288 / 327}},
-        // A large part then a tiny one: the tiny one still gets 1 %.
-        BoundaryCase{{1000000, 5000}, {9900 + 4096 / 50}, {1000000 / 101, 9900 + 5000 / 50}}));
+INSTANTIATE_TEST_SUITE_P(Titles, JoinerBoundaries,
+                         ::testing::Values(
+                             // Three equal parts: boundaries 0, 33, 66, 100; steps 303, 303, 294.
+                             BoundaryCase{"ThreeEqualParts",
+                                          {1000000, 1000000, 1000000},
+                                          {3300 + 4096 / 303, 6600 + 4096 / 303},
+                                          {3300, 6600, 6600 + 1000000 / 294}},
+                             // Boundaries 0, 28, 56, 84, 100; steps 383, 383, 383, 327.
+                             BoundaryCase{"FourParts",
+                                          {1073709, 1073709, 1073709, 524288},
+                                          {2800 + 4096 / 383, 5600 + 4096 / 383, 8400 + 4096 / 327},
+                                          {1073709 / 383, 2800 + 1073709 / 383,
+                                           5600 + 1073709 / 383, 8400 + 524288 / 327}},
+                             // A large part then a tiny one: the tiny one still gets 1 %.
+                             BoundaryCase{"LargeThenTiny",
+                                          {1000000, 5000},
+                                          {9900 + 4096 / 50},
+                                          {1000000 / 101, 9900 + 5000 / 50}}),
+                         [](const ::testing::TestParamInfo<BoundaryCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(Joiner, MissingPartIsSkippedWithStatusOne) {
     ConsoleWorkspace ws;

@@ -48,6 +48,7 @@ TEST(Launcher, StageCallWritesThreeValuesInOrderAndDeletesNothing) {
 }
 
 struct EndCase {
+    std::string name;
     std::string caption;
     bool cleansUp;
 };
@@ -68,11 +69,13 @@ TEST_P(LauncherEnd, StepFiveCleansUpOnlyForAnAbsoluteOutput) {
     EXPECT_TRUE(FileExists(ws.path("keep.txt")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Captions, LauncherEnd,
-                         ::testing::Values(EndCase{"/home/u/Out/film_Archos.avi", true},
-                                           EndCase{"/tmp/a b;$(touch x)`y`&%.avi", true},
-                                           EndCase{"film_Archos.avi", false},
-                                           EndCase{"Out/film.avi", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Captions, LauncherEnd,
+    ::testing::Values(EndCase{"Absolute", "/home/u/Out/film_Archos.avi", true},
+                      EndCase{"AbsoluteOddName", "/tmp/a b;$(touch x)`y`&%.avi", true},
+                      EndCase{"Relative", "film_Archos.avi", false},
+                      EndCase{"RelativeFolder", "Out/film.avi", false}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
 TEST(Launcher, CleanUpMatchesNamesWithoutRegardToCase) {
     ConsoleWorkspace ws;
