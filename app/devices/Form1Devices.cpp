@@ -59,16 +59,14 @@ void TForm1::MAJDevice(bool afficher) {
     if (ChargerImage(futureImage11, TempRep, DevicePicture(Device)))
         if (auto* resolution = AsImage(futureImage17))
             resolution->copyPictures(AsImage(futureImage11));
-    Label27->setText(LangText("Lang_DeviceType", "Select Your Target Device Below : ") + " " +
-                     Device);
+    Label27->setText(DeviceTypeText(Device));
     const QString link = LienDevice(Device, Langue);
     LabelURL4->setText(link);
     if (QWidget* help = Form6())
         if (auto* url = help->findChild<QLabel*>("LabelURL4"))
             url->setText(link);
     normaliserDevice();
-    Label27->setText(LangText("Lang_DeviceType", "Select Your Target Device Below : ") + " " +
-                     Device);
+    Label27->setText(DeviceTypeText(Device));
 
     const QStringList size = getResolution().split('x');
     LMax = size.value(0).toInt();

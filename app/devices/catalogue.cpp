@@ -303,22 +303,11 @@ QString AdapterIndication(QString hint, const QString& shortName) {
 }
 
 ResolutionTexts TextesResolution(int archosScreen, const QString& shortName) {
-    QString level;
-    QString hint;
-    if (archosScreen == 1) {
-        level = LangText("Lang_HighResolution", "High");
-        hint = LangText("Lang_HighResolution_Hint",
-                        "(for viewing movies on the TV or the computer screen)");
-    } else if (archosScreen == 2) {
-        level = LangText("Lang_VeryHighResolution", "Very high");
-        hint = LangText("Lang_VeryHighResolution_Hint",
-                        "(for viewing movies on a high resolution screen - not recommended)");
-    } else {
-        level = LangText("Lang_MediumResolution", "Medium");
-        hint = LangText("Lang_MediumResolution_Hint", "(for viewing movies on the Archos screen)");
-    }
-    return {LangText("Lang_MaximumResolution", "Maximum resolution") + " : " + level,
-            AdapterIndication(hint, shortName)};
+    const char* hintKey = archosScreen == 1   ? "Lang_HighResolution_Hint"
+                          : archosScreen == 2 ? "Lang_VeryHighResolution_Hint"
+                                              : "Lang_MediumResolution_Hint";
+    return {ResolutionText(archosScreen),
+            AdapterIndication(LangText(hintKey, QString()), shortName)};
 }
 
 int SurchargeConteneur(int vidL) {

@@ -295,15 +295,16 @@ void TForm1::createControls() {
                           "Create a video file with no audio stream", col2, row0, 192);
     dxCheckbox6 = MakeBox(Shape6, "dxCheckbox6", "Direct audio stream copy",
                           "No audio re-compression", col2, row0 + step, 192);
-    sCheckBox3 = MakeBox(Shape6, "sCheckBox3", "Audio normalization",
+    // Object names as the language files spell them.
+    sCheckBox3 = MakeBox(Shape6, "sCheckbox3", "Audio normalization",
                          "Dynamically raises the volume when it is low and lowers it when it "
                          "is high",
                          col2, row0 + 2 * step, 192);
-    sCheckBox2 = MakeBox(Shape6, "sCheckBox2", "\"Live\" effect",
+    sCheckBox2 = MakeBox(Shape6, "sCheckbox2", "\"Live\" effect",
                          "Gives the audio track a \"live\" effect by increasing the differences "
                          "between the right and left audio channels",
                          col2, row0 + 3 * step, 192);
-    sCheckBox1 = MakeBox(Shape6, "sCheckBox1", "Direct video stream copy",
+    sCheckBox1 = MakeBox(Shape6, "sCheckbox1", "Direct video stream copy",
                          "The video stream is not reencoded", col2, row0 + 4 * step, 192);
     dxCheckbox2 = MakeBox(Shape6, "dxCheckbox2", "Framerate (fps) :", "Force the output framerate",
                           col2, row0 + 5 * step, 124);
