@@ -4,3 +4,5 @@ QString LangText(const QString& key, const QString& fallback) {
     Q_UNUSED(key);
     return fallback;
 }
+
+void Apply_Language(const QString& code) { Q_UNUSED(code); }
