@@ -142,15 +142,15 @@ bool HasCarriedResource(const QString& resource) {
 
 bool decompresserFichier(const QString& resource, const QString& fileName, bool program) {
     const std::string target = S(fileName);
-    if (!IsDirectory(target))
-        ::unlink(target.c_str());
     const QString source = ResourcePath(resource);
-    if (source.isEmpty())
-        return false;
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (source.isEmpty() || !in.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = in.readAll();
+    // Unlinked rather than overwritten: a program of the workspace may still
+    // be running from the old file.
+    if (!IsDirectory(target))
+        ::unlink(target.c_str());
     const mode_t mode = program ? 0755 : 0644;
     const int fd =
         ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
