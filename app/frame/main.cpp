@@ -33,6 +33,10 @@ QStringList AbsoluteArguments(QStringList arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The player draws into a native X11 window of ours: XWayland under
+    // Wayland, unless the user chose a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
 
     // A second Movarin ends at once: no window, no message, nothing written.

@@ -101,12 +101,22 @@ TEST(Program, TermSignalClosesLikeTheExitButton) {
     }
 }
 
-TEST(Program, PlayPlaysTheFileThenEnds) {
-    if (!HasCarriedResource("mplayenc"))
-        GTEST_SKIP() << "this build carries no player";
+TEST(Program, TermSignalDuringTheLeftoverQuestionKeepsTheList) {
     TestHome home;
     const std::string workspace = PrivateTempDir();
-    PlaceMissingPicture(workspace, "PDA_gauche.bmp");
+    WriteWholeFile(workspace + "movarinTaches.txt", "/v/a.avi,/v/b.avi,1-2, 320x240, \r\n");
+    const pid_t pid = StartMovarin(home, workspace);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitProcess(pid), 0);
+    EXPECT_TRUE(FileExists(workspace + "movarinTaches.txt"));
+    EXPECT_FALSE(FileExists(workspace + "Changelog.txt"));
+}
+
+TEST(Program, PlayPlaysTheFileThenEnds) {
+    TestHome home;
+    const std::string workspace = PrivateTempDir();
     std::filesystem::create_directories(home.path(".mplayer"));
     WriteWholeFile(home.path(".mplayer/config"), "vo=null\nao=null\n");
     ClipSpec spec;
@@ -117,8 +127,12 @@ TEST(Program, PlayPlaysTheFileThenEnds) {
     ASSERT_TRUE(MakeClip(clip, spec));
     std::string out, err;
     EXPECT_EQ(RunCapture(Program(), {"-play", clip}, &out, &err), 0) << err;
-    EXPECT_NE((out + err).find("my clip; $x.avi"), std::string::npos) << out << err;
-    // Closed through the close handler: the workspace is empty again.
+    // Closed through the close handler, never shown: the workspace is empty
+    // again and the file types were not touched.
     EXPECT_FALSE(FileExists(workspace + "mplayer"));
     EXPECT_FALSE(FileExists(workspace + "Changelog.txt"));
+    EXPECT_FALSE(FileExists(DataHome() + "/applications/movarin.desktop"));
+    if (!HasCarriedResource("mplayenc"))
+        GTEST_SKIP() << "this build carries no player: nothing was played";
+    EXPECT_NE((out + err).find("my clip; $x.avi"), std::string::npos) << out << err;
 }
