@@ -230,6 +230,8 @@ TEST(Startup, FailedCleanupEndsTheEncoders) {
     options.workingDirectory = h.home.root();
     const pid_t users = SpawnProcess(h.home.path("mencoder"), {"60"}, options);
     ASSERT_GT(users, 0);
+    // The folder stands where the player program would be.
+    ::unlink((h.workspace + "mplayer").c_str());
     std::filesystem::create_directories(h.workspace + "mplayer");
     WriteWholeFile(h.workspace + "mplayer/kept", "x");
     WriteWholeFile(h.workspace + "00000001.jpg", "x");
