@@ -90,10 +90,12 @@ const char* const kMimePackage =
     "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
     "  <mime-type type=\"application/x-movarin-settings\">\n"
     "    <comment>Movarin settings</comment>\n"
+    "    <sub-class-of type=\"text/plain\"/>\n"
     "    <glob pattern=\"*.mvrx\"/>\n"
     "  </mime-type>\n"
     "  <mime-type type=\"application/x-movarin-tasklist\">\n"
     "    <comment>Movarin task list</comment>\n"
+    "    <sub-class-of type=\"text/plain\"/>\n"
     "    <glob pattern=\"*.mvr\"/>\n"
     "  </mime-type>\n"
     "</mime-info>\n";
