@@ -136,3 +136,18 @@ TEST(Program, PlayPlaysTheFileThenEnds) {
         GTEST_SKIP() << "this build carries no player: nothing was played";
     EXPECT_NE((out + err).find("my clip; $x.avi"), std::string::npos) << out << err;
 }
+
+TEST(Program, CrashedInstanceDoesNotBlockTheNextStart) {
+    TestHome home;
+    const std::string workspace = PrivateTempDir();
+    const pid_t crashed = StartMovarin(home, workspace);
+    ASSERT_GT(crashed, 0);
+    ::kill(crashed, SIGKILL);
+    WaitProcess(crashed);
+    ::unlink((workspace + "Changelog.txt").c_str());
+    const pid_t next = StartMovarin(home, workspace);
+    ASSERT_GT(next, 0);
+    EXPECT_TRUE(FileExists(workspace + "Changelog.txt"));
+    ::kill(next, SIGTERM);
+    EXPECT_EQ(WaitProcess(next), 0);
+}
