@@ -282,3 +282,35 @@ TEST(Startup, UnwritableWorkspaceAsksForAnotherFolder) {
         EXPECT_TRUE(FileExists(chosen + "/Temp/Changelog.txt"));
     }
 }
+
+TEST(Startup, BadArgumentsAreReported) {
+    {
+        // A task list that cannot be read: a message, the program goes on.
+        StartedHome h;
+        TForm1 form({QString::fromStdString(h.home.path("missing/week.mvr"))});
+        QString title;
+        AnswerNextDialog(QMessageBox::Ok, &title);
+        form.FormActivate();
+        EXPECT_EQ(title, "Movarin");
+        EXPECT_EQ(form.Fois, 2);
+    }
+    {
+        // An analysis that never finishes: given up after 10 s, fields kept.
+        StartedHome h;
+        TForm1 form({QString::fromStdString(h.home.path("broken.avi"))});
+        form.Edit1 = new QLineEdit(&form);
+        form.Edit2 = new QLineEdit(&form);
+        form.Lockage = true;
+        QString text;
+        OnNextDialog([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            box->accept();
+        });
+        form.FormActivate();
+        EXPECT_EQ(text, "Sorry, can't open this file : file format not recognized.");
+        EXPECT_EQ(form.Edit1->text().toStdString(), h.home.path("broken.avi"));
+        EXPECT_EQ(form.Edit2->text(), "");
+    }
+}
