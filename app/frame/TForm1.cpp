@@ -37,16 +37,6 @@
 
 namespace {
 TForm1* instance = nullptr;
-
-void SetPicture(QPushButton* button, const QString& file) {
-    if (!button)
-        return;
-    const QPixmap picture(file);
-    if (picture.isNull())
-        return;
-    button->setIcon(picture);
-    button->setIconSize(picture.size());
-}
 } // namespace
 
 TForm1* Form1() {
@@ -58,12 +48,8 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     instance = this;
     setObjectName("Form1");
     createControls();
-    if (!dxButton5) {
-        dxButton5 = new QPushButton(LangText("Lang_Exit", "Exit"), this);
-        dxButton5->setObjectName("dxButton5");
-        dxButton5->setGeometry(width() - 96, height() - 56, 80, 25);
-    }
-    connect(dxButton5, &QPushButton::clicked, this, &TForm1::dxButton5Click);
+    if (dxButton5)
+        connect(dxButton5, &QPushButton::clicked, this, &TForm1::dxButton5Click);
     connectOptions();
     connectJobs();
     connectAnalysis();
@@ -136,8 +122,7 @@ void TForm1::FormCreate() {
 // The workspace could not be filled: let the user pick a folder that can.
 bool TForm1::DemanderAutreRepertoire() {
     QString choix = QFileDialog::getExistingDirectory(
-        nullptr,
-        LangText("Lang_SelectTempDir", "Select a temporary directory for extracting files"));
+        nullptr, QStringLiteral("Select a temporary directory for extracting files"));
     if (choix.isEmpty() || fermee_)
         return false;
     if (!choix.endsWith('/'))
@@ -153,11 +138,7 @@ bool TForm1::DemanderAutreRepertoire() {
 }
 
 void TForm1::ChargerImages() {
-    SetPicture(futureImage4, Q(ResolveCase(S(TempRep) + "PDA_Gauche.bmp")));
-    SetPicture(futureImage5, Q(ResolveCase(S(TempRep) + "PDA_Normal.bmp")));
-    SetPicture(futureImage6, Q(ResolveCase(S(TempRep) + "PDA_Droite.bmp")));
-    SetPicture(futureImage18, Q(ResolveCase(S(TempRep) + "ArchosTV.bmp")));
-    SetPicture(futureImage19, Q(ResolveCase(S(TempRep) + "Projo.bmp")));
+    ChargerImagesIndicateurs();
     if (ListBox4) {
         const QPixmap fond(Q(ResolveCase(S(TempRep) + "Form1_glassy.jpg")));
         if (!fond.isNull()) {
@@ -228,8 +209,7 @@ void TForm1::ChargerListeTaches(const QString& fileName) {
     const auto text = ReadWholeFile(S(fileName));
     if (!text) {
         QMessageBox::warning(this, "Movarin",
-                             LangText("Lang_CannotOpenFile", "Cannot open file") + " \"" +
-                                 fileName + "\"");
+                             QStringLiteral("Cannot open file \"") + fileName + "\"");
         return;
     }
     RemplacerListeTaches(ToQtLines(SplitLines(*text)));
@@ -244,15 +224,14 @@ void TForm1::OuvrirVideo(const QString& fileName) {
         if (polls >= 100) {
             QMessageBox::information(
                 this, "Movarin",
-                LangText("Lang_FormatNotRecognized",
-                         "Sorry, can't open this file : file format not recognized."));
+                QStringLiteral("Sorry, can't open this file : file format not recognized."));
             return;
         }
         QThread::msleep(100);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
-    const QString court = getShortDevice(Device);
+    const QString court = getShortDevice();
     if (ListBox5) {
         ListBox5->clear();
         ListBox5->addItem(fileName);
@@ -294,6 +273,10 @@ void TForm1::FormClose() {
         return;
     fermee_ = true;
     const bool play = Arguments.value(0) == "-play";
+    // The chooser's template buttons go with their window; none is loaded
+    // any more.
+    if (Form11())
+        Form11()->TemplateNb = 0;
     bool reussi = true;
     try {
         setWindowTitle("Fermer");
