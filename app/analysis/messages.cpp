@@ -1,0 +1,22 @@
+#include "messages.h"
+
+#include <QMessageBox>
+
+namespace {
+AnalysisMessageSink& Sink() {
+    static AnalysisMessageSink sink;
+    return sink;
+}
+} // namespace
+
+void SetAnalysisMessageSink(AnalysisMessageSink sink) {
+    Sink() = std::move(sink);
+}
+
+void AnalysisMessage(QWidget* parent, const QString& title, const QString& text) {
+    if (Sink()) {
+        Sink()(title, text);
+        return;
+    }
+    QMessageBox::warning(parent, title, text);
+}

@@ -1,0 +1,15 @@
+// Message boxes of the input analysis. Tests put a recorder in place of the
+// box so that no modal window waits for a click.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+using AnalysisMessageSink = std::function<void(const QString& title, const QString& text)>;
+
+// Replaces the box by sink (an empty sink brings the box back).
+void SetAnalysisMessageSink(AnalysisMessageSink sink);
+
+void AnalysisMessage(QWidget* parent, const QString& title, const QString& text);
