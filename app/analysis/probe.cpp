@@ -8,6 +8,7 @@
 #include "scriptrun.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -174,6 +175,8 @@ AudioAdaptation AdaptAudioToInput(const TVidInfo& info, const QString& device) {
 }
 
 qint64 FileSizeMegabytes(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
@@ -181,7 +184,7 @@ qint64 FileSizeMegabytes(const QString& path) {
 }
 
 QStringList RunIdentify(const QString& workspace, const QString& path, int timeoutMs,
-                        bool* timedOut) {
+                        ScriptRun* status) {
     const QString log = Q(ResolveCase(S(workspace + QStringLiteral("log.txt"))));
     QFile::remove(log);
     ScriptRun run;
@@ -193,8 +196,8 @@ QStringList RunIdentify(const QString& workspace, const QString& path, int timeo
     } else {
         run = RunWorkspaceScript(workspace, {ProbeScriptLine(path)}, timeoutMs);
     }
-    if (timedOut)
-        *timedOut = run == ScriptRun::TimedOut;
+    if (status)
+        *status = run;
     QStringList lines;
     if (const auto text = ReadWholeFile(ResolveCase(S(workspace + QStringLiteral("log.txt")))))
         lines = ToQtLines(SplitLines(*text));
@@ -203,9 +206,9 @@ QStringList RunIdentify(const QString& workspace, const QString& path, int timeo
 }
 
 ProbeOutcome ProbeInput(const QString& workspace, const QString& path, int timeoutMs,
-                        bool* timedOut) {
+                        ScriptRun* run) {
     ProbeOutcome outcome;
-    ParseIdentifyLines(RunIdentify(workspace, path, timeoutMs, timedOut), outcome);
+    ParseIdentifyLines(RunIdentify(workspace, path, timeoutMs, run), outcome);
     outcome.info.dsMediaFileSize = FileSizeMegabytes(path);
     return outcome;
 }

@@ -2,6 +2,8 @@
 // reading of the ID_ lines it prints into the probe record.
 #pragma once
 
+#include "scriptrun.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -57,7 +59,8 @@ struct AudioAdaptation {
 };
 AudioAdaptation AdaptAudioToInput(const TVidInfo& info, const QString& device);
 
-// The file's size in MiB (integer divisions); 0 when it cannot be opened.
+// The file's size in MiB (integer divisions); 0 when it cannot be opened or
+// is no regular file (opening a pipe would wait for a writer).
 qint64 FileSizeMegabytes(const QString& path);
 
 // How long the engine may take to identify one input before it is stopped.
@@ -65,10 +68,10 @@ constexpr int kProbeTimeoutMs = 15000;
 
 // Runs the identify script in the workspace and returns the engine's output
 // lines (empty when it printed nothing, could not start or was stopped).
-// timedOut, when given, tells whether the engine had to be stopped.
+// run, when given, tells how the run ended.
 QStringList RunIdentify(const QString& workspace, const QString& path,
-                        int timeoutMs = kProbeTimeoutMs, bool* timedOut = nullptr);
+                        int timeoutMs = kProbeTimeoutMs, ScriptRun* run = nullptr);
 
-// The whole probe without any window: run, then read.
+// The whole probe without any window: run, read, and the file's size.
 ProbeOutcome ProbeInput(const QString& workspace, const QString& path,
-                        int timeoutMs = kProbeTimeoutMs, bool* timedOut = nullptr);
+                        int timeoutMs = kProbeTimeoutMs, ScriptRun* run = nullptr);

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -307,12 +308,22 @@ TEST_F(AnalysisWindows, UnreadableInputsEndQuickly) {
     // A file the engine blocks on (a pipe nobody writes) is stopped at the limit.
     const std::string fifo = media + "stuck.avi";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    bool timedOut = false;
+    ScriptRun run = ScriptRun::Finished;
     timer.restart();
-    const QStringList lines = RunIdentify(Q(workspace), Q(fifo), 1500, &timedOut);
-    EXPECT_TRUE(timedOut);
+    const ProbeOutcome stuck = ProbeInput(Q(workspace), Q(fifo), 1500, &run);
+    EXPECT_EQ(run, ScriptRun::TimedOut);
     EXPECT_LT(timer.elapsed(), 10000);
-    Q_UNUSED(lines);
+    EXPECT_EQ(stuck.info.dsMediaFileSize, 0);
+    EXPECT_EQ(stuck.info.dsMediaVideoWidth, "720");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+
+    // Without the workspace tools the defaults stay and the user is told.
+    QFile::remove(Q(workspace + "mencodersh"));
+    form1->ChooseInputs({Q(media + "whole.mkv")});
+    EXPECT_FALSE(form1->Lockage);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("could not be started"));
+    EXPECT_EQ(form1->VidInfo.dsMediaDuration, 60);
 }
 
 TEST_F(AnalysisWindows, NamesWithQuotesAndPercentReachTheEngineWhole) {
@@ -409,4 +420,108 @@ TEST_F(AnalysisWindows, FrameRateField) {
     form1->Edit3->setText("123456789");
     EXPECT_EQ(form1->Edit3->text(), "23.976");
     EXPECT_EQ(form1->Framerate, "23.976");
+}
+
+namespace {
+
+// A DVD title in VIDEO_TS made with ffmpeg and dvdauthor: two AC3 streams.
+bool MakeDvdTitle(const std::string& folder, const std::string& work) {
+    const std::string mpg = work + "title.mpg";
+    if (RunCapture("ffmpeg", {"-y",
+                              "-v",
+                              "error",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "testsrc=size=720x576:rate=25",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "sine=sample_rate=48000",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "sine=frequency=880:sample_rate=48000",
+                              "-t",
+                              "3",
+                              "-map",
+                              "0",
+                              "-map",
+                              "1",
+                              "-map",
+                              "2",
+                              "-target",
+                              "pal-dvd",
+                              "-b:v",
+                              "1500k",
+                              "-c:a",
+                              "ac3",
+                              "-b:a",
+                              "64k",
+                              "-aspect",
+                              "16:9",
+                              mpg}) != 0)
+        return false;
+    ::setenv("VIDEO_FORMAT", "PAL", 1); // the table of contents needs it
+    return RunCapture("dvdauthor", {"-o", folder, "-t", "-v", "pal+16:9", mpg}) == 0 &&
+           RunCapture("dvdauthor", {"-o", folder, "-T"}) == 0;
+}
+
+} // namespace
+
+TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {
+    ASSERT_TRUE(FileExists(ToolsDir() + "vstrip"));
+    const std::string dvd = home.path("dvd");
+    ASSERT_TRUE(MakeDvdTitle(dvd, media));
+    const std::string ts = dvd + "/VIDEO_TS/";
+    // Split the one part at sector boundaries into parts 1, 2 and 4.
+    const auto whole = ReadWholeFile(ts + "VTS_01_1.VOB");
+    ASSERT_TRUE(whole.has_value());
+    const std::size_t sectors = whole->size() / 2048, third = sectors / 3 * 2048;
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_1.VOB", whole->substr(0, third)));
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_2.VOB", whole->substr(third, third)));
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_4.VOB", whole->substr(2 * third)));
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_INFO.txt",
+                               "Title\r\nx\r\nx\r\nx\r\nName: My Film\r\nx\r\nFrames: 75\r\n"));
+
+    form1->ChooseInputs({Q(ts + "VTS_01_2.VOB")});
+    EXPECT_EQ(form1->Edit1->text(), Q(ts + "VTS_01_1.VOB"));
+    EXPECT_EQ(Items(form1->ListBox5), QStringList({Q(ts + "VTS_01_1.VOB")}));
+    EXPECT_TRUE(form1->modeDVD);
+    EXPECT_EQ(form1->nbVobs, 3);
+    EXPECT_EQ(form1->fich_vob, Q(ts + "VTS_01"));
+    EXPECT_TRUE(FileExists(ts + "VTS_01_3.VOB"));
+    EXPECT_FALSE(FileExists(ts + "VTS_01_4.VOB"));
+    EXPECT_FALSE(form1->dxButton11->isEnabled()); // no cutting a title in parts
+    EXPECT_EQ(form1->ScrollBar5->value(), 36);
+
+    // Audio formats and the duration come from the DVD listing.
+    EXPECT_EQ(Items(form5->ListBox1), QStringList({"Stream 128 (AC3)", "Stream 129 (AC3)"}));
+    EXPECT_TRUE(form5->isVisible()); // two audio streams
+    EXPECT_EQ(form1->VidInfo.dsMediaDuration, 3);
+    EXPECT_EQ(form1->Vidsize, 3000);
+    EXPECT_EQ(form1->VidInfo.dsMediaVideoComp, "MPEG-2");
+    EXPECT_EQ(form1->Label14->text(), "Duration : 00:00:03");
+
+    const QString output = Q(ts) + "My Film_" + form1->getShortDevice() + ".avi";
+    EXPECT_EQ(form1->Edit2->text(), output);
+    EXPECT_EQ(form1->Edit5->text(), output);
+
+    form5->ListBox1->setCurrentRow(1);
+    form5->dxButton1Click();
+    EXPECT_EQ(form1->nb_audio, "129");
+
+    // No DVD subtitles: the subtitle button clears the option, opens nothing.
+    form1->sub = "-sid 0 ";
+    form1->dxButton21Click();
+    EXPECT_FALSE(form5->isVisible());
+    EXPECT_EQ(form1->sub, " ");
+    // With DVD subtitles: the chooser gives the IFO and the list position.
+    form5->ListBox2->addItems({"1 en", "2 fr"});
+    form1->dxButton21Click();
+    ASSERT_TRUE(form5->isVisible());
+    EXPECT_TRUE(form5->ListBox2->isVisible());
+    form5->ListBox2->setCurrentRow(1);
+    form5->dxButton2Click();
+    EXPECT_EQ(form1->sub, " -ifo \"" + Q(ts) + "VTS_01_0.IFO\" -sid 1");
 }
