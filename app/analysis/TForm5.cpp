@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -88,6 +89,17 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
     Timer1 = new QTimer(this);
     Timer1->setInterval(800);
 
+    // Language texts find the controls by these names.
+    const std::pair<QObject*, const char*> names[] = {
+        {Label27, "Label27"},     {Label1, "Label1"},       {ListBox1, "ListBox1"},
+        {ListBox2, "ListBox2"},   {ListBox3, "ListBox3"},   {dxButton1, "dxButton1"},
+        {dxButton2, "dxButton2"}, {dxButton3, "dxButton3"}, {Label11, "Label11"},
+        {Edit1, "Edit1"},         {dxButton5, "dxButton5"}, {Label12, "Label12"},
+        {ComboBox3, "ComboBox3"}, {Label2, "Label2"},       {ComboBox2, "ComboBox2"},
+        {Timer1, "Timer1"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(name);
+
     connect(Timer1, &QTimer::timeout, this, &TForm5::Timer1Timer);
     connect(dxButton1, &QPushButton::clicked, this, &TForm5::dxButton1Click);
     connect(dxButton2, &QPushButton::clicked, this, &TForm5::dxButton2Click);
@@ -142,7 +154,7 @@ void TForm5::ShowMode(Mode mode) {
     } else {
         height = 188;
         applyTop = 103;
-        caption = LangText("Form5/Caption", "Subtitles");
+        caption = LangText("Form5/Lang_Subtitles", "Subtitles");
     }
     for (QPushButton* b : {dxButton1, dxButton2, dxButton3})
         b->move(b->x(), applyTop);

@@ -12,6 +12,8 @@
 #include "tests/support/media.h"
 #include "tests/support/testenv.h"
 
+#include "qtprint.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,5 +1,7 @@
 #include "app/analysis/fourcc.h"
 
+#include "qtprint.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>

@@ -5,6 +5,8 @@
 #include "common/fileio.h"
 #include "tests/support/testenv.h"
 
+#include "qtprint.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>

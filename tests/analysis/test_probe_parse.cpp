@@ -5,6 +5,8 @@
 #include "common/fileio.h"
 #include "common/words.h"
 
+#include "qtprint.h"
+
 #include <gtest/gtest.h>
 
 namespace {
