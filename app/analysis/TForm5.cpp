@@ -5,6 +5,7 @@
 #include "app/lang/language.h"
 #include "inputsel.h"
 #include "platform/registry.h"
+#include "uihelpers.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -220,8 +221,9 @@ void TForm5::dxButton3Click() {
 
 void TForm5::dxButton5Click() {
     const QString file = QFileDialog::getOpenFileName(
-        this, LangText("Form6/OpenDialog5.Title", "Choose your subtitles font"), QString(),
-        LangText("Form6/OpenDialog5.Filter", "Font (*.ttf *.otf *.pfb)"));
+        this, LangSetting("Form6", "OpenDialog5", LangProperty::Title, "Select a font file"),
+        QString(),
+        DialogFilter(LangSetting("Form6", "OpenDialog5", LangProperty::Filter, "Font file|*.ttf")));
     if (!file.isEmpty())
         ChooseFontFile(file);
 }

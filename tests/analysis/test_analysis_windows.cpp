@@ -3,7 +3,7 @@
 // tools, with windows under the offscreen platform.
 #include "app/analysis/TForm5.h"
 #include "app/analysis/inputsel.h"
-#include "app/analysis/messages.h"
+#include "app/analysis/uihelpers.h"
 #include "app/analysis/probe.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/qtstrings.h"
@@ -526,4 +526,9 @@ TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {
     form5->ListBox2->setCurrentRow(1);
     form5->dxButton2Click();
     EXPECT_EQ(form1->sub, " -ifo \"" + Q(ts) + "VTS_01_0.IFO\" -sid 1");
+}
+
+TEST(AnalysisDialogs, FiltersMatchWithoutCase) {
+    EXPECT_EQ(DialogFilter("Video file|*.avi;*.mp4"), "Video file (*.[aA][vV][iI] *.[mM][pP]4)");
+    EXPECT_EQ(DialogFilter("Font file|*.ttf"), "Font file (*.[tT][tT][fF])");
 }
