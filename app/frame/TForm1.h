@@ -3,11 +3,10 @@
 // and handlers in its own section below and defines them in its own folder.
 #pragma once
 
+#include "app/analysis/probe.h" // the probe record VidInfo
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-#include "app/analysis/probe.h"
 
 class QCheckBox;
 class QLabel;
