@@ -3,8 +3,8 @@
 // tools, with windows under the offscreen platform.
 #include "app/analysis/TForm5.h"
 #include "app/analysis/inputsel.h"
-#include "app/analysis/uihelpers.h"
 #include "app/analysis/probe.h"
+#include "app/analysis/uihelpers.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/qtstrings.h"
 #include "common/fileio.h"
@@ -413,6 +413,7 @@ TEST_F(AnalysisWindows, ChooserModesAndSettings) {
 
 TEST_F(AnalysisWindows, FrameRateField) {
     form1->Edit3->show();
+    form1->Edit3->clear();
     QTest::keyClicks(form1->Edit3, "23,976");
     EXPECT_EQ(form1->Edit3->text(), "23976");
     form1->Edit3->clear();
