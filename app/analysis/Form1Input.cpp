@@ -30,6 +30,14 @@ QString ExistingFileText() {
                     "The output file already exists.\nIf you continue, it will be overwritten...");
 }
 
+// The track chooser holds the stream lists. The program creates it at
+// start-up; a main window on its own (as in some tests) gets one of its own.
+TForm5* Chooser(QWidget* owner) {
+    if (TForm5* chooser = Form5())
+        return chooser;
+    return new TForm5(owner);
+}
+
 QString ChooseSubtitlesText() {
     return LangText("Lang_ChooseSubtitles", "Select a subtitle file");
 }
@@ -61,7 +69,7 @@ void TForm1::mplayer_VidInfo(const QString& Fichier) {
     dxButton17->setEnabled(true);
     dxButton21->setEnabled(true);
     nb_audio = QStringLiteral("0");
-    TForm5* chooser = Form5();
+    TForm5* chooser = Chooser(this);
     chooser->ListBox1->clear();
     chooser->ListBox3->clear();
 
@@ -170,7 +178,7 @@ void TForm1::Edit1Change() {
         Edit4->clear();
         ListBox5->clear();
     }
-    TForm5* chooser = Form5();
+    TForm5* chooser = Chooser(this);
     chooser->ListBox2->clear();
     dxButton21->setToolTip(ChooseSubtitlesText());
     nb_audio = QStringLiteral("0");
@@ -243,7 +251,7 @@ void TForm1::Edit1Change() {
 }
 
 void TForm1::DVDListing() {
-    TForm5* chooser = Form5();
+    TForm5* chooser = Chooser(this);
     QStringList audio;
     for (int i = 0; i < chooser->ListBox1->count(); ++i)
         audio << chooser->ListBox1->item(i)->text();
@@ -322,7 +330,7 @@ void TForm1::Edit3Change() {
 }
 
 void TForm1::dxButton21Click() {
-    TForm5* chooser = Form5();
+    TForm5* chooser = Chooser(this);
     if (modeDVD || IsDvdTitle(Edit1->text())) {
         if (chooser->ListBox2->count() > 0)
             chooser->ShowMode(TForm5::Mode::DvdSubtitles);
@@ -348,5 +356,5 @@ void TForm1::ChooseSubtitleFile(const QString& file) {
     }
     sub = ExternalSubtitleOptions(file);
     dxButton21->setToolTip(file);
-    Form5()->ShowMode(TForm5::Mode::ExternalSubtitleFile);
+    Chooser(this)->ShowMode(TForm5::Mode::ExternalSubtitleFile);
 }

@@ -78,11 +78,11 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
     Edit1 = new QLineEdit(this);
     Edit1->setReadOnly(true);
     dxButton5 = new QPushButton("...", this);
-    Label12 = new QLabel(LangText("Form5/Label12.Caption", "Size:"), this);
+    Label12 = new QLabel(QStringLiteral("Size:"), this);
     ComboBox3 = new QComboBox(this);
     for (const char* size : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "auto"})
         ComboBox3->addItem(size);
-    Label2 = new QLabel(LangText("Form5/Label2.Caption", "CP:"), this);
+    Label2 = new QLabel(QStringLiteral("CP:"), this);
     ComboBox2 = new QComboBox(this);
     for (const char* cp : kCodePages)
         ComboBox2->addItem(cp);
@@ -108,6 +108,11 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
     connect(dxButton5, &QPushButton::clicked, this, &TForm5::dxButton5Click);
     connect(ComboBox3, &QComboBox::activated, this, &TForm5::ComboBox3Change);
     connect(ComboBox2, &QComboBox::activated, this, &TForm5::ComboBox2Change);
+}
+
+TForm5::~TForm5() {
+    if (instance == this)
+        instance = nullptr;
 }
 
 void TForm5::ShowMode(Mode mode) {
@@ -155,7 +160,7 @@ void TForm5::ShowMode(Mode mode) {
     } else {
         height = 188;
         applyTop = 103;
-        caption = LangText("Form5/Lang_Subtitles", "Subtitles");
+        caption = QStringLiteral("Subtitles");
     }
     for (QPushButton* b : {dxButton1, dxButton2, dxButton3})
         b->move(b->x(), applyTop);

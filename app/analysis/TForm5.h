@@ -16,6 +16,7 @@ class TForm5 : public QWidget {
 
 public:
     explicit TForm5(QWidget* parent = nullptr);
+    ~TForm5() override;
 
     enum class Mode { Audio, DvdSubtitles, EmbeddedSubtitles, ExternalSubtitleFile };
     // Lays the window out for mode, shows it and disables the main window
