@@ -235,7 +235,7 @@ void TForm1::Edit1Change() {
             dxButton11->setEnabled(true);
         }
 
-        emit ScrollBar5->valueChanged(ScrollBar5->value());
+        ScrollBar5Change();
         if (Edit3->isHidden())
             Edit3->setText(Framerate);
         MAJBar();
