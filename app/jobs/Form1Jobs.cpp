@@ -4,4 +4,6 @@ void TForm1::connectJobs() {}
 
 void TForm1::ChangerListBox4() {}
 
-void TForm1::RemplacerListeTaches(const QStringList& lines) { Q_UNUSED(lines); }
+void TForm1::RemplacerListeTaches(const QStringList& lines) {
+    Q_UNUSED(lines);
+}

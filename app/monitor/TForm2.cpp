@@ -4,7 +4,9 @@ namespace {
 TForm2* instance = nullptr;
 }
 
-TForm2* Form2() { return instance; }
+TForm2* Form2() {
+    return instance;
+}
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     instance = this;

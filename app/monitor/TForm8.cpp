@@ -4,7 +4,9 @@ namespace {
 TForm8* instance = nullptr;
 }
 
-TForm8* Form8() { return instance; }
+TForm8* Form8() {
+    return instance;
+}
 
 TForm8::TForm8(QWidget* parent) : QWidget(parent) {
     instance = this;
