@@ -20,11 +20,25 @@ TEST(CompletionReport, AssemblyOrderAndBlanking) {
     std::vector<std::string> r = AssembleReport(s);
     BlankNoise(r);
     const std::vector<std::string> expected = {
-        "Movarin 2", "", "    Template selected : PDA", "",
-        ">  ./mencoder \"/v/a.avi\" -o \"/v/b.avi\"", "", kSep, kSep, "",
-        "", "", "frame line",        // codecs.conf blanked, RIEN removed; last 3 dropped
-        "", kSep, kSep, "",
-        "a", "", " here",            // the exact noise line blanked; last 4 dropped
+        "Movarin 2",
+        "",
+        "    Template selected : PDA",
+        "",
+        ">  ./mencoder \"/v/a.avi\" -o \"/v/b.avi\"",
+        "",
+        kSep,
+        kSep,
+        "",
+        "",
+        "",
+        "frame line", // codecs.conf blanked, RIEN removed; last 3 dropped
+        "",
+        kSep,
+        kSep,
+        "",
+        "a",
+        "",
+        " here", // the exact noise line blanked; last 4 dropped
         "The encoding process was stopped before the end..."};
     EXPECT_EQ(r, expected);
 }
