@@ -1,0 +1,128 @@
+// The task-list handlers of the main window, offscreen.
+#include "app/jobs/taskrecord.h"
+#include "common/fileio.h"
+#include "platform/registry.h"
+#include "windowfixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+TEST(TaskListWindow, AddChecksFieldsAndAlignsToTheDevice) {
+    WindowFixture w;
+    {
+        ModalCloser closer;
+        w.f1->dxButton3Click();
+        ASSERT_EQ(closer.texts.size(), 1);
+        EXPECT_EQ(closer.texts[0], "A needed field is empty !");
+    }
+    EXPECT_TRUE(w.records().isEmpty());
+
+    w.f1->Device = "Archos AV100/AV300 series"; // blocks of 16
+    w.f1->VidL = "318";
+    w.f1->VidH = "236";
+    w.f1->Crop1 = 318;
+    w.f1->Crop2 = 236;
+    w.f1->sub = " -sub \"/s/a-b.srt\" ";
+    w.setInput("/in/a,b.avi", "/out/a,b_out.avi");
+    w.f1->dxButton3Click();
+    ASSERT_EQ(w.records().size(), 1);
+    const std::string record = w.records()[0].toStdString();
+    EXPECT_EQ(RecordField(record, 1), "/in/a_comma_b.avi");
+    EXPECT_EQ(RecordField(record, 4), "320x240");
+    EXPECT_EQ(w.f1->VidL, "320");
+    EXPECT_EQ(w.entries(), QStringList{"a,b.avi  ---->  a,b_out.avi"});
+    EXPECT_TRUE(w.f1->Edit1->text().isEmpty());
+    EXPECT_EQ(w.f1->sub.toStdString(), " _minus_sub \"/s/a_minus_b.srt\" ");
+}
+
+TEST(TaskListWindow, SeveralInputsGiveIdenticalOptions) {
+    WindowFixture w;
+    w.setInput("/in/1.avi", "/out/1_PC.avi");
+    for (int i = 1; i <= 3; ++i) {
+        w.f1->ListBox5->addItem(QString("/in/%1.avi").arg(i));
+        w.f1->ListBox6->addItem(QString("/out/%1_PC.avi").arg(i));
+    }
+    w.f1->dxCheckbox1->setChecked(true);
+    w.f1->dxButton3Click();
+    const QStringList r = w.records();
+    ASSERT_EQ(r.size(), 3);
+    for (const QString& rec : r) {
+        const std::string s = rec.toStdString();
+        EXPECT_EQ(RecordField(s, 3), RecordField(r[0].toStdString(), 3));
+        EXPECT_EQ(RecordField(s, 5), "0;0;0;-1;0;0;0;0;0;0;0;0;0;25.000");
+    }
+    EXPECT_EQ(RecordField(r[2].toStdString(), 2), "/out/3_PC.avi");
+    EXPECT_EQ(w.entries().size(), 3);
+    EXPECT_EQ(w.f1->ListBox5->count(), 0);
+}
+
+TEST(TaskListWindow, DeleteLineAndClear) {
+    WindowFixture w;
+    w.f1->RemplacerListeTaches({"/a,/a.avi,x", "/b,/b.avi,x", "/c,/c.avi,x"});
+    EXPECT_EQ(w.entries()[1], "/b  ---->  /b.avi");
+    w.f1->ListBox4->setCurrentRow(2);
+    w.f1->dxButton8Click();
+    EXPECT_EQ(w.records(), (QStringList{"/a,/a.avi,x", "/b,/b.avi,x"}));
+    EXPECT_EQ(w.f1->ListBox4->currentRow(), 1);
+    w.f1->ListBox4->setCurrentRow(0);
+    w.f1->dxButton8Click();
+    EXPECT_EQ(w.records(), QStringList{"/b,/b.avi,x"});
+    EXPECT_EQ(w.f1->ListBox4->currentRow(), -1);
+    w.f1->dxButton9Click();
+    EXPECT_TRUE(w.records().isEmpty());
+    EXPECT_TRUE(w.entries().isEmpty());
+}
+
+TEST(TaskListWindow, EncodeAllRefusesAMalformedList) {
+    WindowFixture w;
+    w.f1->RemplacerListeTaches({"/a,/a.avi,1-2-3", ""});
+    ModalCloser closer;
+    w.f1->dxButton4Click();
+    EXPECT_EQ(closer.texts.size(), 1);
+    EXPECT_TRUE(w.f1->isEnabled());
+    EXPECT_FALSE(w.f2->isVisible());
+    EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
+}
+
+TEST(TaskListWindow, EncodeNowReplacesTheQueueAndLaunches) {
+    WindowFixture w;
+    w.f1->RemplacerListeTaches({"/queued,/q.avi,1-2-3"});
+    ASSERT_TRUE(WriteWholeFile(w.workspace + "1.txt", "old"));
+    w.setInput("/in/clip.avi", "/out/clip_PC.avi");
+    w.f1->dxButton1Click();
+    // The queued task is gone; the new one was launched and left the list,
+    // but stays in the persistence file until the run ends.
+    EXPECT_TRUE(w.records().isEmpty());
+    EXPECT_TRUE(w.entries().isEmpty());
+    const auto saved = LoadTaskList(w.workspace + "movarinTaches.txt");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 1u);
+    EXPECT_EQ(RecordField((*saved)[0], 1), "/in/clip.avi");
+    EXPECT_EQ(RecordField((*saved)[0], 6), "100");
+    EXPECT_EQ(*ReadWholeFile(w.workspace + "1.txt"), "");
+    const std::string script = *ReadWholeFile(w.workspace + "temp.bat");
+    EXPECT_NE(script.find("./mencoder \"/in/clip.avi\""), std::string::npos);
+    EXPECT_FALSE(w.f1->isEnabled());
+    EXPECT_TRUE(w.f2->isVisible());
+    EXPECT_EQ(w.f2->Fichier, "clip_PC.avi");
+    EXPECT_FALSE(Registry().valueExists(RegRoot::HKCU, kSettingsKey, "NumEtape"));
+    w.f2->Timer1->stop();
+    w.f2->Timer3->stop();
+}
+
+TEST(TaskListWindow, BuilderShowsTheTaskSwitchesInTheBoxes) {
+    WindowFixture w;
+    w.f1->RemplacerListeTaches(
+        {"/in.avi,/out.avi,12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
+         "0;0;-1;0;0;0;0;0;-1;0;0;0;0;29.970,100"});
+    ASSERT_TRUE(w.f1->toutCompresser());
+    EXPECT_TRUE(w.f1->dxCheckbox12->isChecked());
+    EXPECT_TRUE(w.f1->dxCheckbox10->isChecked());
+    EXPECT_FALSE(w.f1->dxCheckbox1->isChecked());
+    EXPECT_EQ(w.f1->Edit3->text(), "29.970");
+    EXPECT_EQ(w.f1->Framerate, "29.970");
+    EXPECT_FALSE(w.f1->modeDVD);
+}
