@@ -140,3 +140,43 @@ TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
     w.f1->RemplacerListeTaches(QStringList{QString::fromStdString((*saved)[0])});
     EXPECT_EQ(w.entries(), QStringList{QString::fromStdString(VisibleEntryFromRecord(record))});
 }
+
+TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
+    WindowFixture w;
+    if (!InstallTools(w.workspace))
+        GTEST_SKIP() << "the console programs are not built";
+    const std::string dir = w.home.root();
+    ClipSpec clip;
+    clip.seconds = 2;
+    ASSERT_TRUE(MakeClip(dir + "a.avi", clip));
+    ASSERT_TRUE(MakeClip(dir + "b.avi", clip));
+    // The second rewrite cannot write its file: a folder holds the name.
+    std::filesystem::create_directories(dir + "b_Archos_.avi");
+    w.f1->Device = "Archos 404 series";
+    for (const char* name : {"a", "b"}) {
+        w.setPlainOptions();
+        w.setInput(dir + name + ".avi", dir + name + "_Archos.avi");
+        w.f1->dxButton3Click();
+    }
+    ASSERT_EQ(w.records().size(), 2);
+    w.f1->dxButton4Click();
+    ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
+    EXPECT_EQ(w.f8->Label1->text(),
+              "1 task(s) encoded successfully.\nEncoding failed for: b_Archos_.avi");
+    // The device gets the rewritten file; the engine's own output went.
+    const MediaFacts m = ProbeMedia(dir + "a_Archos_.avi");
+    // The rewrite's "-delay 0.1" with a copied MP3 stream makes the engine
+    // start the audio inside a frame, which a strict decode reports; the
+    // pictures must decode cleanly and both streams last the whole clip.
+    EXPECT_EQ(RunCapture("ffmpeg", {"-v", "error", "-xerror", "-i", dir + "a_Archos_.avi", "-an",
+                                    "-f", "null", "-"}),
+              0);
+    EXPECT_EQ(m.audioCodec, "mp3");
+    EXPECT_EQ(m.fourcc, "XVID");
+    EXPECT_NEAR(m.videoSeconds, 2, 0.3);
+    EXPECT_NEAR(m.audioSeconds, 2, 0.3);
+    EXPECT_FALSE(FileExists(dir + "a_Archos.avi"));
+    // The failed rewrite leaves the encoded file in place.
+    EXPECT_TRUE(ProbeMedia(dir + "b_Archos.avi").decodes);
+    w.f8->dxButton5Click();
+}
