@@ -209,6 +209,7 @@ public:
     // ===== end player =====
 
     // ===== lang: language packs and help (app/lang) =====
+    QString Version; // kLanguageVersion once a language has been applied
     // ===== end lang =====
 
 protected:

@@ -1,0 +1,10 @@
+// Writes a language's texts into the windows that exist, by object names.
+#pragma once
+
+#include "language.h"
+
+// Sets every caption, hint and window caption the pack assigns on the
+// top-level window of that name and its child of that name; names that no
+// window or control bears are passed over. File dialog settings are read
+// with LangSetting when a dialog opens, since dialogs live only while shown.
+void ApplyLanguageTexts(const LanguagePack& pack);
