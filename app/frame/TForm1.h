@@ -60,6 +60,8 @@ public:
     void dxButton8Click();  // delete the selected line
     void dxButton9Click();  // clear the list
     void ListBox4MouseDown();
+    bool OuvrirListe(const QString& file);      // replaces the list by a file's records
+    bool EnregistrerListe(const QString& file); // writes the list, asking before overwriting
     // Adds the current input as records; false when nothing was added.
     bool AjouterTaches();
     // Builds and launches the job of the first record, which leaves the list.

@@ -67,6 +67,15 @@ public:
     }
 };
 
+// "Name|*.a;*.b" as a Qt name filter "Name (*.a *.b)".
+QString DialogFilter(const QString& windowsFilter) {
+    const QStringList parts = windowsFilter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return filters.join(";;");
+}
+
 bool PreviewRun() {
     TForm2* f2 = Form2();
     return f2 && f2->dxCheckbox3 && !f2->dxCheckbox3->isEnabled();
@@ -129,6 +138,22 @@ bool TForm1::AjouterTaches() {
         ChangerListBox4();
         return false;
     }
+    // Records and job scripts are lines: a name holding a line break could
+    // not reach the engine whole.
+    QStringList names = {Edit1->text(), Edit2->text(), fich_vob};
+    for (int i = 0; ListBox5 && i < ListBox5->count(); ++i)
+        names << ListBox5->item(i)->text();
+    for (int i = 0; ListBox6 && i < ListBox6->count(); ++i)
+        names << ListBox6->item(i)->text();
+    for (const QString& name : names) {
+        if (name.contains('\n') || name.contains('\r')) {
+            Message(this, LangText("Lang_LineBreakInName",
+                                   "A file name holds a line break, which Movarin cannot pass "
+                                   "to the encoder. Please rename the file:") +
+                              "\n" + QString(name).replace('\n', ' ').replace('\r', ' '));
+            return false;
+        }
+    }
     const int m = BlockSizeFor(S(Device), !DevFile.isEmpty());
     const int width = AlignToBlock(VidL.toInt(), m);
     const int height = AlignToBlock(VidH.toInt(), m);
@@ -142,8 +167,8 @@ bool TForm1::AjouterTaches() {
     if (freeMiB < 1.1 * EstimationMo) {
         Message(this, LangText("Lang_notEnoughFreeSpace",
                                "There's not enough free space on the destination disk.") +
-                          "\r" + LangText("Lang_FreeSpace", "Available free space") + " : " +
-                          QString::number(freeMiB) + " MB\r" +
+                          "\n" + LangText("Lang_FreeSpace", "Available free space") + " : " +
+                          QString::number(freeMiB) + " MB\n" +
                           LangText("Lang_NeededSpace", "Free space needed") + " : " +
                           QString::number(std::lround(1.1 * EstimationMo)) + " MB");
         return false;
@@ -317,7 +342,7 @@ bool TForm1::toutCompresser() {
     DeleteFileIfExists(script);
     for (int tries = 0; FileExists(script); ++tries) {
         if (tries == 37) {
-            Message(this, "Unable to delete temporary file " + TempRep + "temp.bat." + "\r" +
+            Message(this, "Unable to delete temporary file " + TempRep + "temp.bat." + "\n" +
                               "Encoding stopped.");
             return false;
         }
@@ -358,16 +383,22 @@ bool TForm1::FinirTache(QString* sortie) {
 
 void TForm1::dxButton7Click() {
     const QString file = QFileDialog::getOpenFileName(
-        this, LangText("Lang_OpenBatch", "Open a Movarin batch list"), QString(),
-        LangText("Lang_MovarinFile", "Movarin file") + " (*.mvr *.MVR)");
-    if (file.isEmpty())
-        return;
+        this, LangSetting("Form1", "OpenDialog2", LangProperty::Title, "Open a Movarin batch list"),
+        QString(),
+        DialogFilter(
+            LangSetting("Form1", "OpenDialog2", LangProperty::Filter, "Movarin file|*.mvr")));
+    if (!file.isEmpty())
+        OuvrirListe(file);
+}
+
+bool TForm1::OuvrirListe(const QString& file) {
     const auto lines = LoadTaskList(S(file));
     if (!lines) {
         QMessageBox::critical(this, "Movarin", "Cannot open file \"" + file + "\".");
-        return;
+        return false;
     }
     RemplacerListeTaches(ToQtLines(*lines));
+    return true;
 }
 
 void TForm1::dxButton10Click() {
@@ -375,23 +406,32 @@ void TForm1::dxButton10Click() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("mvr");
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.selectFile(LangText("Lang_DefaultBatchName", "Movarin_tasks.mvr"));
+    dialog.setNameFilter(DialogFilter(
+        LangSetting("Form1", "SaveDialog2", LangProperty::Filter, "Movarin file|*.mvr")));
+    dialog.selectFile(
+        LangSetting("Form1", "SaveDialog2", LangProperty::FileName, "Movarin_tasks.mvr"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString file = dialog.selectedFiles().first();
+    EnregistrerListe(dialog.selectedFiles().first());
+}
+
+bool TForm1::EnregistrerListe(const QString& file) {
     if (FileExists(S(file)) &&
         QMessageBox::question(this, "Movarin",
                               LangText("Lang_ExistingFile",
                                        "The output file already exists.\nIf you continue, it "
                                        "will be overwritten..."),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
+        return false;
     std::vector<std::string> records;
     for (int i = 0; i < ListBox1->count(); ++i)
         records.push_back(S(ListBox1->item(i)->text()));
     std::string error;
-    if (!SaveTaskList(S(file), records, &error))
+    if (!SaveTaskList(S(file), records, &error)) {
         QMessageBox::critical(this, "Movarin", Q(error));
+        return false;
+    }
+    return true;
 }
 
 void TForm1::dxButton8Click() {

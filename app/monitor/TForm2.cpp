@@ -75,12 +75,15 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     ProgressCyl1->setRange(0, 100);
     ProgressCyl1->setFormat("%p%");
     Label3 = new QLabel(this);
-    dxCheckbox3 =
-        new QCheckBox(LangText("Form2.dxCheckbox3", "Shutdown the computer when finished"), this);
-    Label1 = new QLabel(LangText("Form2.Label1", "Priority"), this);
+    dxCheckbox3 = new QCheckBox(
+        LangCaption("Form2", "dxCheckbox3", "Shut down the computer at the end"), this);
+    dxCheckbox3->setToolTip(LangHint("Form2", "dxCheckbox3"));
+    Label1 = new QLabel(LangCaption("Form2", "Label1", "Priority :"), this);
     ComboBox1 = new QComboBox(this);
-    Button1 = new QPushButton(LangText("Form2.Button1", "Stop"), this);
-    futureImage16 = new QPushButton(LangText("Form2.futureImage16", "Minimise"), this);
+    Button1 = new QPushButton(LangCaption("Form2", "Button1", "Stop"), this);
+    Button1->setToolTip(LangHint("Form2", "Button1"));
+    futureImage16 = new QPushButton("_", this);
+    futureImage16->setToolTip(LangHint("Form2", "futureImage16", "Minimize Movarin..."));
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
     const int widths[4] = {180, 112, 144, 80};
@@ -91,6 +94,17 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     }
     ListBox2 = new QListWidget(this);
     ListBox2->hide();
+    // Object names let a language's texts find the controls.
+    Label3->setObjectName("Label3");
+    ProgressCyl1->setObjectName("ProgressCyl1");
+    Label2->setObjectName("Label2");
+    dxCheckbox3->setObjectName("dxCheckbox3");
+    Label1->setObjectName("Label1");
+    ComboBox1->setObjectName("ComboBox1");
+    Button1->setObjectName("Button1");
+    futureImage16->setObjectName("futureImage16");
+    StatusBar1->setObjectName("StatusBar1");
+    ListBox2->setObjectName("ListBox2");
     grid->addWidget(Label2, 0, 0, 1, 3);
     grid->addWidget(ProgressCyl1, 1, 0, 1, 3);
     grid->addWidget(Label3, 2, 0, 1, 3);
@@ -133,9 +147,9 @@ void TForm2::DebutRun() {
     {
         const QSignalBlocker blocker(ComboBox1);
         ComboBox1->clear();
-        ComboBox1->addItems({LangText("Lang_NormalPriority", "Normal priority"),
-                             LangText("Lang_HighPriority", "High priority"),
-                             LangText("Lang_HighestPriority", "Highest priority")});
+        ComboBox1->addItems({LangText("Lang_NormalPriority", "Normal"),
+                             LangText("Lang_HighPriority", "High"),
+                             LangText("Lang_HighestPriority", "Highest")});
         ComboBox1->setCurrentIndex(0);
     }
     Suivi.mettreEnIdle = true;

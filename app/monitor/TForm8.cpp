@@ -72,9 +72,14 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent) {
     Memo1->setGeometry(8, 8, 488, 368);
     Memo1->hide();
     dxButton17 = new QPushButton(viewCaption(), this);
-    dxButton5 =
-        new QPushButton(LangText("Form8.dxButton5", LangText("Form5.dxButton5", "Close")), this);
-    dxButton5->setToolTip(dxButton5->text());
+    dxButton5 = new QPushButton(
+        LangCaption("Form8", "dxButton5", LangCaption("Form7", "dxButton5", "Close")), this);
+    dxButton5->setToolTip(
+        LangHint("Form8", "dxButton5", LangHint("Form7", "dxButton5", "Close this window")));
+    Label1->setObjectName("Label1");
+    Memo1->setObjectName("Memo1");
+    dxButton17->setObjectName("dxButton17");
+    dxButton5->setObjectName("dxButton5");
     dxButton5->resize(120, 28);
     dxButton17->resize(200, 28);
     Timer1 = new QTimer(this);
@@ -86,11 +91,11 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent) {
 }
 
 QString TForm8::viewCaption() const {
-    return LangText("Form8.Caption", "View the log file");
+    return LangCaption("Form8", "dxButton17", "View the report");
 }
 
 QString TForm8::reportCaption() const {
-    return LangText("Form5.dxButton15", "Send a problem report");
+    return LangCaption("Form7", "dxButton15", "Bug report");
 }
 
 void TForm8::AssembleReport() {
@@ -100,9 +105,9 @@ void TForm8::AssembleReport() {
     TForm1* f1 = Form1();
     TForm2* f2 = Form2();
     const std::vector<TaskOutcome> outcomes = f2 ? f2->Resultats : std::vector<TaskOutcome>{};
-    Label1->setText(Q(CompletionLine(
-        outcomes, S(LangText("Lang_EncodingFinished", "task(s) encoded successfully.")),
-        S(LangText("Lang_EncodingFailed", "Encoding failed for:")))));
+    Label1->setText(
+        Q(CompletionLine(outcomes, S(LangText("Lang_EncodingFinished", "task(s) processed.")),
+                         S(LangText("Lang_EncodingFailed", "Encoding failed for:")))));
 
     const std::string workspace = Workspace();
     ReportSources src;

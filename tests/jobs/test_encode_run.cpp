@@ -69,7 +69,7 @@ TEST(EncodeRun, TwoInputsEncodeAllToTheCompletionWindow) {
     w.f1->dxButton4Click();
     ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
     EXPECT_FALSE(w.f2->isVisible());
-    EXPECT_EQ(w.f8->Label1->text(), "2 task(s) encoded successfully.");
+    EXPECT_EQ(w.f8->Label1->text(), "2 task(s) processed.");
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
 
     struct Expect {
@@ -161,8 +161,7 @@ TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
     ASSERT_EQ(w.records().size(), 2);
     w.f1->dxButton4Click();
     ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
-    EXPECT_EQ(w.f8->Label1->text(),
-              "1 task(s) encoded successfully.\nEncoding failed for: b_Archos_.avi");
+    EXPECT_EQ(w.f8->Label1->text(), "1 task(s) processed.\nEncoding failed for: b_Archos_.avi");
     // The device gets the rewritten file; the engine's own output went.
     const MediaFacts m = ProbeMedia(dir + "a_Archos_.avi");
     // The rewrite's "-delay 0.1" with a copied MP3 stream makes the engine

@@ -126,3 +126,40 @@ TEST(TaskListWindow, BuilderShowsTheTaskSwitchesInTheBoxes) {
     EXPECT_EQ(w.f1->Framerate, "29.970");
     EXPECT_FALSE(w.f1->modeDVD);
 }
+
+TEST(TaskListWindow, ListFilesOpenAndSave) {
+    WindowFixture w;
+    const QString file = QString::fromStdString(w.home.path("tasks.mvr"));
+    const QStringList records = {"/a,/a.avi,1-2,3x4,0;0,50", "/b,/b.avi,1-2,3x4,0;0,100"};
+    w.f1->RemplacerListeTaches(records);
+    ASSERT_TRUE(w.f1->EnregistrerListe(file));
+    EXPECT_EQ(*ReadWholeFile(file.toStdString()),
+              records[0].toStdString() + "\r\n" + records[1].toStdString() + "\r\n");
+    w.f1->dxButton9Click();
+    ASSERT_TRUE(w.f1->OuvrirListe(file));
+    EXPECT_EQ(w.records(), records);
+    EXPECT_EQ(w.entries()[1], "/b  ---->  /b.avi");
+    // An existing file is overwritten only after a yes.
+    {
+        ModalCloser closer; // answers yes
+        w.f1->RemplacerListeTaches({"/c,/c.avi,x"});
+        EXPECT_TRUE(w.f1->EnregistrerListe(file));
+        ASSERT_EQ(closer.texts.size(), 1);
+        EXPECT_TRUE(closer.texts[0].startsWith("The output file already exists.\n"));
+    }
+    EXPECT_EQ(*ReadWholeFile(file.toStdString()), "/c,/c.avi,x\r\n");
+    ModalCloser closer;
+    EXPECT_FALSE(w.f1->OuvrirListe(QString::fromStdString(w.home.path("none.mvr"))));
+    EXPECT_EQ(w.records(), QStringList{"/c,/c.avi,x"});
+}
+
+TEST(TaskListWindow, NamesWithLineBreaksAreRefused) {
+    WindowFixture w;
+    w.setInput("/in/a\nb.avi", "/out/a.avi");
+    ModalCloser closer;
+    EXPECT_FALSE(w.f1->AjouterTaches());
+    ASSERT_EQ(closer.texts.size(), 1);
+    EXPECT_TRUE(closer.texts[0].contains("line break"));
+    EXPECT_TRUE(w.records().isEmpty());
+    EXPECT_EQ(w.f1->Edit1->text(), "/in/a\nb.avi"); // nothing is lost
+}

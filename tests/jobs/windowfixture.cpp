@@ -2,6 +2,7 @@
 
 #include "platform/registry.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +26,12 @@ ModalCloser::ModalCloser() {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             texts << box->text();
-            box->done(QMessageBox::Yes);
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->close();
         } else if (QWidget* w = QApplication::activeModalWidget()) {
             w->close();
         }

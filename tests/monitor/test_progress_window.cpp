@@ -103,15 +103,14 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
     EXPECT_EQ(*Registry().getString(RegRoot::HKCU, kSettingsKey, "Stopper"), "oui");
     EXPECT_TRUE(w.f8->isVisible());
-    EXPECT_EQ(w.f8->Label1->text(),
-              "1 task(s) encoded successfully.\nEncoding failed for: b_PC.avi");
+    EXPECT_EQ(w.f8->Label1->text(), "1 task(s) processed.\nEncoding failed for: b_PC.avi");
     EXPECT_FALSE(w.f8->Memo1->isVisible());
     EXPECT_TRUE(w.f8->Memo1->toPlainText().contains(">  ./mencoder \"/in/b.avi\""));
 
     // Viewing shows the report; closing gives the main window back.
     w.f8->dxButton17Click();
     EXPECT_TRUE(w.f8->Memo1->isVisible());
-    EXPECT_EQ(w.f8->dxButton17->text(), "Send a problem report");
+    EXPECT_EQ(w.f8->dxButton17->text(), "Bug report");
     w.f8->dxButton5Click();
     EXPECT_TRUE(w.f1->isEnabled());
     EXPECT_FALSE(w.f8->isVisible());

@@ -1,4 +1,5 @@
 // The completion report and its blanking rules.
+#include "app/monitor/mail.h"
 #include "app/monitor/report.h"
 
 #include <gtest/gtest.h>
@@ -60,4 +61,32 @@ TEST(CompletionReport, CompletionLineNamesFailedTasks) {
     EXPECT_EQ(CompletionLine({{"/v/a.avi", true}, {"/v/b.avi", false}, {"/v/c.avi", false}},
                              "task(s) encoded", "Failed:"),
               "1 task(s) encoded\nFailed: b.avi, c.avi");
+}
+
+TEST(ProblemReportMail, FailuresAndHandOver) {
+    EXPECT_EQ(getMAPIError(1), "User cancelled request");
+    EXPECT_EQ(getMAPIError(26), "Not supported");
+    EXPECT_EQ(getMAPIError(7), "Unknown Error Code: 7");
+    auto reason = [](auto call) {
+        try {
+            call();
+        } catch (const tMailFileException& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(reason([] { sendMail("a", "", "", "", "s", "t", ""); }),
+              "Unable to send email message.\n\nReason: Target email address not specified.");
+    EXPECT_EQ(reason([] { sendMail("a", "x@y.invalid", "", "", "s", "", ""); }),
+              "Unable to send email message.\n\nReason: Tried to send an empty message (no "
+              "content or attachment).");
+    SetMailProgram("/bin/false");
+    EXPECT_EQ(reason([] { sendMail("a", "x@y.invalid", "", "", "s", "t", "/tmp/Log.txt"); }),
+              "Unable to send email message.\n\nReason: MAPI triggered an error (User cancelled "
+              "request).");
+    SetMailProgram("/nonexistent/xdg-email");
+    EXPECT_FALSE(reason([] { sendMail("a", "x@y.invalid", "", "", "s", "t", ""); }).empty());
+    SetMailProgram("/bin/true");
+    EXPECT_EQ(sendMail("a", "x@y.invalid", "", "", "s", "t", "/tmp/Log.txt"), 0);
+    SetMailProgram("xdg-email");
 }
