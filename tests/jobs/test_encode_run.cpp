@@ -62,7 +62,7 @@ TEST(EncodeRun, TwoInputsEncodeAllToTheCompletionWindow) {
     w.f1->dxButton3Click();
     w.setPlainOptions();
     w.f1->Vidsize = 2000;
-    w.setInput(dir + "two,b.mp4", dir + "two,b 100% \"q\"_PC.avi");
+    w.setInput(dir + "two,b.mp4", dir + "two,b 100% \"q\" é_PC.avi");
     w.f1->dxButton3Click();
     ASSERT_EQ(w.records().size(), 2);
 
@@ -75,7 +75,7 @@ TEST(EncodeRun, TwoInputsEncodeAllToTheCompletionWindow) {
     struct Expect {
         std::string file;
         double seconds;
-    } outputs[] = {{dir + "one_PC.avi", 3}, {dir + "two,b 100% \"q\"_PC.avi", 2}};
+    } outputs[] = {{dir + "one_PC.avi", 3}, {dir + "two,b 100% \"q\" é_PC.avi", 2}};
     for (const Expect& e : outputs) {
         const MediaFacts m = ProbeMedia(e.file);
         EXPECT_TRUE(m.decodes) << e.file;

@@ -15,8 +15,10 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <QComboBox>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -191,4 +193,25 @@ TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
     EXPECT_TRUE(w.f2->dxCheckbox3->isEnabled());
     EXPECT_TRUE(w.f1->isEnabled());
     EXPECT_FALSE(w.f1->modeDVD);
+}
+
+TEST(ProgressWindow, PriorityChoiceReachesTheJobProcesses) {
+    WindowFixture w;
+    std::filesystem::copy_file("/bin/sleep", w.workspace + "mencoder");
+    SpawnOptions opts;
+    opts.workingDirectory = w.workspace;
+    const pid_t engine = SpawnProcess(w.workspace + "mencoder", {"30"}, opts);
+    ASSERT_GT(engine, 0);
+    ASSERT_TRUE(WaitFor([&] { return JobProcesses(w.workspace) == 1; }, 3000));
+    w.f2->DebutRun();
+    w.f2->stopper = false;
+    w.f2->Timer1Timer(); // item 0 is the idle class
+    EXPECT_FALSE(w.f2->Suivi.mettreEnIdle);
+    errno = 0;
+    EXPECT_EQ(getpriority(PRIO_PROCESS, engine), 19);
+    w.f2->ComboBox1->setCurrentIndex(2);
+    EXPECT_TRUE(w.f2->Suivi.mettreEnIdle); // applied at the next step
+    w.f2->Timer1->stop();
+    KillProcess("mencoder", w.workspace);
+    WaitProcess(engine);
 }
