@@ -79,7 +79,8 @@ public:
     bool SupprimerIntermediaire = false;
     bool EnChangerListBox4 = false;
     // Filled by input selection, the track chooser and the device templates;
-    // read here when a task is added or built.
+    // read here when a task is added or built. Held here until the sections
+    // of their owners declare them (then these lines go).
     bool modeDVD = false;
     int nbVobs = 1;
     QString nb_audio = "0";
