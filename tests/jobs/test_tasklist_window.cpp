@@ -163,3 +163,16 @@ TEST(TaskListWindow, NamesWithLineBreaksAreRefused) {
     EXPECT_TRUE(w.records().isEmpty());
     EXPECT_EQ(w.f1->Edit1->text(), "/in/a\nb.avi"); // nothing is lost
 }
+
+TEST(TaskListWindow, NotEnoughFreeSpaceAddsNothing) {
+    WindowFixture w;
+    w.f1->EstimationMo = 1e12; // far more than any disk here
+    w.setInput("/in/a.avi", w.home.path("a_PC.avi"));
+    ModalCloser closer;
+    EXPECT_FALSE(w.f1->AjouterTaches());
+    ASSERT_EQ(closer.texts.size(), 1);
+    EXPECT_TRUE(closer.texts[0].startsWith(
+        "There's not enough free space on the destination disk.\nAvailable free space : "));
+    EXPECT_TRUE(closer.texts[0].endsWith("\nFree space needed : 1100000000000 MB"));
+    EXPECT_TRUE(w.records().isEmpty());
+}

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 
 #include <QComboBox>
+#include <QSystemTrayIcon>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -214,4 +215,20 @@ TEST(ProgressWindow, PriorityChoiceReachesTheJobProcesses) {
     w.f2->Timer1->stop();
     KillProcess("mencoder", w.workspace);
     WaitProcess(engine);
+}
+
+TEST(ProgressWindow, WithoutATrayTheWindowsAreMinimised) {
+    WindowFixture w;
+    w.f1->show();
+    w.f2->DebutRun();
+    w.f2->futureImage16Click();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_TRUE(w.f2->Iconify);
+        EXPECT_FALSE(w.f2->isVisible());
+    } else {
+        EXPECT_FALSE(w.f2->Iconify);
+        EXPECT_TRUE(w.f2->isMinimized());
+        EXPECT_TRUE(w.f1->isMinimized());
+    }
+    w.f2->Timer3->stop();
 }
