@@ -179,3 +179,43 @@ TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
     EXPECT_TRUE(ProbeMedia(dir + "b_Archos.avi").decodes);
     w.f8->dxButton5Click();
 }
+
+TEST(EncodeRun, DvdTitleInTwoPartsThroughTheJoiner) {
+    WindowFixture w;
+    if (!InstallTools(w.workspace))
+        GTEST_SKIP() << "the console programs are not built";
+    const std::string dir = w.home.root() + "VIDEO_TS/";
+    std::filesystem::create_directories(dir);
+    ClipSpec clip;
+    clip.seconds = 3;
+    clip.videoCodec = "mpeg2video";
+    clip.audioCodec = "mp2";
+    clip.sampleRate = 48000;
+    clip.extraArgs = "-f vob";
+    ASSERT_TRUE(MakeClip(dir + "whole.vob", clip));
+    // Two parts, named in upper case as on a disc.
+    const std::string whole = *ReadWholeFile(dir + "whole.vob");
+    const std::size_t half = whole.size() / 2;
+    ASSERT_TRUE(WriteWholeFile(dir + "VTS_01_1.VOB", whole.substr(0, half)));
+    ASSERT_TRUE(WriteWholeFile(dir + "VTS_01_2.VOB", whole.substr(half)));
+    std::filesystem::remove(dir + "whole.vob");
+
+    w.f1->modeDVD = true;
+    w.f1->nbVobs = 2;
+    w.f1->fich_vob = QString::fromStdString(dir + "VTS_01");
+    w.f1->Vidsize = 3000;
+    const std::string output = w.home.path("title_PC.avi");
+    w.setInput(dir + "VTS_01_1.VOB", output);
+    w.f1->dxButton3Click();
+    ASSERT_EQ(w.records().size(), 1);
+    w.f1->dxButton4Click();
+    ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
+    EXPECT_EQ(w.f8->Label1->text(), "1 task(s) processed.");
+    const MediaFacts m = ProbeMedia(output);
+    EXPECT_TRUE(m.decodes);
+    EXPECT_EQ(m.width, 160);
+    EXPECT_EQ(m.fourcc, "XVID");
+    EXPECT_NEAR(m.videoSeconds, 3, 0.3);
+    EXPECT_NEAR(m.audioSeconds, 3, 0.3);
+    w.f8->dxButton5Click();
+}
