@@ -77,6 +77,7 @@ public:
     QString SortieFinale;
     QString CibleReecriture;
     bool SupprimerIntermediaire = false;
+    qint64 DebutTache = 0; // launch time of the running job, seconds since the epoch
     bool EnChangerListBox4 = false;
     // Filled by input selection, the track chooser and the device templates;
     // read here when a task is added or built. Held here until the sections

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,14 +25,17 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 // Once the device state is a base of the main window, its Orientation and
 // template fields must not be declared a second time in the jobs section.
-template <typename Window>
-constexpr bool kHasDeviceState = requires { typename Window::DeviceState; };
+template <typename Window> constexpr bool kHasDeviceState = requires {
+    typename Window::DeviceState;
+};
 static_assert(!kHasDeviceState<TForm1>,
               "remove Orientation and the Dev* fields from the jobs section of TForm1.h");
 
@@ -168,6 +172,8 @@ bool TForm1::AjouterTaches() {
     VidH = QString::number(height);
     Crop1 = std::max(Crop1, width);
     Crop2 = std::max(Crop2, height);
+    if (sPanel5 && sPanel5->height() < 200 && Timer2)
+        Timer2->start(); // unfolds the task-list panel
     const std::string crop = (Crop1 == width && Crop2 == height) ? " " : S(VidL) + ":" + S(VidH);
 
     const long long freeMiB = EspaceLibreMo(S(Edit2->text()));
@@ -368,6 +374,7 @@ bool TForm1::toutCompresser() {
     SortieFinale = Q(js.finalOutput);
     CibleReecriture = Q(js.rewriteTarget);
     SupprimerIntermediaire = js.deleteAfterRewrite;
+    DebutTache = std::time(nullptr);
 
     // CompresserFichier: start the launcher and let the task leave the list.
     StartDetached(workspace + "Stagor", LauncherArguments(job), workspace);
@@ -382,10 +389,10 @@ bool TForm1::FinirTache(QString* sortie) {
     JobScript js;
     js.deleteAfterRewrite = SupprimerIntermediaire;
     js.rewriteTarget = S(CibleReecriture);
-    FinishRewrite(js, S(SortieMoteur));
+    FinishRewrite(js, S(SortieMoteur), static_cast<std::time_t>(DebutTache));
     if (sortie)
         *sortie = SortieFinale;
-    return OutputWritten(S(SortieFinale));
+    return OutputWritten(S(SortieFinale), static_cast<std::time_t>(DebutTache));
 }
 
 void TForm1::dxButton7Click() {

@@ -128,13 +128,14 @@ std::vector<std::string> LauncherArguments(const EngineJob& job) {
     return {"-e", std::to_string(job.weight), ReductionChemin(job.fich)};
 }
 
-bool OutputWritten(const std::string& path) {
+bool OutputWritten(const std::string& path, std::time_t jobStart) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+           st.st_mtime >= jobStart;
 }
 
-bool FinishRewrite(const JobScript& script, const std::string& engineOutput) {
-    if (!script.deleteAfterRewrite || !OutputWritten(script.rewriteTarget))
+bool FinishRewrite(const JobScript& script, const std::string& engineOutput, std::time_t jobStart) {
+    if (!script.deleteAfterRewrite || !OutputWritten(script.rewriteTarget, jobStart))
         return false;
     return DeleteFileIfExists(engineOutput);
 }

@@ -6,6 +6,7 @@
 
 #include "commandbuilder.h"
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,11 @@ JobScript MakeJobScript(const EngineJob& job, const std::string& device, bool pr
 std::vector<std::string> LauncherArguments(const EngineJob& job);
 
 // After a task's end: removes the pre-rewrite file when the rewritten one
-// exists and is not empty. True when it removed it.
-bool FinishRewrite(const JobScript& script, const std::string& engineOutput);
+// exists, is not empty and was written since the job started. True when it
+// removed it.
+bool FinishRewrite(const JobScript& script, const std::string& engineOutput,
+                   std::time_t jobStart = 0);
 
-// A task's output is there and not empty.
-bool OutputWritten(const std::string& path);
+// A task's output is there, not empty, and not older than the job (a file
+// left by an earlier run does not count).
+bool OutputWritten(const std::string& path, std::time_t jobStart = 0);

@@ -180,7 +180,12 @@ TEST(JobScript, RewriteIsUndoneOnlyWhenItsResultIsThere) {
     EXPECT_FALSE(FinishRewrite(s, j.fich));
     EXPECT_TRUE(FileExists(j.fich));
     ASSERT_TRUE(WriteWholeFile(s.rewriteTarget, "rewritten"));
-    EXPECT_TRUE(FinishRewrite(s, j.fich));
+    // A rewritten file older than the job is a leftover of an earlier run.
+    const std::time_t later = std::time(nullptr) + 60;
+    EXPECT_FALSE(FinishRewrite(s, j.fich, later));
+    EXPECT_FALSE(OutputWritten(s.rewriteTarget, later));
+    EXPECT_TRUE(FileExists(j.fich));
+    EXPECT_TRUE(FinishRewrite(s, j.fich, std::time(nullptr) - 5));
     EXPECT_FALSE(FileExists(j.fich));
     EXPECT_TRUE(OutputWritten(s.rewriteTarget));
 }
