@@ -1,0 +1,394 @@
+// The engine front, carried once and unpacked as "mencoder" and "mplayer".
+// Started under a name containing "mplayer" it is the player, otherwise the
+// encoder; either way it runs Debian's engine programs with the options
+// rendered for this build (options.h).
+//
+// As the encoder it also keeps the progress channel: the four engine values
+// in the root of the user's registry, computed from the engine's status
+// line (frames) and from the engine's read offset in its input file, which
+// /proc/<pid>/fdinfo shows. Status lines never reach standard output (the
+// job script appends that output to the log); every other line does.
+//
+// MOVARIN_ENGINE_DIR, when set, replaces /usr/bin as the folder of the
+// engine programs. It exists for tests only (to stand for a missing engine
+// package); nothing in Movarin sets it.
+
+#include "options.h"
+
+#include "common/fileio.h"
+#include "common/words.h"
+#include "platform/registry.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string EngineDirectory() {
+    const char* dir = std::getenv("MOVARIN_ENGINE_DIR");
+    return dir && *dir ? dir : "/usr/bin";
+}
+
+// The engine program, or nothing after a one-line message naming the
+// Debian package to install.
+std::optional<std::string> EngineProgram(const std::string& name) {
+    const std::string path = EngineDirectory() + "/" + name;
+    if (::access(path.c_str(), X_OK) != 0) {
+        std::fprintf(stderr,
+                     "%s: the engine program %s is missing; install the Debian package %s\n",
+                     name.c_str(), path.c_str(), name.c_str());
+        return std::nullopt;
+    }
+    return path;
+}
+
+volatile sig_atomic_t childPid = 0;
+
+void ForwardSignal(int sig) {
+    if (childPid > 0)
+        ::kill(childPid, sig);
+}
+
+// ---------------------------------------------------------------- progress
+
+// What the encoder reads and writes, from its command line: the input is
+// the first argument unless that is an option; "-" (standard input) means a
+// pipe; the output follows "-o".
+struct Files {
+    bool inputIsPipe = false;
+    std::string input;
+    std::string output;
+};
+
+Files FilesOf(const std::vector<std::string>& args) {
+    Files files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-")
+            files.inputIsPipe = true;
+        else if (args[i] == "-o" && i + 1 < args.size())
+            files.output = args[++i];
+    }
+    if (!files.inputIsPipe && !args.empty() && !args[0].empty() && args[0][0] != '-')
+        files.input = args[0];
+    return files;
+}
+
+class ProgressChannel {
+public:
+    ProgressChannel(const Files& files) : files_(files) {
+        for (const char* name : {"MencoderPos", "MencoderTrem", "MencoderSize", "MencoderSpeed"})
+            registry_.setDword(RegRoot::HKCU, "", name, 0);
+        struct stat st {};
+        if (!files.input.empty() && ::stat(files.input.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            inputDevice_ = st.st_dev;
+            inputInode_ = st.st_ino;
+            inputSize_ = st.st_size;
+        }
+    }
+
+    void setEngine(pid_t pid) { pid_ = pid; }
+
+    // One status line of the engine: "Pos:  1.2s  30f ( 5%) 45.00fps ...".
+    void statusLine(const std::string& line) {
+        double seconds = 0;
+        long frames = 0;
+        if (std::sscanf(line.c_str(), " Pos:%lfs%ldf", &seconds, &frames) != 2)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!started_) {
+            started_ = true;
+            start_ = now;
+        }
+        const double t = std::chrono::duration<double>(now - start_).count();
+
+        // The fraction comes from the byte position in the input. A pipe, or
+        // a file of 1000 bytes or less, gives none.
+        // Once the engine has ended (its last lines can still be on their
+        // way when this process was slow to run) its offset is gone; the
+        // whole percent of the status line, which the engine takes from the
+        // same byte position, stands in for it then.
+        double p = 0;
+        if (inputSize_ > 1000) {
+            const std::optional<std::int64_t> offset = InputOffset();
+            if (offset) {
+                lastFraction_ =
+                    std::min(1.0, static_cast<double>(*offset) / static_cast<double>(inputSize_));
+            } else {
+                int percent = 0;
+                const std::size_t at = line.find("f (");
+                if (at != std::string::npos &&
+                    std::sscanf(line.c_str() + at + 3, "%d%%", &percent) == 1)
+                    lastFraction_ = std::max(lastFraction_, std::min(percent, 100) / 100.0);
+            }
+            p = lastFraction_;
+        }
+        const auto pos = static_cast<std::int32_t>(p * 10000);
+        if (pos == lastPos_ && pos != 0)
+            return;
+        lastPos_ = pos;
+
+        const auto speed = static_cast<std::int32_t>(t > 1 ? frames / t : 0);
+        const auto trem = static_cast<std::int32_t>(p > 0.001 ? (t / p - t) / 60 : 0);
+        std::int32_t size = 0;
+        if (p > 0.001) {
+            struct stat st {};
+            if (!files_.output.empty() && ::stat(files_.output.c_str(), &st) == 0)
+                size = static_cast<std::int32_t>(static_cast<double>(st.st_size) / p / 1024 / 1024);
+        }
+        if (pos != 0)
+            registry_.setDword(RegRoot::HKCU, "", "MencoderPos", pos);
+        registry_.setDword(RegRoot::HKCU, "", "MencoderTrem", trem);
+        registry_.setDword(RegRoot::HKCU, "", "MencoderSize", size);
+        registry_.setDword(RegRoot::HKCU, "", "MencoderSpeed", speed);
+    }
+
+private:
+    // The engine's read offset in its input: the "pos:" of the descriptor
+    // that holds the input file open.
+    std::optional<std::int64_t> InputOffset() {
+        if (pid_ <= 0 || inputInode_ == 0)
+            return std::nullopt;
+        const std::string base = "/proc/" + std::to_string(pid_);
+        if (inputFd_ >= 0) {
+            if (std::optional<std::int64_t> off = OffsetOf(base, inputFd_))
+                return off;
+            inputFd_ = -1;
+        }
+        DIR* dir = ::opendir((base + "/fd").c_str());
+        if (!dir)
+            return std::nullopt;
+        std::optional<std::int64_t> result;
+        while (const dirent* entry = ::readdir(dir)) {
+            const int fd = std::atoi(entry->d_name);
+            if (entry->d_name[0] == '.')
+                continue;
+            if (std::optional<std::int64_t> off = OffsetOf(base, fd)) {
+                inputFd_ = fd;
+                result = off;
+                break;
+            }
+        }
+        ::closedir(dir);
+        return result;
+    }
+
+    // The offset of fd when it is the input file, else nothing.
+    std::optional<std::int64_t> OffsetOf(const std::string& base, int fd) {
+        struct stat st {};
+        const std::string link = base + "/fd/" + std::to_string(fd);
+        if (::stat(link.c_str(), &st) != 0 || st.st_dev != inputDevice_ || st.st_ino != inputInode_)
+            return std::nullopt;
+        const std::optional<std::string> info =
+            ReadWholeFile(base + "/fdinfo/" + std::to_string(fd));
+        if (!info || info->rfind("pos:", 0) != 0)
+            return std::nullopt;
+        return std::strtoll(info->c_str() + 4, nullptr, 10);
+    }
+
+    Registry registry_;
+    Files files_;
+    pid_t pid_ = 0;
+    dev_t inputDevice_ = 0;
+    ino_t inputInode_ = 0;
+    std::int64_t inputSize_ = 0;
+    int inputFd_ = -1;
+    double lastFraction_ = 0;
+    bool started_ = false;
+    std::chrono::steady_clock::time_point start_;
+    std::int32_t lastPos_ = 100;
+};
+
+// The engine's standard output. The engine buffers its output fully when
+// it goes into a pipe, so its status lines would arrive in bursts of fifty
+// frames; on a terminal it writes each at once. A pseudo-terminal in raw
+// mode (no line-end translation) gives the status line frame by frame; a
+// pipe serves when no terminal can be had. A terminal reports the end of
+// the engine's output as EIO.
+bool OpenOutputChannel(int* readEnd, int* writeEnd) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[128];
+    if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 &&
+        ::ptsname_r(master, name, sizeof name) == 0) {
+        const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios mode{};
+        if (slave >= 0 && ::tcgetattr(slave, &mode) == 0) {
+            ::cfmakeraw(&mode);
+            if (::tcsetattr(slave, TCSANOW, &mode) == 0) {
+                *readEnd = master;
+                *writeEnd = slave;
+                return true;
+            }
+        }
+        if (slave >= 0)
+            ::close(slave);
+    }
+    if (master >= 0)
+        ::close(master);
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0)
+        return false;
+    *readEnd = p[0];
+    *writeEnd = p[1];
+    return true;
+}
+
+// An AVI file starts with "RIFF", four size bytes and "AVI ".
+bool IsAviFile(const std::string& path) {
+    if (path.empty())
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char head[12] = {};
+    const bool avi = ::read(fd, head, sizeof head) == sizeof head &&
+                     std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0;
+    ::close(fd);
+    return avi;
+}
+
+bool IsStatusLine(const std::string& line) {
+    const std::size_t at = line.find_first_not_of(' ');
+    return at != std::string::npos && line.compare(at, 4, "Pos:") == 0 &&
+           line.find("f (") != std::string::npos && line.find("fps") != std::string::npos;
+}
+
+int RunEncoder(const std::string& program, const std::vector<std::string>& given) {
+    // The values are zeroed before anything is looked at, so a reader never
+    // sees the previous run's figures for this one.
+    const Files files = FilesOf(given);
+    ProgressChannel channel(files);
+    const std::vector<std::string> args = RenderEncoderOptions(given, IsAviFile(files.input));
+
+    int readEnd = -1;
+    int writeEnd = -1;
+    if (!OpenOutputChannel(&readEnd, &writeEnd)) {
+        std::fprintf(stderr, "mencoder: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::vector<std::string> argvText = {"mencoder"};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        std::fprintf(stderr, "mencoder: %s\n", std::strerror(errno));
+        return 1;
+    }
+    if (pid == 0) {
+        // The engine ends with its front: a stopped run leaves no orphan.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+        ::dup2(writeEnd, STDOUT_FILENO);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execv(program.c_str(), argv.data());
+        std::fprintf(stderr, "mencoder: %s: %s\n", program.c_str(), std::strerror(errno));
+        ::_exit(127);
+    }
+    ::close(writeEnd);
+    childPid = pid;
+    channel.setEngine(pid);
+
+    // Lines end with LF or CR; the engine ends its status line with CR so
+    // that it overwrites itself on a console.
+    std::string pending;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        pending.append(buffer, static_cast<std::size_t>(got));
+        // Only the newest status line of what arrived together is handled:
+        // the registry writes must not fall behind the engine.
+        std::string newestStatus;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = pending.find_first_of("\r\n", start);
+            if (end == std::string::npos)
+                break;
+            std::string line = pending.substr(start, end - start);
+            if (IsStatusLine(line)) {
+                newestStatus = std::move(line);
+            } else {
+                WriteFully(STDOUT_FILENO, pending.data() + start, end + 1 - start);
+            }
+            start = end + 1;
+        }
+        pending.erase(0, start);
+        if (!newestStatus.empty())
+            channel.statusLine(newestStatus);
+    }
+    if (!pending.empty() && !IsStatusLine(pending))
+        WriteFully(STDOUT_FILENO, pending.data(), pending.size());
+    ::close(readEnd);
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    childPid = 0;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string self = DernierComposant(argc > 0 ? argv[0] : "mencoder");
+    const bool player = self.find("mplayer") != std::string::npos;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+
+    if (player) {
+        const std::optional<std::string> program = EngineProgram("mplayer");
+        if (!program)
+            return 127;
+        std::vector<std::string> rendered = RenderPlayerOptions(args);
+        rendered.insert(rendered.begin(), "mplayer");
+        std::vector<char*> av;
+        for (std::string& a : rendered)
+            av.push_back(a.data());
+        av.push_back(nullptr);
+        // The player replaces the front: standard input and output stay the
+        // engine's own for the slave protocol, and its status is the one
+        // the caller sees.
+        ::execv(program->c_str(), av.data());
+        std::fprintf(stderr, "mplayer: %s: %s\n", program->c_str(), std::strerror(errno));
+        return 127;
+    }
+
+    const std::optional<std::string> program = EngineProgram("mencoder");
+    if (!program)
+        return 127;
+    // A stop of the run reaches the engine through its front too.
+    struct sigaction forward {};
+    forward.sa_handler = ForwardSignal;
+    sigemptyset(&forward.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &forward, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    return RunEncoder(*program, args);
+}

@@ -1,0 +1,99 @@
+// Stagor: the stage launcher. Three forms:
+//   Stagor -e ...                 runs "mencodersh /C temp.bat" in the workspace and waits
+//   Stagor VDub <path>            deletes a file (quietly)
+//   Stagor <state> <step> <caption>  writes the stage values Etat, NumEtape,
+//                                 EtapeEnCours; at step 5 with the output's
+//                                 absolute path it also removes the workspace's
+//                                 temporary files
+// The workspace is the settings value TempRep.
+
+#include "common/fileio.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// TempRep with its trailing "/", made the current folder; nothing when it is
+// missing or names no folder (said on standard error unless quiet).
+std::optional<std::string> Workspace(Registry& registry, bool quiet) {
+    std::optional<std::string> dir = registry.getString(RegRoot::HKCU, kSettingsKey, "TempRep");
+    if (!dir || dir->empty()) {
+        if (!quiet)
+            std::fputs("Stagor: the workspace (settings value TempRep) is not set\n", stderr);
+        return std::nullopt;
+    }
+    if (dir->back() != '/')
+        *dir += '/';
+    if (!DirectoryExists(*dir) || ::chdir(dir->c_str()) != 0) {
+        if (!quiet)
+            std::fprintf(stderr, "Stagor: the workspace %s cannot be entered\n", dir->c_str());
+        return std::nullopt;
+    }
+    return dir;
+}
+
+int RunScript(Registry& registry) {
+    const std::optional<std::string> dir = Workspace(registry, false);
+    if (!dir)
+        return 1;
+    // A missing interpreter or script just ends the call; the progress
+    // window then waits at 0 % until the user stops the run.
+    SpawnOptions options;
+    options.workingDirectory = *dir;
+    RunAndWait(*dir + "mencodersh", {"/C", "temp.bat"}, options);
+    return 0;
+}
+
+int DeleteFile(Registry& registry, int argc, char** argv) {
+    // A relative name resolves against the workspace; without one, against
+    // the current folder.
+    Workspace(registry, true);
+    if (argc > 2)
+        ::unlink(argv[2]);
+    return 0;
+}
+
+int StageCall(Registry& registry, int argc, char** argv) {
+    // One value set per write, in this order: the reader may poll between
+    // any two of them.
+    registry.setString(RegRoot::HKCU, kSettingsKey, "Etat", argv[1]);
+    if (argc > 2)
+        registry.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", argv[2]);
+    if (argc > 3)
+        registry.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", argv[3]);
+
+    // The end of a task, with the output's absolute path as caption.
+    if (argc > 3 && std::string(argv[2]) == "5" && argv[3][0] == '/') {
+        const std::optional<std::string> dir = Workspace(registry, true);
+        if (!dir)
+            return 0;
+        std::vector<std::string> names = {"temppos.txt", "divx2pass.log"};
+        for (int k = 1; k <= 9; ++k)
+            names.push_back("Script_vts_" + std::to_string(k) + ".vcf");
+        for (const std::string& name : names)
+            ::unlink(ResolveCase(*dir + name).c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs("Usage: Stagor -e | Stagor VDub FILE | Stagor STATE STEP CAPTION\n", stderr);
+        return 2;
+    }
+    Registry registry;
+    const std::string command = argv[1];
+    if (command == "-e")
+        return RunScript(registry);
+    if (command == "VDub")
+        return DeleteFile(registry, argc, argv);
+    return StageCall(registry, argc, argv);
+}
