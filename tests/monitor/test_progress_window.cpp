@@ -55,7 +55,7 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     WindowFixture w;
     const std::string out = w.home.root() + "out";
     std::filesystem::create_directories(out);
-    w.f1->RemplacerListeTaches({Record(out, "a", 25), Record(out, "b", 100)});
+    w.f1->RemplacerListeTaches({Record(out, "a", 40), Record(out, "b", 100)});
     w.f1->nbTaches = 2;
     w.f1->setEnabled(false);
     w.f2->DebutRun();
@@ -68,18 +68,18 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     EXPECT_EQ(w.f2->ProgressCyl1->value(), 0);
     EXPECT_TRUE(w.f2->windowTitle().startsWith("0% - "));
 
-    Stage(25, 1, "Encoding streams");
+    Stage(40, 1, "Encoding streams");
     w.f2->Timer1Timer();
     Pos(5000);
     w.f2->Timer1Timer();
-    EXPECT_EQ(w.f2->ProgressCyl1->value(), 12);
+    EXPECT_EQ(w.f2->ProgressCyl1->value(), 20);
     EXPECT_EQ(w.f2->Label2->text(), "File being encoded : a_PC.avi");
     EXPECT_EQ(w.f2->Panels[0]->text(), "Encoding streams (50.00%)");
-    EXPECT_EQ(w.f2->Panels[3]->text(), "Total : 12%");
+    EXPECT_EQ(w.f2->Panels[3]->text(), "Total : 20%");
 
     // The first task ends with its output written: the next one starts.
     ASSERT_TRUE(WriteWholeFile(out + "/a_PC.avi", "data"));
-    Stage(25, 5, out + "/a_PC.avi");
+    Stage(40, 5, out + "/a_PC.avi");
     w.f2->Timer1Timer();
     EXPECT_TRUE(w.records().isEmpty());
     EXPECT_EQ(w.f2->Fichier, "b_PC.avi");
@@ -88,14 +88,14 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     ASSERT_EQ(w.f2->Resultats.size(), 1u);
     EXPECT_TRUE(w.f2->Resultats[0].written);
 
-    // 25 -> 100 half done: 62 %. The size shows on the last task.
+    // 40 -> 100 half done: 70 %. The size shows on the last task.
     Pos(0);
     Stage(100, 1, "Encoding streams");
     w.f2->Timer1Timer();
     Pos(5000);
     Registry().setDword(RegRoot::HKCU, "", "MencoderSize", 3);
     w.f2->Timer1Timer();
-    EXPECT_EQ(w.f2->ProgressCyl1->value(), 62);
+    EXPECT_EQ(w.f2->ProgressCyl1->value(), 70);
     EXPECT_EQ(w.f2->Panels[2]->text(), "Size: 3 Mo");
 
     // The second task wrote nothing: the run ends and says so.
