@@ -176,3 +176,12 @@ TEST(TaskListWindow, NotEnoughFreeSpaceAddsNothing) {
     EXPECT_TRUE(closer.texts[0].endsWith("\nFree space needed : 1100000000000 MB"));
     EXPECT_TRUE(w.records().isEmpty());
 }
+
+TEST(TaskListWindow, RefreshSizesAndWidensTheVisibleList) {
+    WindowFixture w;
+    const QString longPath = "/" + QString(200, 'x');
+    w.f1->RemplacerListeTaches({"/a,/a.avi,x", longPath + "," + longPath + ",x"});
+    EXPECT_EQ(w.f1->ListBox4->height(), 26);
+    w.f1->ListBox4MouseDown();
+    EXPECT_EQ(w.f1->ListBox4->width(), 6 * w.entries()[1].size());
+}
