@@ -1,12 +1,296 @@
 #include "TForm11.h"
 
+#include "app/devices/imagebutton.h"
+#include "app/frame/TForm1.h"
+#include "app/lang/language.h"
+#include "app/options/clickfilter.h"
+#include "app/options/optionrules.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QUrl>
+
 namespace {
 TForm11* instance = nullptr;
+
+QString DeviceType() {
+    return LangText("Lang_DeviceType", "Select Your Target Device Below : ");
 }
 
-TForm11* Form11() { return instance; }
+struct MainButton {
+    QPushButton* TForm11::*member;
+    const char* name;
+    int left;
+    const char* picture;
+    const char* caption; // shown after Lang_DeviceType while hovered
+    const char* label;   // drawn when the picture is missing
+};
+
+const MainButton kMain[] = {
+    {&TForm11::futureImage3, "futureImage3", 16, "Smartphone.bmp", " Smartphone", "Smartphone"},
+    {&TForm11::futureImage1, "futureImage1", 88, "PDA_normal.bmp", " PDA", "PDA"},
+    {&TForm11::futureImage7, "futureImage7", 160, "Palm.bmp", " Palm Tungsten", "Palm"},
+    {&TForm11::futureImage2, "futureImage2", 232, "VGA.bmp", " VGA (E800)", "VGA"},
+    {&TForm11::futureImage9, "futureImage9", 304, "Archos.bmp", " Archos", "Archos"},
+    {&TForm11::futureImage13, "futureImage13", 376, "PMP.bmp", " iRiver PMP100", "iRiver"},
+    {&TForm11::futureImage8, "futureImage8", 448, "Screen.bmp", " PC", "PC"},
+    {&TForm11::futureImage16, "futureImage16", 520, "HomeCinema.bmp", " HomeCinema", "Home cinema"},
+    {&TForm11::futureImage17, "futureImage17", 592, "HighDefinitionTV.bmp", " High Definition TV",
+     "HDTV"},
+};
+
+struct ModelButton {
+    QPushButton* TForm11::*member;
+    const char* name;
+    int left;
+    const char* picture;
+    const char* device;
+};
+
+const ModelButton kModels[] = {
+    {&TForm11::futureImage5, "futureImage5", 288, "AV300.bmp", "Archos AV100/AV300 series"},
+    {&TForm11::futureImage6, "futureImage6", 520, "AV400.bmp", "Archos AV400/PMA400 series"},
+    {&TForm11::futureImage11, "futureImage11", 752, "Gmini400.bmp", "Archos Gmini400"},
+    {&TForm11::futureImage14, "futureImage14", 984, "AV500.bmp", "Archos AV500/Gmini500 series"},
+    {&TForm11::futureImage15, "futureImage15", 1216, "AV700.bmp", "Archos AV700 series"},
+    {&TForm11::futureImage18, "futureImage18", 1448, "A404.bmp", "Archos 404 series"},
+    {&TForm11::futureImage19, "futureImage19", 1680, "A504.bmp", "Archos 504 series"},
+    {&TForm11::futureImage20, "futureImage20", 1912, "A604.bmp", "Archos 604 series"},
+};
+
+const char* kTemplatesPage = "https://www.zazadodi.com/movarin/templates.html";
+
+void CentrerSurEcran(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+} // namespace
+
+TForm11* Form11() {
+    return instance;
+}
 
 TForm11::TForm11(QWidget* parent) : QWidget(parent) {
     instance = this;
     setObjectName("Form11");
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint);
+    setWindowTitle(DeviceType());
+    setStyleSheet("#Form11 { background: #f6f9fc; }"
+                  "QLabel#LabelURL1 { color: #1a5fb4; text-decoration: underline; }"
+                  "QFrame#ArchosFrame { background: #ffffff; border: 1px solid #c5d0dd; }");
+    setFixedSize(665, 168);
+
+    for (const MainButton& b : kMain) {
+        auto* button = new ImageButton(this);
+        button->setObjectName(b.name);
+        button->setText(b.label);
+        button->setGeometry(b.left, 16, 60, 60);
+        this->*(b.member) = button;
+        const QString caption = b.caption;
+        connect(button, &ImageButton::mouseEntered, this,
+                [this, caption] { setWindowTitle(DeviceType() + caption); });
+    }
+    connect(futureImage3, &QPushButton::clicked, this, [this] { deviceClick("Smartphone"); });
+    connect(futureImage1, &QPushButton::clicked, this, [this] { deviceClick("PDA"); });
+    connect(futureImage7, &QPushButton::clicked, this, [this] { deviceClick("Palm Tungsten"); });
+    connect(futureImage2, &QPushButton::clicked, this, [this] { deviceClick("VGA (e800)"); });
+    connect(futureImage13, &QPushButton::clicked, this, [this] { deviceClick("iRiver PMP100"); });
+    connect(futureImage8, &QPushButton::clicked, this, [this] { deviceClick("PC"); });
+    connect(futureImage16, &QPushButton::clicked, this, [this] { deviceClick("HomeCinema"); });
+    connect(futureImage17, &QPushButton::clicked, this,
+            [this] { deviceClick("High Definition TV"); });
+    connect(futureImage9, &QPushButton::clicked, this, [] {
+        if (TForm1* main = Form1())
+            main->futureImage9Click();
+    });
+
+    ArchosFrame = new QFrame(this);
+    ArchosFrame->setObjectName("ArchosFrame");
+    ArchosFrame->setGeometry(19, 16, 401, 217);
+    ArchosPanel = new QWidget(ArchosFrame);
+    ArchosPanel->setObjectName("ArchosPanel");
+    ArchosPanel->setGeometry(0, 0, 3600, 217);
+    ArchosPanel->setMouseTracking(true);
+    ArchosPanel->installEventFilter(this);
+    for (const ModelButton& m : kModels) {
+        auto* button = new ImageButton(ArchosPanel);
+        button->setObjectName(m.name);
+        button->setText(QString(m.device).replace("Archos ", ""));
+        button->setGeometry(m.left, 8, 200, 200);
+        button->setMouseTracking(true);
+        button->installEventFilter(this);
+        this->*(m.member) = button;
+        const QString device = m.device;
+        connect(button, &ImageButton::mouseEntered, this,
+                [this, device] { setWindowTitle(DeviceType() + " " + device); });
+        connect(button, &QPushButton::clicked, this, [this, device] { modelClick(device); });
+    }
+    ArchosFrame->hide();
+
+    dxCheckbox5 =
+        new QCheckBox(LangText("dxCheckbox5.Caption", "Don't show this message again"), this);
+    dxCheckbox5->setObjectName("dxCheckbox5");
+    dxCheckbox5->setToolTip(LangText("dxCheckbox5.Hint", "Remember these settings"));
+    LabelURL1 =
+        new QLabel(LangText("LabelURL1.Caption", "Download more device templates >>"), this);
+    LabelURL1->setObjectName("LabelURL1");
+    LabelURL1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    new ClickFilter(LabelURL1, [] { QDesktopServices::openUrl(QUrl(kTemplatesPage)); });
+
+    TemplateStrip = new QWidget(this);
+    TemplateStrip->setObjectName("TemplateStrip");
+    TemplateStrip->setGeometry(16, 88, 633, 140);
+    TemplateStrip->hide();
+
+    placerBas(168, 96, 80);
+}
+
+void TForm11::placerBas(int height, int checkBoxTop, int linkTop) {
+    setFixedHeight(height);
+    dxCheckbox5->setGeometry(16, checkBoxTop, 320, 22);
+    LabelURL1->setGeometry(width() - 316, linkTop, 300, 18);
+}
+
+void TForm11::ouvrirPagePrincipale(int width) {
+    archosPage_ = false;
+    ArchosFrame->hide();
+    for (const MainButton& b : kMain)
+        (this->*(b.member))->show();
+    setFixedWidth(width > 0 ? width : 665);
+    chargerImages();
+    LabelURL1->show();
+    if (TemplateNb == 0) {
+        placerBas(168, 96, 80);
+        TemplateStrip->hide();
+    } else {
+        placerBas(324, 248, 240);
+        TemplateStrip->show();
+    }
+    CentrerSurEcran(this);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm11::ouvrirPageArchos() {
+    archosPage_ = true;
+    for (const MainButton& b : kMain)
+        (this->*(b.member))->hide();
+    TemplateStrip->hide();
+    LabelURL1->hide();
+    const QString workspace = Form1() ? Form1()->TempRep : QString();
+    for (const ModelButton& m : kModels)
+        ChargerImage(this->*(m.member), workspace, m.picture);
+    // The first models in view until the mouse moves over the panel.
+    ArchosPanel->move(-200, 0);
+    ArchosFrame->show();
+    setFixedSize(440, 306);
+    dxCheckbox5->setGeometry(19, 241, 320, 22);
+    CentrerSurEcran(this);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm11::defilerArchos(int x) {
+    ArchosPanel->move(-(x * 6 / 7), 0);
+}
+
+bool TForm11::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+        defilerArchos(widget == ArchosPanel ? x : x + widget->x());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm11::chargerImages() {
+    const QString workspace = Form1() ? Form1()->TempRep : QString();
+    for (const MainButton& b : kMain)
+        ChargerImage(this->*(b.member), workspace, b.picture);
+}
+
+void TForm11::FormActivate() {
+    chargerImages();
+    if (QCoreApplication::applicationFilePath().contains("Archos")) {
+        if (Form1())
+            Form1()->setWindowTitle("Kestrion");
+        if (!archosPage_)
+            ouvrirPageArchos();
+    }
+}
+
+void TForm11::FormClose() {
+    TForm1* main = Form1();
+    if (main && main->windowTitle() != "Fermer") {
+        EcrireSeenDeviceWarning(dxCheckbox5->isChecked());
+        main->setEnabled(true);
+    }
+}
+
+void TForm11::ReappliquerTemplates(const QString& name) {
+    Q_UNUSED(name);
+}
+
+void TForm11::CliquerTemplates(const QString& name) {
+    Q_UNUSED(name);
+}
+
+void TForm11::deviceClick(const QString& name) {
+    TForm1* main = Form1();
+    if (!main)
+        return;
+    main->NettoyerTemplate();
+    main->DevFile.clear();
+    if (name == "PDA")
+        main->futureImage1Click();
+    else if (name == "VGA (e800)")
+        main->futureImage2Click();
+    else if (name == "Smartphone")
+        main->futureImage3Click();
+    else if (name == "Palm Tungsten")
+        main->futureImage7Click();
+    else if (name == "PC")
+        main->futureImage8Click();
+    else if (name == "iRiver PMP100")
+        main->futureImage13Click();
+    else if (name == "High Definition TV")
+        main->futureImage14Click();
+    else if (name == "HomeCinema")
+        main->futureImage16Click();
+    close();
+}
+
+void TForm11::modelClick(const QString& name) {
+    TForm1* main = Form1();
+    if (!main)
+        return;
+    main->NettoyerTemplate();
+    main->DevFile.clear();
+    main->ArchosScreen = 0;
+    EcrireDevice(name);
+    main->enregArchos();
+}
+
+void TForm11::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TForm11::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QWidget::closeEvent(event);
 }

@@ -1,13 +1,72 @@
-// The device chooser.
+// The device chooser: a main page with the built-in devices (and, once
+// templates are loaded, their strip) and an Archos page with the models.
 #pragma once
 
 #include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QFrame;
 
 class TForm11 : public QWidget {
     Q_OBJECT
 
 public:
     explicit TForm11(QWidget* parent = nullptr);
+
+    // Main page buttons.
+    QPushButton* futureImage3 = nullptr;  // Smartphone
+    QPushButton* futureImage1 = nullptr;  // PDA
+    QPushButton* futureImage7 = nullptr;  // Palm Tungsten
+    QPushButton* futureImage2 = nullptr;  // VGA (e800)
+    QPushButton* futureImage9 = nullptr;  // the Archos family
+    QPushButton* futureImage13 = nullptr; // iRiver PMP100
+    QPushButton* futureImage8 = nullptr;  // PC
+    QPushButton* futureImage16 = nullptr; // HomeCinema
+    QPushButton* futureImage17 = nullptr; // High Definition TV
+    // Archos page.
+    QFrame* ArchosFrame = nullptr;        // the visible 401 x 217 part
+    QWidget* ArchosPanel = nullptr;       // 3600 pixels wide, scrolled by the mouse
+    QPushButton* futureImage5 = nullptr;  // AV100/AV300
+    QPushButton* futureImage6 = nullptr;  // AV400/PMA400
+    QPushButton* futureImage11 = nullptr; // Gmini400
+    QPushButton* futureImage14 = nullptr; // AV500/Gmini500
+    QPushButton* futureImage15 = nullptr; // AV700
+    QPushButton* futureImage18 = nullptr; // 404
+    QPushButton* futureImage19 = nullptr; // 504
+    QPushButton* futureImage20 = nullptr; // 604
+    QCheckBox* dxCheckbox5 = nullptr;     // "Don't show this message again"
+    QLabel* LabelURL1 = nullptr;          // more device templates
+    QWidget* TemplateStrip = nullptr;     // the template strip (hidden without templates)
+
+    // Loaded templates; loading and applying them fill these.
+    int TemplateNb = 0;
+
+    void FormActivate();
+    void FormClose();
+    // Shows the main page; width 0 keeps the design width.
+    void ouvrirPagePrincipale(int width);
+    void ouvrirPageArchos();
+    bool pageArchos() const { return archosPage_; }
+    // Applies again every loaded template named name (restoring settings).
+    void ReappliquerTemplates(const QString& name);
+    // Clicks every loaded template named name (the start-up prompt).
+    void CliquerTemplates(const QString& name);
+    // Scrolls the Archos panel for a mouse at x in panel coordinates.
+    void defilerArchos(int x);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void deviceClick(const QString& name);
+    void modelClick(const QString& name);
+    void chargerImages(); // the nine pictures of the main page
+    void placerBas(int height, int checkBoxTop, int linkTop);
+    bool archosPage_ = false;
 };
 
 // The one instance, created at start-up.

@@ -3,6 +3,8 @@
 // and handlers in its own section below and defines them in its own folder.
 #pragma once
 
+#include "app/devices/catalogue.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,8 +18,11 @@ class QScrollBar;
 class QStatusBar;
 class QTimer;
 class QFrame;
+class QScrollArea;
 
-class TForm1 : public QWidget {
+// DeviceState holds Device, Orientation, ArchosScreen, LMax, HMax and the
+// template fields (app/devices/catalogue.h).
+class TForm1 : public QWidget, public DeviceState {
     Q_OBJECT
 
 public:
@@ -89,12 +94,7 @@ public:
     QString sub = " ";
     QString Framerate = "25.000";
     QString FourCC = "none";
-    QString Orientation = "Normal";
-    QString DevFile;
-    QString DevFourCC;
-    bool DevPreload = false;
     QString AudioFormatTag; // of the last analysed input
-    double EstimationMo = 0; // output size estimate in MB
     // ===== end jobs =====
 
     // ===== monitor: progress and completion (app/monitor) =====
@@ -104,104 +104,176 @@ public:
     // Creates every control of the window and lays it out.
     void createControls();
     // Controls, all created and placed by createControls().
-    QScrollBar* ScrollBar1 = nullptr;
-    QScrollBar* ScrollBar2 = nullptr;
-    QScrollBar* ScrollBar3 = nullptr;
-    QScrollBar* ScrollBar4 = nullptr;
-    QScrollBar* ScrollBar5 = nullptr;
-    QScrollBar* ScrollBar6 = nullptr;
-    QScrollBar* ScrollBar7 = nullptr;
-    QScrollBar* ScrollBar8 = nullptr;
-    QScrollBar* ScrollBar9 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* Label14 = nullptr;
-    QLabel* Label15 = nullptr;
-    QLabel* Label18 = nullptr;
-    QLabel* Label19 = nullptr;
-    QLabel* Label21 = nullptr;
-    QLabel* Label25 = nullptr;
-    QLabel* Label27 = nullptr;
-    QLabel* Label28 = nullptr;
-    QLabel* Label29 = nullptr;
-    QLabel* Label30 = nullptr;
-    QLabel* Label32 = nullptr;
-    QLabel* Label33 = nullptr;
-    QLabel* Label36 = nullptr;
+    QScrollBar* ScrollBar1 = nullptr; // video quality
+    QScrollBar* ScrollBar2 = nullptr; // brightness
+    QScrollBar* ScrollBar3 = nullptr; // channels spinner
+    QScrollBar* ScrollBar4 = nullptr; // audio quality
+    QScrollBar* ScrollBar5 = nullptr; // volume
+    QScrollBar* ScrollBar6 = nullptr; // saturation
+    QScrollBar* ScrollBar7 = nullptr; // contrast
+    QScrollBar* ScrollBar8 = nullptr; // audio bit rate spinner
+    QScrollBar* ScrollBar9 = nullptr; // sample rate spinner
+    QLabel* Label1 = nullptr;  // input caption
+    QLabel* Label2 = nullptr;  // output caption
+    QLabel* Label3 = nullptr;  // quality heading
+    QLabel* Label4 = nullptr;  // video quality caption
+    QLabel* Label5 = nullptr;  // video quality position
+    QLabel* Label6 = nullptr;  // picture and sound heading
+    QLabel* Label7 = nullptr;  // output size
+    QLabel* Label8 = nullptr;  // size estimate
+    QLabel* Label9 = nullptr;  // brightness position
+    QLabel* Label10 = nullptr; // saturation caption
+    QLabel* Label11 = nullptr; // advanced options heading
+    QLabel* Label12 = nullptr; // audio quality caption
+    QLabel* Label13 = nullptr; // audio quality position
+    QLabel* Label14 = nullptr; // input duration
+    QLabel* Label15 = nullptr; // resolution choice
+    QLabel* Label16 = nullptr; // brightness caption
+    QLabel* Label17 = nullptr; // task list heading
+    QLabel* Label18 = nullptr; // volume position
+    QLabel* Label19 = nullptr; // volume caption
+    QLabel* Label21 = nullptr; // saturation distance from neutral
+    QLabel* Label22 = nullptr; // tools heading
+    QLabel* Label24 = nullptr; // contrast caption
+    QLabel* Label25 = nullptr; // contrast position
+    QLabel* Label27 = nullptr; // device caption
+    QLabel* Label28 = nullptr; // orientation caption
+    QLabel* Label29 = nullptr; // saturation sign
+    QLabel* Label30 = nullptr; // audio panel link
+    QLabel* Label32 = nullptr; // sample rate unit
+    QLabel* Label33 = nullptr; // bit rate unit
+    QLabel* Label36 = nullptr; // resolution hint
     QLabel* LabelURL4 = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    QLineEdit* Edit4 = nullptr;
-    QLineEdit* Edit5 = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QListWidget* ListBox4 = nullptr;
-    QListWidget* ListBox5 = nullptr;
-    QListWidget* ListBox6 = nullptr;
-    QPushButton* dxButton1 = nullptr;
-    QPushButton* dxButton3 = nullptr;
-    QPushButton* dxButton4 = nullptr;
-    QPushButton* dxButton6 = nullptr;
-    QPushButton* dxButton7 = nullptr;
-    QPushButton* dxButton8 = nullptr;
-    QPushButton* dxButton9 = nullptr;
-    QPushButton* dxButton10 = nullptr;
-    QPushButton* dxButton11 = nullptr;
-    QPushButton* dxButton14 = nullptr;
-    QPushButton* dxButton15 = nullptr;
-    QPushButton* dxButton17 = nullptr;
-    QPushButton* dxButton21 = nullptr;
-    QPushButton* dxButton23 = nullptr;
-    QCheckBox* dxCheckbox1 = nullptr;
-    QCheckBox* dxCheckbox2 = nullptr;
-    QCheckBox* dxCheckbox3 = nullptr;
-    QCheckBox* dxCheckbox6 = nullptr;
-    QCheckBox* dxCheckbox7 = nullptr;
-    QCheckBox* dxCheckbox8 = nullptr;
-    QCheckBox* dxCheckbox9 = nullptr;
-    QCheckBox* dxCheckbox10 = nullptr;
-    QCheckBox* dxCheckbox12 = nullptr;
-    QCheckBox* sCheckBox1 = nullptr;
-    QCheckBox* sCheckBox2 = nullptr;
-    QCheckBox* sCheckBox3 = nullptr;
-    QPushButton* futureImage4 = nullptr;
-    QPushButton* futureImage5 = nullptr;
-    QPushButton* futureImage6 = nullptr;
-    QPushButton* futureImage11 = nullptr;
-    QPushButton* futureImage17 = nullptr;
-    QPushButton* futureImage18 = nullptr;
-    QPushButton* futureImage19 = nullptr;
+    QLabel* StaticText1 = nullptr; // sample rate
+    QLabel* StaticText2 = nullptr; // audio bit rate
+    QLabel* StaticText3 = nullptr; // "Mono" / "Stereo"
+    QLineEdit* Edit1 = nullptr; // input path (hidden)
+    QLineEdit* Edit2 = nullptr; // output path (hidden)
+    QLineEdit* Edit3 = nullptr; // frame rate
+    QLineEdit* Edit4 = nullptr; // chosen inputs
+    QLineEdit* Edit5 = nullptr; // output names
+    QListWidget* ListBox1 = nullptr; // task records (hidden)
+    QListWidget* ListBox4 = nullptr; // visible task list
+    QListWidget* ListBox5 = nullptr; // chosen inputs (hidden)
+    QListWidget* ListBox6 = nullptr; // output names (hidden)
+    QPushButton* Button1 = nullptr;    // browse for the input
+    QPushButton* dxButton1 = nullptr;  // encode now
+    QPushButton* dxButton2 = nullptr;  // browse for the output
+    QPushButton* dxButton3 = nullptr;  // add to the list
+    QPushButton* dxButton4 = nullptr;  // encode all
+    QPushButton* dxButton5 = nullptr;  // exit
+    QPushButton* dxButton6 = nullptr;  // resize
+    QPushButton* dxButton7 = nullptr;  // open a task list
+    QPushButton* dxButton8 = nullptr;  // delete the selected task
+    QPushButton* dxButton9 = nullptr;  // clear the task list
+    QPushButton* dxButton10 = nullptr; // save the task list
+    QPushButton* dxButton11 = nullptr; // cut
+    QPushButton* dxButton12 = nullptr; // resynchronise
+    QPushButton* dxButton13 = nullptr; // play an encoded file
+    QPushButton* dxButton14 = nullptr; // advanced options / task list
+    QPushButton* dxButton15 = nullptr; // help
+    QPushButton* dxButton16 = nullptr; // preview
+    QPushButton* dxButton17 = nullptr; // input information
+    QPushButton* dxButton19 = nullptr; // load settings
+    QPushButton* dxButton20 = nullptr; // save settings
+    QPushButton* dxButton21 = nullptr; // subtitles
+    QPushButton* dxButton23 = nullptr; // donation
+    QCheckBox* dxCheckbox1 = nullptr;  // two-pass
+    QCheckBox* dxCheckbox2 = nullptr;  // fixed frame rate
+    QCheckBox* dxCheckbox3 = nullptr;  // no audio
+    QCheckBox* dxCheckbox6 = nullptr;  // audio copy
+    QCheckBox* dxCheckbox7 = nullptr;  // IVTC
+    QCheckBox* dxCheckbox8 = nullptr;  // deinterlace
+    QCheckBox* dxCheckbox9 = nullptr;  // VHQ
+    QCheckBox* dxCheckbox10 = nullptr; // XviD
+    QCheckBox* dxCheckbox12 = nullptr; // B-frames
+    QCheckBox* sCheckBox1 = nullptr;   // video copy
+    QCheckBox* sCheckBox2 = nullptr;   // live effect
+    QCheckBox* sCheckBox3 = nullptr;   // audio normalisation
+    QPushButton* futureImage4 = nullptr;  // orientation "Gauche"
+    QPushButton* futureImage5 = nullptr;  // orientation "Normal"
+    QPushButton* futureImage6 = nullptr;  // orientation "Droite"
+    QPushButton* futureImage11 = nullptr; // device picture
+    QPushButton* futureImage17 = nullptr; // resolution choice 0
+    QPushButton* futureImage18 = nullptr; // resolution choice 1
+    QPushButton* futureImage19 = nullptr; // resolution choice 2
     QStatusBar* StatusBar1 = nullptr;
-    QFrame* sPanel5 = nullptr;
-    QFrame* Panel8 = nullptr;
-    QFrame* Panel10 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
-    QTimer* Timer3 = nullptr;
-    QTimer* Timer4 = nullptr;
+    QLabel* StatusPanel[10] = {}; // the ten panels of StatusBar1
+    QFrame* sPanel1 = nullptr;    // input and output
+    QFrame* sPanel2 = nullptr;    // quality
+    QFrame* sPanel3 = nullptr;    // picture and sound
+    QFrame* sPanel4 = nullptr;    // tools
+    QFrame* sPanel5 = nullptr;    // task-list panel
+    QFrame* Panel8 = nullptr;     // advanced audio panel
+    QScrollArea* Panel10 = nullptr; // scroll box of the visible task list
+    QFrame* Shape5 = nullptr;     // task buttons bar
+    QFrame* Shape6 = nullptr;     // device and advanced options, under sPanel5
+    QTimer* Timer1 = nullptr;     // task-list panel closing
+    QTimer* Timer2 = nullptr;     // task-list panel opening
+    QTimer* Timer3 = nullptr;     // audio panel opening
+    QTimer* Timer4 = nullptr;     // audio panel closing
     void MAJCheckboxes();
     void MAJBar();
     void connectOptions(); // wires the option controls
     void SaveConfig();
     void RestoreConfig();
     void ReadConfig(const QString& fileName);
+    void ScrollBar1Change();
+    void ScrollBar2Change();
+    void ScrollBar3Change();
+    void ScrollBar4Change();
+    void ScrollBar5Change();
+    void ScrollBar6Change();
+    void ScrollBar7Change();
+    void ScrollBar8Change();
+    void ScrollBar9Change();
+    void optionBoxClick(QCheckBox* box); // every option box
+    void dxButton14Click();
+    void Label30Click();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void Timer4Timer();
+    void dxButton15Click();
+    void dxButton17Click();
+    void dxButton19Click();
+    void dxButton20Click();
+    void dxButton23Click();
+    // Shows the orientation and resolution indicators of the device;
+    // withPanel: only while the task-list panel is collapsed; texts: also
+    // rewrite the resolution labels.
+    void AfficherIndicateurs(bool withPanel, bool texts);
+    void AfficherResolution(int choice); // texts and picture of a choice
     // ===== end options =====
 
     // ===== devices: catalogue and chooser (app/devices) =====
-    QString Device;      // exact catalogue name or the applied template's name
     QTimer* Timer5 = nullptr; // start-up device prompt
-    void MAJDevice();
+    double EstimationMo = 0;  // output size estimate in MB, set by MAJTaille
+    void MAJDevice(bool afficher = true);
     void MAJTaille();
+    void Timer5Timer();
+    // Device choice operations, called by the chooser.
+    void futureImage1Click();  // "PDA"
+    void futureImage2Click();  // "VGA (e800)"
+    void futureImage3Click();  // "Smartphone"
+    void futureImage7Click();  // "Palm Tungsten"
+    void futureImage8Click();  // "PC"
+    void futureImage10Click(); // "Gemsoc Media Jukebox"
+    void futureImage12Click(); // "iRiver H340"
+    void futureImage13Click(); // "iRiver PMP100"
+    void futureImage14Click(); // "High Definition TV"
+    void futureImage16Click(); // "HomeCinema"
+    void futureImage9Click();  // the Archos family
+    void enregArchos();
+    void futureImage4Click();  // orientation
+    void futureImage17Click(); // resolution choices
+    void futureImage18Click();
+    void futureImage19Click();
+    void futureImage11Click(); // device picture: opens the chooser
+    void choisirDevice(const QString& name, bool saveFirst);
+    // Loads the orientation and resolution pictures from the workspace
+    // (with their rollover pictures).
+    void ChargerImagesIndicateurs();
     // ===== end devices =====
 
     // ===== analysis: probe, input and output selection (app/analysis) =====

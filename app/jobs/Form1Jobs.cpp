@@ -31,14 +31,6 @@
 #include <cmath>
 #include <ctime>
 
-// Once the device state is a base of the main window, its Orientation and
-// template fields must not be declared a second time in the jobs section.
-template <typename Window> constexpr bool kHasDeviceState = requires {
-    typename Window::DeviceState;
-};
-static_assert(!kHasDeviceState<TForm1>,
-              "remove Orientation and the Dev* fields from the jobs section of TForm1.h");
-
 namespace {
 
 const char* const kPersistence = "movarinTaches.txt";

@@ -1,18 +1,951 @@
+// The main window's controls: creation and layout, the option sliders and
+// boxes, the status bar, the two sliding panels and the settings store.
+#include "app/analysis/TForm7.h"
+#include "app/devices/TForm11.h"
+#include "app/devices/imagebutton.h"
 #include "app/frame/TForm1.h"
+#include "app/lang/TForm6.h"
+#include "app/lang/language.h"
+#include "app/options/clickfilter.h"
+#include "app/options/optionrules.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const char* kStyle = R"(
+#Form1 { background: #e9eef5; }
+QFrame#sPanel1, QFrame#sPanel2, QFrame#sPanel3, QFrame#sPanel4, QFrame#Shape6 {
+  background: #ffffff; border: 1px solid #c5d0dd; border-radius: 6px; }
+QFrame#Shape5 { background: #dde5ef; border: 1px solid #c5d0dd; border-radius: 6px; }
+QFrame#sPanel5 { background: #f6f9fc; border: 1px solid #8fa7c0; border-radius: 6px; }
+QFrame#Panel8 { background: #e4edf8; border: 1px solid #9fb3c8; border-radius: 4px; }
+QLabel[heading="true"] { font-weight: bold; color: #25507f; }
+QLabel#Label27 { font-weight: bold; color: #25507f; }
+QLabel#Label8 { color: #7a4b00; }
+QLabel#Label30 { font-weight: bold; color: #25507f; }
+QLabel#LabelURL4 { color: #1a5fb4; text-decoration: underline; }
+QLineEdit[readOnly="true"] { background: #f3f5f8; }
+QPushButton#dxButton1, QPushButton#dxButton3, QPushButton#dxButton4 { font-weight: bold; }
+QStatusBar { background: #dde5ef; }
+QStatusBar QLabel { color: #24384f; border-right: 1px solid #b8c4d2; }
+)";
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
+                  int h = 18) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(x, y, w, h);
+    return label;
+}
+
+QLabel* MakeHeading(QWidget* parent, const char* name, const QString& text, int x, int y, int w) {
+    QLabel* label = MakeLabel(parent, name, text, x, y, w, 20);
+    label->setProperty("heading", true);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
+                        int h = 30) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(x, y, w, h);
+    return button;
+}
+
+QCheckBox* MakeBox(QWidget* parent, const char* name, const QString& text, const QString& hint,
+                   int x, int y, int w) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setToolTip(hint);
+    box->setGeometry(x, y, w, 22);
+    return box;
+}
+
+QScrollBar* MakeSlider(QWidget* parent, const char* name, int min, int max, int pos, int x, int y,
+                       int w, int pageStep = 1) {
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setObjectName(name);
+    bar->setRange(min, max);
+    bar->setValue(pos);
+    bar->setPageStep(pageStep);
+    bar->setGeometry(x, y, w, 17);
+    return bar;
+}
+
+QScrollBar* MakeSpinner(QWidget* parent, const char* name, int min, int max, int pos, int x,
+                        int y) {
+    auto* bar = new QScrollBar(Qt::Vertical, parent);
+    bar->setObjectName(name);
+    bar->setRange(min, max);
+    bar->setValue(pos);
+    bar->setPageStep(1);
+    bar->setGeometry(x, y, 15, 22);
+    return bar;
+}
+
+ImageButton* MakeImage(QWidget* parent, const char* name, const QString& caption, int x, int y,
+                       int w, int h) {
+    auto* button = new ImageButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setGeometry(x, y, w, h);
+    return button;
+}
+
+// A caption of the input information window, or the fallback while that
+// window has not created it.
+QString InfoCaption(const char* name, const QString& fallback) {
+    if (TForm7* info = Form7())
+        if (auto* label = info->findChild<QLabel*>(name))
+            return label->text();
+    return fallback;
+}
+
+void SetHint(QWidget* widget, const QString& hint) {
+    widget->setToolTip(hint);
+}
+
+} // namespace
 
 void TForm1::createControls() {
     setWindowTitle("Movarin");
     setFixedSize(816, 560);
+    setStyleSheet(kStyle);
+
+    // Hidden data fields and lists shared with the task list and the input
+    // analysis.
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    Edit1->hide();
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName("Edit2");
+    Edit2->hide();
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName("ListBox1");
+    ListBox1->hide();
+    ListBox5 = new QListWidget(this);
+    ListBox5->setObjectName("ListBox5");
+    ListBox5->hide();
+    ListBox6 = new QListWidget(this);
+    ListBox6->setObjectName("ListBox6");
+    ListBox6->hide();
+
+    // Input and output.
+    sPanel1 = new QFrame(this);
+    sPanel1->setObjectName("sPanel1");
+    sPanel1->setGeometry(4, 4, 388, 124);
+    Label1 = MakeHeading(sPanel1, "Label1", "Input video :", 10, 6, 280);
+    Edit4 = new QLineEdit(sPanel1);
+    Edit4->setObjectName("Edit4");
+    Edit4->setReadOnly(true);
+    Edit4->setGeometry(10, 26, 272, 26);
+    Button1 = MakeButton(sPanel1, "Button1", "Browse...", 288, 25, 90, 28);
+    Label2 = MakeHeading(sPanel1, "Label2", "Output file :", 10, 56, 280);
+    Edit5 = new QLineEdit(sPanel1);
+    Edit5->setObjectName("Edit5");
+    Edit5->setReadOnly(true);
+    Edit5->setGeometry(10, 76, 272, 26);
+    dxButton2 = MakeButton(sPanel1, "dxButton2", "Browse...", 288, 75, 90, 28);
+    Label7 = MakeLabel(sPanel1, "Label7", "Video size : 320x240", 10, 104, 180);
+    Label14 = MakeLabel(sPanel1, "Label14", "Duration : 00:00:00", 196, 104, 182);
+    Label14->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // Quality: the two quality sliders, the size estimate and the advanced
+    // audio panel that slides in from the left of the same box.
+    sPanel2 = new QFrame(this);
+    sPanel2->setObjectName("sPanel2");
+    sPanel2->setGeometry(4, 132, 388, 124);
+    auto* quality = new QWidget(sPanel2);
+    quality->setObjectName("QualityBox");
+    quality->setGeometry(4, 4, 380, 116);
+    Label4 = MakeLabel(quality, "Label4", "Video quality :", 8, 1, 96);
+    ScrollBar1 = MakeSlider(quality, "ScrollBar1", 0, 20, 12, 106, 2, 220);
+    Label5 = MakeLabel(quality, "Label5", "12", 334, 1, 40);
+    Label12 = MakeLabel(quality, "Label12", "Audio quality :", 8, 21, 96);
+    ScrollBar4 = MakeSlider(quality, "ScrollBar4", 1, 6, 1, 106, 22, 220);
+    Label13 = MakeLabel(quality, "Label13", "1", 334, 21, 40);
+    Label8 = MakeLabel(quality, "Label8", QString(), 20, 54, 350);
+
+    Panel8 = new QFrame(quality);
+    Panel8->setObjectName("Panel8");
+    Panel8->setGeometry(-346, 63, 357, 52);
+    Label16 = MakeLabel(Panel8, "Label16", "Sample rate :", 16, 5, 92);
+    StaticText1 = MakeLabel(Panel8, "StaticText1", "22050", 108, 5, 56);
+    StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label32 = MakeLabel(Panel8, "Label32", "Hz", 168, 5, 34);
+    ScrollBar9 = MakeSpinner(Panel8, "ScrollBar9", 0, 7, 5, 204, 3);
+    Label22 = MakeLabel(Panel8, "Label22", "Audio bitrate :", 16, 29, 92);
+    StaticText2 = MakeLabel(Panel8, "StaticText2", "24", 108, 29, 56);
+    StaticText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label33 = MakeLabel(Panel8, "Label33", "kbps", 168, 29, 34);
+    ScrollBar8 = MakeSpinner(Panel8, "ScrollBar8", 0, 60, 58, 204, 27);
+    StaticText3 = MakeLabel(Panel8, "StaticText3", "Mono", 240, 17, 56);
+    StaticText3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ScrollBar3 = MakeSpinner(Panel8, "ScrollBar3", 0, 10000, 100, 300, 15);
+    Label30 = MakeLabel(Panel8, "Label30", ">", 346, 0, 11, 52);
+    Label30->setAlignment(Qt::AlignCenter);
+
+    // Picture and sound.
+    sPanel3 = new QFrame(this);
+    sPanel3->setObjectName("sPanel3");
+    sPanel3->setGeometry(4, 260, 388, 116);
+    Label6 = MakeLabel(sPanel3, "Label6", QString(), 0, 0, 0, 0);
+    Label6->hide();
+    Label3 = MakeLabel(sPanel3, "Label3", "Brightness :", 12, 9, 92);
+    ScrollBar2 = MakeSlider(sPanel3, "ScrollBar2", 0, 80, 6, 110, 10, 220, 5);
+    Label9 = MakeLabel(sPanel3, "Label9", "6", 338, 9, 40);
+    Label10 = MakeLabel(sPanel3, "Label10", "Saturation :", 12, 35, 92);
+    ScrollBar6 = MakeSlider(sPanel3, "ScrollBar6", 0, 72, 36, 110, 36, 220, 5);
+    Label29 = MakeLabel(sPanel3, "Label29", "+", 338, 35, 10);
+    Label21 = MakeLabel(sPanel3, "Label21", "0", 348, 35, 30);
+    Label24 = MakeLabel(sPanel3, "Label24", "Contrast :", 12, 61, 92);
+    ScrollBar7 = MakeSlider(sPanel3, "ScrollBar7", 0, 60, 0, 110, 62, 220, 5);
+    Label25 = MakeLabel(sPanel3, "Label25", "0", 338, 61, 40);
+    // The volume caption moves 8 pixels left to make room for a third digit.
+    auto* volume = new QWidget(sPanel3);
+    volume->setObjectName("VolumeBox");
+    volume->setGeometry(4, 85, 104, 22);
+    Label19 = MakeLabel(volume, "Label19", "Volume :", 8, 2, 92);
+    ScrollBar5 = MakeSlider(sPanel3, "ScrollBar5", 0, 360, 0, 110, 88, 220, 5);
+    Label18 = MakeLabel(sPanel3, "Label18", "0", 338, 87, 40);
+
+    // Tools.
+    sPanel4 = new QFrame(this);
+    sPanel4->setObjectName("sPanel4");
+    sPanel4->setGeometry(4, 380, 388, 104);
+    dxButton16 = MakeButton(sPanel4, "dxButton16", "Preview", 10, 14, 88, 32);
+    dxButton6 = MakeButton(sPanel4, "dxButton6", "Resize", 102, 14, 88, 32);
+    dxButton11 = MakeButton(sPanel4, "dxButton11", "Cut", 194, 14, 88, 32);
+    dxButton21 = MakeButton(sPanel4, "dxButton21", "Subtitles", 286, 14, 92, 32);
+    dxButton17 = MakeButton(sPanel4, "dxButton17", "Information", 10, 58, 88, 32);
+    dxButton13 = MakeButton(sPanel4, "dxButton13", "Play", 102, 58, 88, 32);
+    dxButton12 = MakeButton(sPanel4, "dxButton12", "Resync", 194, 58, 88, 32);
+    dxButton15 = MakeButton(sPanel4, "dxButton15", "Help", 286, 58, 92, 32);
+    dxButton17->setEnabled(false);
+    dxButton21->setEnabled(false);
+
+    // Device and advanced options, covered by the task-list panel while it
+    // is open.
+    Shape6 = new QFrame(this);
+    Shape6->setObjectName("Shape6");
+    Shape6->setGeometry(396, 4, 416, 401);
+    Label27 = MakeLabel(Shape6, "Label27", QString(), 10, 4, 398, 34);
+    Label27->setWordWrap(true);
+    futureImage11 = MakeImage(Shape6, "futureImage11", "Device", 10, 40, 104, 104);
+    Label28 = MakeLabel(Shape6, "Label28", "Orientation : ", 126, 40, 82);
+    futureImage4 = MakeImage(Shape6, "futureImage4", "Left", 126, 60, 64, 64);
+    futureImage5 = MakeImage(Shape6, "futureImage5", "Normal", 126, 60, 64, 64);
+    futureImage6 = MakeImage(Shape6, "futureImage6", "Right", 126, 60, 64, 64);
+    Label15 = MakeLabel(Shape6, "Label15", QString(), 212, 40, 198);
+    futureImage17 = MakeImage(Shape6, "futureImage17", "Medium", 212, 60, 64, 64);
+    futureImage18 = MakeImage(Shape6, "futureImage18", "TV", 212, 60, 64, 64);
+    futureImage19 = MakeImage(Shape6, "futureImage19", "Projector", 212, 60, 64, 64);
+    Label36 = MakeLabel(Shape6, "Label36", QString(), 282, 60, 128, 70);
+    Label36->setWordWrap(true);
+    Label36->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont small = Label36->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    Label36->setFont(small);
+    for (QWidget* w : {static_cast<QWidget*>(Label28), static_cast<QWidget*>(futureImage4),
+                       static_cast<QWidget*>(futureImage5), static_cast<QWidget*>(futureImage6),
+                       static_cast<QWidget*>(Label15), static_cast<QWidget*>(futureImage17),
+                       static_cast<QWidget*>(futureImage18), static_cast<QWidget*>(futureImage19),
+                       static_cast<QWidget*>(Label36)})
+        w->hide();
+    // The caption of the help window's link; the help window shows it.
+    LabelURL4 = MakeLabel(Shape6, "LabelURL4", QString(), 126, 128, 284);
+    LabelURL4->hide();
+
+    Label11 = MakeLabel(Shape6, "Label11", QString(), 10, 150, 396, 2);
+    Label11->setFrameShape(QFrame::HLine);
+    Label11->setStyleSheet("color: #c5d0dd;");
+    const int col1 = 16, col2 = 214, row0 = 164, step = 27;
+    dxCheckbox1 = MakeBox(Shape6, "dxCheckbox1", "2-pass encoding", "Encode the video twice", col1,
+                          row0, 190);
+    dxCheckbox9 =
+        MakeBox(Shape6, "dxCheckbox9", "VHQ", "Very High Quality - ", col1, row0 + step, 190);
+    dxCheckbox12 =
+        MakeBox(Shape6, "dxCheckbox12", "B-Frames",
+                "Adds Bidirectionnal Frames into the video created.", col1, row0 + 2 * step, 190);
+    dxCheckbox10 =
+        MakeBox(Shape6, "dxCheckbox10", "XviD", "Use the XviD codec as the video compressor", col1,
+                row0 + 3 * step, 190);
+    dxCheckbox8 = MakeBox(Shape6, "dxCheckbox8", "De-interlace", "De-interlace output", col1,
+                          row0 + 4 * step, 190);
+    dxCheckbox7 =
+        MakeBox(Shape6, "dxCheckbox7", "IVTC", "Useful for fixing syncing issues with NTSC movies",
+                col1, row0 + 5 * step, 190);
+    dxCheckbox3 = MakeBox(Shape6, "dxCheckbox3", "No audio",
+                          "Create a video file with no audio stream", col2, row0, 192);
+    dxCheckbox6 = MakeBox(Shape6, "dxCheckbox6", "Direct audio stream copy",
+                          "No audio re-compression", col2, row0 + step, 192);
+    // Object names as the language files spell them.
+    sCheckBox3 = MakeBox(Shape6, "sCheckbox3", "Audio normalization",
+                         "Dynamically raises the volume when it is low and lowers it when it "
+                         "is high",
+                         col2, row0 + 2 * step, 192);
+    sCheckBox2 = MakeBox(Shape6, "sCheckbox2", "\"Live\" effect",
+                         "Gives the audio track a \"live\" effect by increasing the differences "
+                         "between the right and left audio channels",
+                         col2, row0 + 3 * step, 192);
+    sCheckBox1 = MakeBox(Shape6, "sCheckbox1", "Direct video stream copy",
+                         "The video stream is not reencoded", col2, row0 + 4 * step, 192);
+    dxCheckbox2 = MakeBox(Shape6, "dxCheckbox2", "Framerate (fps) :", "Force the output framerate",
+                          col2, row0 + 5 * step, 124);
+    Edit3 = new QLineEdit("25.000", Shape6);
+    Edit3->setObjectName("Edit3");
+    Edit3->setGeometry(col2 + 126, row0 + 5 * step, 60, 22);
+    Edit3->hide();
+    sCheckBox3->setChecked(true);
+    dxButton19 = MakeButton(Shape6, "dxButton19", "Load settings", col1, 350, 186, 32);
+    dxButton20 = MakeButton(Shape6, "dxButton20", "Save settings", col2, 350, 186, 32);
+    dxButton19->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    dxButton20->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+
+    // The task-list panel, open at start.
+    sPanel5 = new QFrame(this);
+    sPanel5->setObjectName("sPanel5");
+    sPanel5->setGeometry(396, 4, 420, 401);
+    Label17 = MakeHeading(sPanel5, "Label17", "Task list", 10, 8, 300);
+    dxButton7 = MakeButton(sPanel5, "dxButton7", "Open", 8, 38, 96, 34);
+    dxButton10 = MakeButton(sPanel5, "dxButton10", "Save", 108, 38, 96, 34);
+    dxButton8 = MakeButton(sPanel5, "dxButton8", "Delete", 208, 38, 96, 34);
+    dxButton9 = MakeButton(sPanel5, "dxButton9", "Clear", 308, 38, 96, 34);
+    dxButton7->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    dxButton10->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    dxButton8->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    dxButton9->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    for (QPushButton* b : {dxButton7, dxButton10, dxButton8, dxButton9})
+        b->setIconSize(QSize(20, 20));
+    Panel10 = new QScrollArea(sPanel5);
+    Panel10->setObjectName("Panel10");
+    Panel10->setGeometry(6, 80, 404, 310);
+    Panel10->setWidgetResizable(false);
+    ListBox4 = new QListWidget;
+    ListBox4->setObjectName("ListBox4");
+    ListBox4->setFrameShape(QFrame::NoFrame);
+    ListBox4->setGeometry(0, 0, 400, 310);
+    Panel10->setWidget(ListBox4);
+
+    dxButton14 = MakeButton(this, "dxButton14", "Advanced options", 400, 414, 200, 32);
+    dxButton14->setToolTip("Show the advanced options or the task list");
+    dxButton23 = MakeButton(this, "dxButton23", "Make a donation", 608, 414, 200, 32);
+    dxButton23->setToolTip("If you want to support the author of Movarin, please make a donation");
+
+    // Task buttons.
+    Shape5 = new QFrame(this);
+    Shape5->setObjectName("Shape5");
+    Shape5->setGeometry(4, 490, 808, 46);
+    dxButton3 = MakeButton(Shape5, "dxButton3", "Add to the list", 8, 7, 170, 32);
+    dxButton1 = MakeButton(Shape5, "dxButton1", "Encode Now", 186, 7, 170, 32);
+    dxButton4 = MakeButton(Shape5, "dxButton4", "Encode all", 364, 7, 170, 32);
+    dxButton5 = MakeButton(Shape5, "dxButton5", "Exit", 690, 7, 110, 32);
+    dxButton3->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    dxButton1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    dxButton4->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    dxButton5->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setGeometry(0, 538, 816, 22);
+    // The panel widths are fixed: a smaller font keeps their texts whole.
+    QFont statusFont = StatusBar1->font();
+    statusFont.setPointSizeF(statusFont.pointSizeF() * 0.82);
+    StatusBar1->setFont(statusFont);
+    for (int i = 0; i < 10; ++i) {
+        StatusPanel[i] = new QLabel(StatusBar1);
+        StatusPanel[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        StatusPanel[i]->setContentsMargins(3, 0, 3, 0);
+        StatusPanel[i]->setGeometry(0, 2, 0, 18);
+    }
+
+    Timer1 = new QTimer(this);
+    Timer2 = new QTimer(this);
+    Timer3 = new QTimer(this);
+    Timer4 = new QTimer(this);
+    for (QTimer* t : {Timer1, Timer2, Timer3, Timer4})
+        t->setInterval(36);
+    Timer5 = new QTimer(this);
+    Timer5->setInterval(360);
+    Timer5->setSingleShot(true);
 }
 
-void TForm1::connectOptions() {}
+void TForm1::connectOptions() {
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
+    connect(ScrollBar2, &QScrollBar::valueChanged, this, [this] { ScrollBar2Change(); });
+    connect(ScrollBar3, &QScrollBar::valueChanged, this, [this] { ScrollBar3Change(); });
+    connect(ScrollBar4, &QScrollBar::valueChanged, this, [this] { ScrollBar4Change(); });
+    connect(ScrollBar5, &QScrollBar::valueChanged, this, [this] { ScrollBar5Change(); });
+    connect(ScrollBar6, &QScrollBar::valueChanged, this, [this] { ScrollBar6Change(); });
+    connect(ScrollBar7, &QScrollBar::valueChanged, this, [this] { ScrollBar7Change(); });
+    connect(ScrollBar8, &QScrollBar::valueChanged, this, [this] { ScrollBar8Change(); });
+    connect(ScrollBar9, &QScrollBar::valueChanged, this, [this] { ScrollBar9Change(); });
+    // clicked, not toggled: ticking a box from code never runs its handling.
+    for (QCheckBox* box :
+         {dxCheckbox1, dxCheckbox2, dxCheckbox3, dxCheckbox6, dxCheckbox7, dxCheckbox8, dxCheckbox9,
+          dxCheckbox10, dxCheckbox12, sCheckBox1, sCheckBox2, sCheckBox3})
+        connect(box, &QCheckBox::clicked, this, [this, box] { optionBoxClick(box); });
+    connect(dxButton14, &QPushButton::clicked, this, [this] { dxButton14Click(); });
+    new ClickFilter(Label30, [this] { Label30Click(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
+    connect(Timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
+    connect(Timer5, &QTimer::timeout, this, [this] { Timer5Timer(); });
+    connect(dxButton15, &QPushButton::clicked, this, [this] { dxButton15Click(); });
+    connect(dxButton17, &QPushButton::clicked, this, [this] { dxButton17Click(); });
+    connect(dxButton19, &QPushButton::clicked, this, [this] { dxButton19Click(); });
+    connect(dxButton20, &QPushButton::clicked, this, [this] { dxButton20Click(); });
+    connect(dxButton23, &QPushButton::clicked, this, [this] { dxButton23Click(); });
+    // The device area.
+    connect(futureImage4, &QPushButton::clicked, this, [this] { futureImage4Click(); });
+    connect(futureImage5, &QPushButton::clicked, this, [this] { futureImage4Click(); });
+    connect(futureImage6, &QPushButton::clicked, this, [this] { futureImage4Click(); });
+    connect(futureImage17, &QPushButton::clicked, this, [this] { futureImage17Click(); });
+    connect(futureImage18, &QPushButton::clicked, this, [this] { futureImage18Click(); });
+    connect(futureImage19, &QPushButton::clicked, this, [this] { futureImage19Click(); });
+    connect(futureImage11, &QPushButton::clicked, this, [this] { futureImage11Click(); });
+}
 
-void TForm1::MAJCheckboxes() {}
+// ---- sliders ----
 
-void TForm1::MAJBar() {}
+void TForm1::ScrollBar1Change() {
+    if (Tag == 1)
+        return;
+    const int pos = ScrollBar1->value();
+    Label5->setText(QString::number(pos));
+    MAJTaille();
+    const QString kbps = QString::number(DebitVideo(pos)) + " kbps";
+    SetHint(ScrollBar1, kbps);
+    SetHint(Label4, kbps);
+    MAJBar();
+}
 
-void TForm1::SaveConfig() {}
+void TForm1::ScrollBar4Change() {
+    if (Tag == 1)
+        return;
+    const int pos = ScrollBar4->value();
+    Label13->setText(QString::number(pos));
+    MAJTaille();
+    if (const auto row = QualiteAudio(pos)) {
+        SetHint(ScrollBar4, row->hint);
+        SetHint(Label12, row->hint);
+        ScrollBar9->setValue(row->ratePosition);
+        ScrollBar8->setValue(row->bitratePosition);
+        StaticText3->setText(row->channels);
+    }
+    MAJBar();
+}
 
-void TForm1::RestoreConfig() {}
+void TForm1::ScrollBar9Change() {
+    const int pos = ScrollBar9->value();
+    Label32->setText(UniteFrequence(pos));
+    StaticText1->setText(TexteFrequence(pos));
+    MAJBar();
+}
 
-void TForm1::ReadConfig(const QString& fileName) { Q_UNUSED(fileName); }
+void TForm1::ScrollBar8Change() {
+    StaticText2->setText(QString::number(DebitAudio(ScrollBar8->value())));
+    MAJTaille();
+    MAJBar();
+}
+
+void TForm1::ScrollBar3Change() {
+    StaticText3->setText(CanalSuivant(StaticText3->text()));
+    MAJBar();
+}
+
+void TForm1::ScrollBar2Change() {
+    if (Tag == 1)
+        return;
+    Label9->setText(QString::number(ScrollBar2->value()));
+}
+
+void TForm1::ScrollBar7Change() {
+    if (Tag == 1)
+        return;
+    Label25->setText(QString::number(ScrollBar7->value()));
+}
+
+void TForm1::ScrollBar5Change() {
+    if (Tag == 1)
+        return;
+    const int pos = ScrollBar5->value();
+    Label18->setText(QString::number(pos));
+    Label19->move(pos > 99 ? 0 : 8, Label19->y());
+}
+
+void TForm1::ScrollBar6Change() {
+    if (Tag == 1)
+        return;
+    const Saturation s = TexteSaturation(ScrollBar6->value());
+    Label29->setText(s.sign);
+    Label21->setText(QString::number(s.distance));
+}
+
+// ---- option boxes ----
+
+void TForm1::optionBoxClick(QCheckBox* box) {
+    if (box == sCheckBox1)
+        MAJTaille();
+    MAJCheckboxes();
+    SaveConfig();
+    if (box == dxCheckbox2 || box == dxCheckbox3 || box == dxCheckbox6 || box == sCheckBox1)
+        MAJBar();
+}
+
+void TForm1::MAJCheckboxes() {
+    if (Tag == 1)
+        return;
+    const bool videoCopy = sCheckBox1->isChecked();
+    if (videoCopy) {
+        for (QWidget* w : {static_cast<QWidget*>(ScrollBar1), static_cast<QWidget*>(ScrollBar2),
+                           static_cast<QWidget*>(ScrollBar6), static_cast<QWidget*>(ScrollBar7),
+                           static_cast<QWidget*>(dxCheckbox1), static_cast<QWidget*>(dxCheckbox9),
+                           static_cast<QWidget*>(dxCheckbox7), static_cast<QWidget*>(dxCheckbox10),
+                           static_cast<QWidget*>(dxCheckbox12), static_cast<QWidget*>(dxCheckbox8),
+                           static_cast<QWidget*>(dxCheckbox2), static_cast<QWidget*>(Edit3),
+                           static_cast<QWidget*>(dxButton6), static_cast<QWidget*>(dxButton21)})
+            w->setEnabled(false);
+        const qint64 megabytes = QFileInfo(Edit1->text()).size() / 1024 / 1024;
+        Label8->setText(TexteTaille(QString::number(megabytes), Langue));
+    } else {
+        for (QWidget* w : {static_cast<QWidget*>(ScrollBar1), static_cast<QWidget*>(ScrollBar2),
+                           static_cast<QWidget*>(ScrollBar6), static_cast<QWidget*>(ScrollBar7),
+                           static_cast<QWidget*>(dxCheckbox1), static_cast<QWidget*>(dxCheckbox9),
+                           static_cast<QWidget*>(dxCheckbox7), static_cast<QWidget*>(dxCheckbox8)})
+            w->setEnabled(true);
+        if (!templateApplied()) {
+            if (Device != "iRiver H340") {
+                dxCheckbox10->setEnabled(true);
+                dxCheckbox2->setEnabled(true);
+                Edit3->setEnabled(true);
+            } else {
+                dxCheckbox10->setChecked(true);
+                dxCheckbox10->setEnabled(false);
+                dxCheckbox2->setChecked(true);
+                dxCheckbox2->setEnabled(false);
+                Edit3->setEnabled(false);
+                Edit3->setText("10.000");
+            }
+        }
+        bool bFrames;
+        if (templateApplied())
+            bFrames = DevSupBFra;
+        else
+            bFrames = !(Device == "Archos AV100/AV300 series" || Device == "Archos AV100 series" ||
+                        Device == "Archos AV300 series" || Device == "Archos AV400 series" ||
+                        Device == "Archos AV400/PMA400 series" || Device == "iRiver H340");
+        if (!bFrames)
+            dxCheckbox12->setChecked(false);
+        dxCheckbox12->setEnabled(bFrames);
+        dxButton6->setEnabled(true);
+        if (!Edit1->text().isEmpty())
+            dxButton21->setEnabled(true);
+    }
+
+    if (dxCheckbox6->isChecked() || dxCheckbox3->isChecked()) {
+        for (QWidget* w : {static_cast<QWidget*>(ScrollBar4), static_cast<QWidget*>(ScrollBar5),
+                           static_cast<QWidget*>(Label30), static_cast<QWidget*>(sCheckBox2),
+                           static_cast<QWidget*>(sCheckBox3)})
+            w->setEnabled(false);
+        // An opening slide would bring the panel back: it stops here too.
+        Timer3->stop();
+        Timer4->stop();
+        Panel8->move(-346, Panel8->y());
+        Label30->setText(">");
+        Label30->move(346, Label30->y());
+        Label8->move(Label8->x(), 54);
+    } else {
+        if (Device == "iRiver H340") {
+            ScrollBar4->setValue(7);
+            ScrollBar4->setEnabled(false);
+        } else {
+            ScrollBar4->setEnabled(true);
+        }
+        for (QWidget* w : {static_cast<QWidget*>(ScrollBar5), static_cast<QWidget*>(Label30),
+                           static_cast<QWidget*>(sCheckBox2), static_cast<QWidget*>(sCheckBox3)})
+            w->setEnabled(true);
+    }
+
+    if (dxCheckbox3->isChecked()) {
+        dxCheckbox6->setChecked(false);
+        dxCheckbox6->setEnabled(false);
+    } else {
+        dxCheckbox6->setEnabled(true);
+    }
+    if (dxCheckbox6->isChecked()) {
+        dxCheckbox3->setChecked(false);
+        dxCheckbox3->setEnabled(false);
+    } else {
+        dxCheckbox3->setEnabled(true);
+    }
+
+    Edit3->setVisible(dxCheckbox2->isChecked());
+
+    if (!OffreOrientation(*this))
+        for (QPushButton* b : {futureImage4, futureImage5, futureImage6})
+            b->hide();
+    if (!OffreResolution(*this))
+        for (QPushButton* b : {futureImage17, futureImage18, futureImage19})
+            b->hide();
+}
+
+void TForm1::MAJBar() {
+    if (Tag == 1)
+        return;
+    BarInputs in;
+    in.dimensionsCaption = LangText("Lang_Dimensions", "Size : ");
+    in.vidL = VidL;
+    in.vidH = VidH;
+    in.videoPosition = ScrollBar1->value();
+    in.fixedFramerate = dxCheckbox2->isChecked();
+    // The fixed frame rate is the text of the frame-rate field.
+    in.framerate = Edit3->text().replace(',', '.');
+    in.frequencyCaption = InfoCaption("Label11", "Frequency :");
+    in.rate = StaticText1->text();
+    in.rateUnit = Label32->text();
+    in.channels = StaticText3->text();
+    in.bitrate = StaticText2->text();
+    in.bitrateUnit = Label33->text();
+    in.compressorCaption = InfoCaption("Label10", "Codec :");
+    in.videoCopy = sCheckBox1->isChecked();
+    in.videoCopyCaption = sCheckBox1->text();
+    in.audioCopy = dxCheckbox6->isChecked();
+    in.audioCopyCaption = dxCheckbox6->text();
+    in.noAudio = dxCheckbox3->isChecked();
+    in.noAudioCaption = dxCheckbox3->text();
+    const BarPanels bar = PanneauxBarre(in);
+    // Panels side by side, as wide as given; a panel never cuts its text.
+    int x = 2;
+    for (int i = 0; i < 10; ++i) {
+        const int width = bar.panel[i].width;
+        const int needed = StatusPanel[i]->fontMetrics().horizontalAdvance(bar.panel[i].text) + 8;
+        const int shown = width > 0 ? std::max(width, needed) : 0;
+        StatusPanel[i]->setText(bar.panel[i].text);
+        StatusPanel[i]->setGeometry(x, 2, shown, 18);
+        StatusPanel[i]->setVisible(shown > 0);
+        x += shown;
+    }
+    SetHint(ScrollBar1, StatusPanel[2]->text());
+}
+
+// ---- panels ----
+
+void TForm1::dxButton14Click() {
+    Panel10->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Panel10->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!dxButton14->toolTip().isEmpty())
+        dxButton14->setProperty("hint", dxButton14->toolTip());
+    dxButton14->setToolTip(QString());
+    if (sPanel5->height() > 200)
+        Timer1->start();
+    else
+        Timer2->start();
+}
+
+void TForm1::Timer1Timer() {
+    if (sPanel5->height() >= 37) {
+        sPanel5->resize(sPanel5->width(), sPanel5->height() - 16);
+        return;
+    }
+    dxButton14->setToolTip(dxButton14->property("hint").toString());
+    for (QPushButton* b : {dxButton7, dxButton8, dxButton9, dxButton10})
+        b->hide();
+    Label27->show();
+    futureImage11->show();
+    AfficherIndicateurs(false, false);
+    Timer1->stop();
+    sPanel5->resize(sPanel5->width(), 0);
+}
+
+void TForm1::Timer2Timer() {
+    Timer1->stop();
+    if (sPanel5->height() < 360) {
+        for (QPushButton* b : {dxButton7, dxButton8, dxButton9, dxButton10})
+            b->show();
+        for (QPushButton* b : {futureImage4, futureImage5, futureImage6, futureImage17,
+                               futureImage18, futureImage19})
+            b->hide();
+        sPanel5->resize(sPanel5->width(), sPanel5->height() + 24);
+    } else {
+        Timer2->stop();
+        for (QPushButton* b : {dxButton7, dxButton8, dxButton9, dxButton10})
+            b->show();
+        sPanel5->resize(sPanel5->width(), 401);
+        Panel10->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        Panel10->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        dxButton14->setToolTip(dxButton14->property("hint").toString());
+    }
+    ChangerListBox4();
+}
+
+void TForm1::Label30Click() {
+    if (Label30->text() == ">")
+        Timer3->start();
+    else
+        Timer4->start();
+}
+
+void TForm1::Timer3Timer() {
+    Timer4->stop();
+    if (Panel8->x() < -36) {
+        Panel8->move(Panel8->x() + 36, Panel8->y());
+        return;
+    }
+    Timer3->stop();
+    Panel8->move(0, Panel8->y());
+    Label30->setText("<");
+    Label30->move(0, Label30->y());
+    Label8->move(Label8->x(), 40);
+}
+
+void TForm1::Timer4Timer() {
+    Timer3->stop();
+    if (Panel8->x() > -310) {
+        Panel8->move(Panel8->x() - 36, Panel8->y());
+        return;
+    }
+    Timer4->stop();
+    Panel8->move(-346, Panel8->y());
+    Label30->setText(">");
+    Label30->move(346, Label30->y());
+    Label8->move(Label8->x(), 54);
+}
+
+// ---- device indicators ----
+
+void TForm1::AfficherResolution(int choice) {
+    const ResolutionTexts texts = TextesResolution(choice, getShortDevice());
+    Label15->setText(texts.label);
+    Label36->setText(texts.hint);
+    futureImage17->setVisible(choice == 0);
+    futureImage18->setVisible(choice == 1);
+    futureImage19->setVisible(choice == 2);
+}
+
+void TForm1::AfficherIndicateurs(bool withPanel, bool texts) {
+    for (QWidget* w : {static_cast<QWidget*>(futureImage4), static_cast<QWidget*>(futureImage5),
+                       static_cast<QWidget*>(futureImage6), static_cast<QWidget*>(futureImage17),
+                       static_cast<QWidget*>(futureImage18), static_cast<QWidget*>(futureImage19),
+                       static_cast<QWidget*>(Label28), static_cast<QWidget*>(Label15),
+                       static_cast<QWidget*>(Label36)})
+        w->hide();
+    const bool collapsed = !withPanel || sPanel5->height() < 24;
+    if (OffreOrientation(*this)) {
+        Label28->show();
+        QPushButton* picture = futureImage5;
+        if (Orientation == "Gauche")
+            picture = futureImage4;
+        else if (Orientation == "Droite")
+            picture = futureImage6;
+        else
+            Orientation = "Normal";
+        picture->setVisible(collapsed);
+    }
+    if (OffreResolution(*this)) {
+        Label15->show();
+        Label36->show();
+        if (ArchosScreen != 1 && ArchosScreen != 2)
+            ArchosScreen = 0;
+        if (texts) {
+            const ResolutionTexts t = TextesResolution(ArchosScreen, getShortDevice());
+            Label15->setText(t.label);
+            Label36->setText(t.hint);
+        }
+        QPushButton* pictures[3] = {futureImage17, futureImage18, futureImage19};
+        pictures[ArchosScreen]->setVisible(collapsed);
+    }
+}
+
+// ---- settings ----
+
+void TForm1::SaveConfig() {
+    ConfigValues v;
+    v.Device = Device;
+    v.Orientation = Orientation;
+    v.ArchosScreen = ArchosScreen;
+    v.Brightness = ScrollBar2->value();
+    v.Volume = ScrollBar5->value();
+    v.Colors = ScrollBar6->value();
+    v.QualVid = ScrollBar1->value();
+    v.QualAud = ScrollBar4->value();
+    v.twoPass = dxCheckbox1->isChecked();
+    v.noaudio = dxCheckbox3->isChecked();
+    v.audiodirectstreamcopy = dxCheckbox6->isChecked();
+    v.ivtc = dxCheckbox7->isChecked();
+    v.deinterlace = dxCheckbox8->isChecked();
+    v.vhq = dxCheckbox9->isChecked();
+    v.xvid = dxCheckbox10->isChecked();
+    EcrireConfig(v);
+}
+
+void TForm1::RestoreConfig() {
+    for (QCheckBox* box :
+         {dxCheckbox1, dxCheckbox2, dxCheckbox3, dxCheckbox6, dxCheckbox7, dxCheckbox8, dxCheckbox9,
+          dxCheckbox10, dxCheckbox12, sCheckBox1, sCheckBox2})
+        box->setChecked(false);
+    sCheckBox3->setChecked(true);
+
+    Device = "Archos AV100/AV300 series";
+    Orientation = "Normal";
+    ArchosScreen = 0;
+    const DeviceChoice stored = LireChoixDevice();
+    if (stored.opened) {
+        if (stored.Orientation)
+            Orientation = *stored.Orientation;
+        if (stored.ArchosScreen)
+            ArchosScreen = *stored.ArchosScreen;
+        if (stored.Device)
+            Device = *stored.Device;
+        if (TForm11* chooser = Form11())
+            chooser->ReappliquerTemplates(Device);
+    }
+    AfficherIndicateurs(true, true);
+    MAJCheckboxes();
+}
+
+void TForm1::ReadConfig(const QString& fileName) {
+    const SettingsFile s = LireFichierReglages(fileName);
+    Device = s.Device;
+    SaveConfig();
+    RestoreConfig();
+    MAJDevice();
+    Orientation = s.Orientation;
+    ArchosScreen = s.ArchosScreen;
+
+    dxCheckbox1->setChecked(s.TwoPass);
+    dxCheckbox8->setChecked(s.Deinterlace);
+    dxCheckbox9->setChecked(s.VHQ);
+    dxCheckbox6->setChecked(s.DirectAudioStreamCopy);
+    sCheckBox1->setChecked(s.DirectVideoStreamCopy);
+    dxCheckbox3->setChecked(s.NoAudio);
+    dxCheckbox2->setChecked(s.Framerate);
+    Edit3->setText(s.FPS);
+    dxCheckbox7->setChecked(s.IVTC);
+    dxCheckbox12->setChecked(s.BFrames);
+    dxCheckbox10->setChecked(s.XviD);
+    sCheckBox3->setChecked(s.volnorm);
+    sCheckBox2->setChecked(s.live);
+
+    // Positions outside a slider's range for this device are brought into it.
+    ScrollBar1->setValue(s.VideoQuality);
+    ScrollBar4->setValue(s.AudioQuality);
+    ScrollBar9->setValue(s.AudioFrequency);
+    ScrollBar8->setValue(s.AudioBitrate);
+    ScrollBar3->setValue(s.AudioChannels);
+    ScrollBar2->setValue(s.Brightness);
+    ScrollBar6->setValue(s.Saturation);
+    ScrollBar7->setValue(s.Contrast);
+    ScrollBar5->setValue(s.Sound);
+    MAJBar();
+
+    QPushButton* orientation = nullptr;
+    if (Orientation == "Gauche")
+        orientation = futureImage4;
+    else if (Orientation == "Normal")
+        orientation = futureImage5;
+    else if (Orientation == "Droite")
+        orientation = futureImage6;
+    if (orientation)
+        for (QPushButton* b : {futureImage4, futureImage5, futureImage6})
+            b->setVisible(b == orientation);
+    if (ArchosScreen >= 0 && ArchosScreen <= 2)
+        AfficherResolution(ArchosScreen);
+    MAJCheckboxes();
+}
+
+void TForm1::dxButton20Click() {
+    QFileDialog dialog(this, "Save Movarin settings");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter("Settings Movarin (*.mvrx)");
+    dialog.setDefaultSuffix("mvrx");
+    dialog.selectFile("Settings_Movarin.mvrx");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = NomFichierReglages(dialog.selectedFiles().first());
+    SettingsFile s;
+    s.VideoQuality = ScrollBar1->value();
+    s.AudioQuality = ScrollBar4->value();
+    s.AudioFrequency = ScrollBar9->value();
+    s.AudioBitrate = ScrollBar8->value();
+    s.AudioChannels = ScrollBar3->value();
+    s.Brightness = ScrollBar2->value();
+    s.Saturation = ScrollBar6->value();
+    s.Contrast = ScrollBar7->value();
+    s.Sound = ScrollBar5->value();
+    s.Device = Device;
+    s.Orientation = Orientation;
+    s.ArchosScreen = ArchosScreen;
+    s.TwoPass = dxCheckbox1->isChecked();
+    s.Deinterlace = dxCheckbox8->isChecked();
+    s.VHQ = dxCheckbox9->isChecked();
+    s.DirectAudioStreamCopy = dxCheckbox6->isChecked();
+    s.DirectVideoStreamCopy = sCheckBox1->isChecked();
+    s.NoAudio = dxCheckbox3->isChecked();
+    s.Framerate = dxCheckbox2->isChecked();
+    s.FPS = Edit3->text();
+    s.IVTC = dxCheckbox7->isChecked();
+    s.BFrames = dxCheckbox12->isChecked();
+    s.XviD = dxCheckbox10->isChecked();
+    s.volnorm = sCheckBox3->isChecked();
+    s.live = sCheckBox2->isChecked();
+    QString error;
+    if (!EcrireFichierReglages(fileName, s, &error))
+        QMessageBox::warning(this, "Movarin",
+                             LangText("Lang_SettingsNotSaved", "The settings could not be saved:") +
+                                 "\n" + fileName + "\n" + error);
+}
+
+void TForm1::dxButton19Click() {
+    const QString fileName = QFileDialog::getOpenFileName(this, " Open settings", QString(),
+                                                          "Movarin settings (*.mvrx)");
+    if (fileName.isEmpty())
+        return;
+    if (!QFileInfo(fileName).isReadable()) {
+        QMessageBox::warning(this, "Movarin",
+                             LangText("Lang_SettingsNotRead", "The settings file cannot be read:") +
+                                 "\n" + fileName);
+        return;
+    }
+    ReadConfig(fileName);
+}
+
+// ---- plain buttons ----
+
+void TForm1::dxButton15Click() {
+    if (TForm6* help = Form6()) {
+        help->show();
+        help->raise();
+        setEnabled(false);
+    }
+}
+
+void TForm1::dxButton17Click() {
+    if (TForm7* info = Form7()) {
+        info->show();
+        info->raise();
+        setEnabled(false);
+    }
+}
+
+void TForm1::dxButton23Click() {
+    QDesktopServices::openUrl(QUrl(AdresseDonation(Langue)));
+}

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QThread>
 
 #include <filesystem>
@@ -115,6 +116,12 @@ void WindowFixture::setPlainOptions() {
     f->Coup1 = " ";
     f->Coup2 = " ";
     f->Vidsize = 2000;
+    for (QCheckBox* b : {f->sCheckBox1, f->dxCheckbox12, f->dxCheckbox1, f->dxCheckbox8,
+                         f->dxCheckbox9, f->dxCheckbox2, f->dxCheckbox7, f->dxCheckbox10,
+                         f->dxCheckbox6, f->dxCheckbox3, f->sCheckBox2, f->sCheckBox3}) {
+        const QSignalBlocker blocker(b);
+        b->setChecked(false);
+    }
 }
 
 void WindowFixture::setInput(const std::string& input, const std::string& output) {

@@ -1,0 +1,239 @@
+#include "optionrules.h"
+
+#include "app/frame/qtstrings.h"
+#include "common/inifile.h"
+#include "platform/registry.h"
+
+#include <QFileInfo>
+
+std::optional<AudioQuality> QualiteAudio(int position) {
+    static const AudioQuality kRows[] = {
+        {"22 KHz - 16 bits - Mono (24 kbps)", 5, 58, "Mono"},
+        {"32 KHz - 16 bits - Mono (32 kbps)", 3, 56, "Mono"},
+        {"44 KHz - 16 bits - Mono (48 kbps)", 2, 52, "Mono"},
+        {"44 KHz - 16 bits - Stereo (64 kbps)", 2, 48, "Stereo"},
+        {"44 KHz - 16 bits - Stereo (80 kbps)", 2, 44, "Stereo"},
+        {"44 KHz - 16 bits - Stereo (96 kbps)", 2, 40, "Stereo"},
+        {"44 KHz - 16 bits - Stereo (128 kbps)", 2, 32, "Stereo"},
+        {"44 KHz - 16 bits - Stereo (160 kbps)", 2, 24, "Stereo"},
+        {"44 KHz - 16 bits - Stereo (192 kbps)", 2, 16, "Stereo"},
+        {"44 KHz - 16 bits - Stereo (224 kbps)", 2, 8, "Stereo"},
+    };
+    if (position < 1 || position > 10)
+        return std::nullopt;
+    return kRows[position - 1];
+}
+
+QString TexteFrequence(int position) {
+    static const char* kRates[] = {"Original", "48000", "44100", "32000",
+                                   "24000",    "22050", "16000", "11025"};
+    if (position < 0 || position > 7)
+        return QString();
+    return kRates[position];
+}
+
+QString UniteFrequence(int position) {
+    return position == 0 ? QString() : QString("Hz");
+}
+
+int DebitAudio(int position) {
+    return 256 - 4 * position;
+}
+
+QString CanalSuivant(const QString& channels) {
+    return channels == "Stereo" ? QString("Mono") : QString("Stereo");
+}
+
+Saturation TexteSaturation(int position) {
+    if (position >= 36)
+        return {"+", position - 36};
+    return {"-", 36 - position};
+}
+
+BarPanels PanneauxBarre(const BarInputs& in) {
+    BarPanels b;
+    b.panel[0] = {44, "Video : "};
+    b.panel[1] = {128, in.dimensionsCaption + " " + in.vidL + "x" + in.vidH};
+    b.panel[2] = {76, "Bitrate : " + QString::number(DebitVideo(in.videoPosition))};
+    b.panel[3] = {120, "Framerate : " + (in.fixedFramerate ? in.framerate : QString("original"))};
+    b.panel[4] = {4, QString()};
+    b.panel[5] = {44, "Audio : "};
+    b.panel[6] = {136, in.frequencyCaption + " " + in.rate + " " + in.rateUnit};
+    b.panel[7] = {52, in.channels};
+    b.panel[8] = {52, in.bitrate + " " + in.bitrateUnit};
+    b.panel[9] = {80, in.compressorCaption + " MP3"};
+    if (in.videoCopy) {
+        b.panel[1] = {324, in.videoCopyCaption};
+        b.panel[2].width = 0;
+        b.panel[3].width = 0;
+    }
+    auto audioOverride = [&b](const QString& caption) {
+        b.panel[6] = {1024, caption};
+        b.panel[7].width = 0;
+        b.panel[8].width = 0;
+        b.panel[9].width = 0;
+    };
+    if (in.audioCopy)
+        audioOverride(in.audioCopyCaption);
+    if (in.noAudio)
+        audioOverride(in.noAudioCaption);
+    return b;
+}
+
+namespace {
+const char* kOptions = "Options";
+const char* kAdvanced = "AdvancedOptions";
+
+bool ReadBool(const IniFile& ini, const char* key, bool def) {
+    return ini.readInteger(kAdvanced, key, def ? 1 : 0) != 0;
+}
+std::string Bool(bool b) {
+    return b ? "1" : "0";
+}
+} // namespace
+
+SettingsFile LireFichierReglages(const QString& fileName) {
+    IniFile ini;
+    ini.load(S(fileName));
+    SettingsFile s;
+    s.VideoQuality = ini.readInteger(kOptions, "VideoQuality", s.VideoQuality);
+    s.AudioQuality = ini.readInteger(kOptions, "AudioQuality", s.AudioQuality);
+    s.AudioFrequency = ini.readInteger(kOptions, "AudioFrequency", s.AudioFrequency);
+    s.AudioBitrate = ini.readInteger(kOptions, "AudioBitrate", s.AudioBitrate);
+    s.AudioChannels = ini.readInteger(kOptions, "AudioChannels", s.AudioChannels);
+    s.Brightness = ini.readInteger(kOptions, "Brightness", s.Brightness);
+    s.Saturation = ini.readInteger(kOptions, "Saturation", s.Saturation);
+    s.Contrast = ini.readInteger(kOptions, "Contrast", s.Contrast);
+    s.Sound = ini.readInteger(kOptions, "Sound", s.Sound);
+    s.Device = Q(ini.readString(kAdvanced, "Device", S(s.Device)));
+    s.Orientation = Q(ini.readString(kAdvanced, "Orientation", S(s.Orientation)));
+    s.ArchosScreen = ini.readInteger(kAdvanced, "ArchosScreen", s.ArchosScreen);
+    s.TwoPass = ReadBool(ini, "2pass", s.TwoPass);
+    s.Deinterlace = ReadBool(ini, "Deinterlace", s.Deinterlace);
+    s.VHQ = ReadBool(ini, "VHQ", s.VHQ);
+    s.DirectAudioStreamCopy = ReadBool(ini, "DirectAudioStreamCopy", s.DirectAudioStreamCopy);
+    s.DirectVideoStreamCopy = ReadBool(ini, "DirectVideoStreamCopy", s.DirectVideoStreamCopy);
+    s.NoAudio = ReadBool(ini, "NoAudio", s.NoAudio);
+    s.Framerate = ReadBool(ini, "Framerate", s.Framerate);
+    s.FPS = Q(ini.readString(kAdvanced, "FPS", S(s.FPS)));
+    s.IVTC = ReadBool(ini, "IVTC", s.IVTC);
+    s.BFrames = ReadBool(ini, "BFrames", s.BFrames);
+    s.XviD = ReadBool(ini, "XviD", s.XviD);
+    s.volnorm = ReadBool(ini, "volnorm", s.volnorm);
+    s.live = ReadBool(ini, "live", s.live);
+    return s;
+}
+
+bool EcrireFichierReglages(const QString& fileName, const SettingsFile& s, QString* error) {
+    IniFile ini;
+    ini.load(S(fileName));
+    ini.writeInteger(kOptions, "VideoQuality", s.VideoQuality);
+    ini.writeInteger(kOptions, "AudioQuality", s.AudioQuality);
+    ini.writeInteger(kOptions, "AudioFrequency", s.AudioFrequency);
+    ini.writeInteger(kOptions, "AudioBitrate", s.AudioBitrate);
+    ini.writeInteger(kOptions, "AudioChannels", s.AudioChannels);
+    ini.writeInteger(kOptions, "Brightness", s.Brightness);
+    ini.writeInteger(kOptions, "Saturation", s.Saturation);
+    ini.writeInteger(kOptions, "Contrast", s.Contrast);
+    ini.writeInteger(kOptions, "Sound", s.Sound);
+    ini.writeString(kAdvanced, "Device", S(s.Device));
+    ini.writeString(kAdvanced, "Orientation", S(s.Orientation));
+    ini.writeInteger(kAdvanced, "ArchosScreen", s.ArchosScreen);
+    ini.writeString(kAdvanced, "2pass", Bool(s.TwoPass));
+    ini.writeString(kAdvanced, "Deinterlace", Bool(s.Deinterlace));
+    ini.writeString(kAdvanced, "VHQ", Bool(s.VHQ));
+    ini.writeString(kAdvanced, "DirectAudioStreamCopy", Bool(s.DirectAudioStreamCopy));
+    ini.writeString(kAdvanced, "DirectVideoStreamCopy", Bool(s.DirectVideoStreamCopy));
+    ini.writeString(kAdvanced, "NoAudio", Bool(s.NoAudio));
+    ini.writeString(kAdvanced, "Framerate", Bool(s.Framerate));
+    ini.writeString(kAdvanced, "FPS", S(s.FPS));
+    ini.writeString(kAdvanced, "IVTC", Bool(s.IVTC));
+    ini.writeString(kAdvanced, "BFrames", Bool(s.BFrames));
+    ini.writeString(kAdvanced, "XviD", Bool(s.XviD));
+    ini.writeString(kAdvanced, "volnorm", Bool(s.volnorm));
+    ini.writeString(kAdvanced, "live", Bool(s.live));
+    std::string message;
+    if (ini.saveAs(S(fileName), &message))
+        return true;
+    if (error)
+        *error = Q(message);
+    return false;
+}
+
+QString NomFichierReglages(const QString& chosen) {
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return chosen + ".mvrx";
+}
+
+namespace {
+std::string Yes(bool b) {
+    return b ? "yes" : "no";
+}
+} // namespace
+
+void EcrireConfig(const ConfigValues& v) {
+    // Failed writes are not reported: the values are a record, not data.
+    Registry reg;
+    const RegRoot hkcu = RegRoot::HKCU;
+    reg.setString(hkcu, kSettingsKey, "Device", S(v.Device));
+    reg.setString(hkcu, kSettingsKey, "Orientation", S(v.Orientation));
+    reg.setDword(hkcu, kSettingsKey, "ArchosScreen", v.ArchosScreen);
+    reg.setDword(hkcu, kSettingsKey, "Brightness", v.Brightness);
+    reg.setDword(hkcu, kSettingsKey, "Volume", v.Volume);
+    reg.setDword(hkcu, kSettingsKey, "Colors", v.Colors);
+    reg.setDword(hkcu, kSettingsKey, "QualVid", v.QualVid);
+    reg.setDword(hkcu, kSettingsKey, "QualAud", v.QualAud);
+    reg.setString(hkcu, kSettingsKey, "OGMAVI", "AVI");
+    reg.setString(hkcu, kSettingsKey, "2pass", Yes(v.twoPass));
+    reg.setString(hkcu, kSettingsKey, "noaudio", Yes(v.noaudio));
+    reg.setString(hkcu, kSettingsKey, "audiodirectstreamcopy", Yes(v.audiodirectstreamcopy));
+    reg.setString(hkcu, kSettingsKey, "ivtc", Yes(v.ivtc));
+    reg.setString(hkcu, kSettingsKey, "deinterlace", Yes(v.deinterlace));
+    reg.setString(hkcu, kSettingsKey, "vhq", Yes(v.vhq));
+    reg.setString(hkcu, kSettingsKey, "xvid", Yes(v.xvid));
+}
+
+DeviceChoice LireChoixDevice() {
+    DeviceChoice c;
+    Registry reg;
+    const RegRoot hkcu = RegRoot::HKCU;
+    if (!reg.keyExists(hkcu, kSettingsKey))
+        return c;
+    c.opened = true;
+    if (auto v = reg.getString(hkcu, kSettingsKey, "Orientation"))
+        c.Orientation = Q(*v);
+    if (reg.valueExists(hkcu, kSettingsKey, "ArchosScreen"))
+        c.ArchosScreen = reg.getDword(hkcu, kSettingsKey, "ArchosScreen").value_or(0);
+    if (auto v = reg.getString(hkcu, kSettingsKey, "Device"))
+        c.Device = Q(*v);
+    return c;
+}
+
+void EcrireDevice(const QString& device) {
+    Registry reg;
+    reg.setString(RegRoot::HKCU, kSettingsKey, "Device", S(device));
+}
+
+bool SeenDeviceWarningExiste() {
+    Registry reg;
+    return reg.valueExists(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning");
+}
+
+bool SeenDeviceWarningVaut1() {
+    Registry reg;
+    return reg.getDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning").value_or(0) == 1;
+}
+
+void EcrireSeenDeviceWarning(bool seen) {
+    Registry reg;
+    if (seen)
+        reg.setDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning", 1);
+    else
+        reg.deleteValue(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning");
+}
+
+QString AdresseDonation(const QString& langue) {
+    return langue == "fr" ? QString("https://www.zazadodi.com/movarin/donation_fr.html")
+                          : QString("https://www.zazadodi.com/movarin/donation_en.html");
+}

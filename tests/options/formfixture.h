@@ -1,0 +1,60 @@
+// A main window and a device chooser under the offscreen platform, with a
+// private home (the real registry store in a temporary folder).
+#pragma once
+
+#include "app/devices/TForm11.h"
+#include "app/frame/TForm1.h"
+#include "app/options/optionrules.h"
+#include "tests/support/testenv.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <memory>
+
+class FormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!qApp) {
+            static int argc = 1;
+            static char name[] = "test";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+
+    void SetUp() override {
+        home = std::make_unique<TestHome>();
+        form = std::make_unique<TForm1>(QStringList{});
+        chooser = std::make_unique<TForm11>();
+        form->Tag = 0; // as after the window was first shown
+    }
+
+    void TearDown() override {
+        chooser.reset();
+        form.reset();
+        home.reset();
+    }
+
+    // Stores a device and applies it, as a device choice does.
+    void choose(const QString& device, int archosScreen = 0) {
+        EcrireDevice(device);
+        form->RestoreConfig();
+        form->ArchosScreen = archosScreen;
+        form->MAJDevice();
+    }
+
+    // Runs a panel timer's steps until it stops; returns the values seen.
+    template <typename Step, typename Value>
+    std::vector<int> runTimer(QTimer* timer, Step step, Value value) {
+        std::vector<int> seen;
+        for (int guard = 0; timer->isActive() && guard < 100; ++guard) {
+            step();
+            seen.push_back(value());
+        }
+        return seen;
+    }
+
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm11> chooser;
+};

@@ -1,0 +1,102 @@
+// Shows the main window and the device chooser on a real X display and saves
+// what they look like as PNG files: screenshots <output folder> [pictures].
+// Runs with a private home, so no settings of the user are touched.
+#include "app/devices/TForm11.h"
+#include "app/frame/TForm1.h"
+#include "app/options/optionrules.h"
+#include "tests/support/testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QScrollBar>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void Settle() {
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
+bool Save(QWidget* window, const QString& folder, const QString& name) {
+    Settle();
+    const QString path = folder + "/" + name;
+    if (!window->grab().save(path)) {
+        std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+void ChooseDevice(TForm1& form, const QString& device, int archosScreen = 0) {
+    EcrireDevice(device);
+    form.RestoreConfig();
+    form.ArchosScreen = archosScreen;
+    form.SaveConfig();
+    form.RestoreConfig();
+    form.MAJDevice();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: screenshots <output folder> [pictures folder]\n");
+        return 2;
+    }
+    TestHome home;
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+
+    TForm1 form1(QStringList{});
+    TForm11 form11;
+    if (argc > 2)
+        form1.TempRep = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
+    form1.ChargerImagesIndicateurs();
+    form1.show();
+    Settle();
+    form1.Tag = 0;
+    form1.Vidsize = 5400000;
+    form1.RestoreConfig();
+    form1.MAJDevice();
+    form1.MAJBar();
+    bool ok = Save(&form1, out, "main-tasklist.png");
+
+    // Fold the task list away as the button does, one timer step at a time.
+    form1.dxButton14Click();
+    while (form1.Timer1->isActive())
+        form1.Timer1Timer();
+    ok = Save(&form1, out, "main-archos.png") && ok;
+
+    form1.Label30Click();
+    while (form1.Timer3->isActive())
+        form1.Timer3Timer();
+    ok = Save(&form1, out, "main-audio-panel.png") && ok;
+    form1.Label30Click();
+    while (form1.Timer4->isActive())
+        form1.Timer4Timer();
+
+    ChooseDevice(form1, "PDA");
+    ok = Save(&form1, out, "main-pda.png") && ok;
+    ChooseDevice(form1, "Archos AV500/Gmini500 series", 2);
+    ok = Save(&form1, out, "main-av500.png") && ok;
+    ChooseDevice(form1, "iRiver H340");
+    form1.ScrollBar5->setValue(120);
+    ok = Save(&form1, out, "main-h340.png") && ok;
+
+    form11.ouvrirPagePrincipale(673);
+    ok = Save(&form11, out, "chooser.png") && ok;
+    form11.ouvrirPageArchos();
+    ok = Save(&form11, out, "chooser-archos.png") && ok;
+    form11.hide();
+    return ok ? 0 : 1;
+}
