@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QThread>
@@ -106,15 +107,17 @@ void TForm1::ChangerListBox4() {
         return;
     EnChangerListBox4 = true;
     ListBox4->setVisible(true);
-    ListBox4->resize(ListBox4->width(), 13 * ListBox4->count());
+    // 13 pixels a line, or the style's own line height when it is taller, so
+    // that the scroll box and not the list scrolls.
+    const int row = ListBox4->count() > 0 ? std::max(13, ListBox4->sizeHintForRow(0)) : 13;
+    ListBox4->resize(ListBox4->width(), row * ListBox4->count());
     EnChangerListBox4 = false;
 }
 
 void TForm1::ListBox4MouseDown() {
     if (!ListBox4)
         return;
-    int width =
-        ListBox4->parentWidget() ? ListBox4->parentWidget()->width() - 4 : ListBox4->width();
+    int width = Panel10 ? Panel10->width() - 4 : ListBox4->width();
     for (int i = 0; i < ListBox4->count(); ++i)
         width = std::max(width, 6 * static_cast<int>(ListBox4->item(i)->text().size()));
     ListBox4->resize(width, ListBox4->height());

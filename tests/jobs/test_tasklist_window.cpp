@@ -181,7 +181,7 @@ TEST(TaskListWindow, RefreshSizesAndWidensTheVisibleList) {
     WindowFixture w;
     const QString longPath = "/" + QString(200, 'x');
     w.f1->RemplacerListeTaches({"/a,/a.avi,x", longPath + "," + longPath + ",x"});
-    EXPECT_EQ(w.f1->ListBox4->height(), 26);
+    EXPECT_EQ(w.f1->ListBox4->height(), 2 * std::max(13, w.f1->ListBox4->sizeHintForRow(0)));
     w.f1->ListBox4MouseDown();
     EXPECT_EQ(w.f1->ListBox4->width(), 6 * w.entries()[1].size());
 }
