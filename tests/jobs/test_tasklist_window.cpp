@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,8 @@ TEST(TaskListWindow, AddChecksFieldsAndAlignsToTheDevice) {
     WindowFixture w;
     {
         ModalCloser closer;
-        w.f1->dxButton3Click();
+        ASSERT_NE(w.f1->dxButton3, nullptr);
+        w.f1->dxButton3->click(); // wired to the handler
         ASSERT_EQ(closer.texts.size(), 1);
         EXPECT_EQ(closer.texts[0], "A needed field is empty !");
     }
