@@ -177,24 +177,35 @@ std::optional<int> Registry::valueType(RegRoot root, const std::string& path,
     return sqlite3_column_int(st.get(), 0);
 }
 
-bool Registry::setString(RegRoot root, const std::string& path, const std::string& name,
-                         const std::string& value) {
-    if (!db_ || !ensureKeys(root, path))
+bool Registry::setValue(RegRoot root, const std::string& path, const std::string& name, int type,
+                        const std::string* text, std::int64_t number) {
+    if (!db_)
+        return false;
+    // The key rows and the value go in one transaction: one commit per set,
+    // which matters for the engine values written many times a second.
+    if (!exec("BEGIN IMMEDIATE"))
         return false;
     Statement st(db_, "INSERT OR REPLACE INTO reg_value(root, path, name, type, data) "
-                      "VALUES(?1, ?2, ?3, 1, ?4)");
-    st.bind(1, RootName(root)).bind(2, path).bind(3, name).bind(4, value);
-    return st.step() == SQLITE_DONE;
+                      "VALUES(?1, ?2, ?3, ?4, ?5)");
+    st.bind(1, RootName(root)).bind(2, path).bind(3, name).bind(4, std::int64_t{type});
+    if (text)
+        st.bind(5, *text);
+    else
+        st.bind(5, number);
+    if (ensureKeys(root, path) && st.step() == SQLITE_DONE && exec("COMMIT"))
+        return true;
+    exec("ROLLBACK");
+    return false;
+}
+
+bool Registry::setString(RegRoot root, const std::string& path, const std::string& name,
+                         const std::string& value) {
+    return setValue(root, path, name, REG_SZ, &value, 0);
 }
 
 bool Registry::setDword(RegRoot root, const std::string& path, const std::string& name,
                         std::int32_t value) {
-    if (!db_ || !ensureKeys(root, path))
-        return false;
-    Statement st(db_, "INSERT OR REPLACE INTO reg_value(root, path, name, type, data) "
-                      "VALUES(?1, ?2, ?3, 4, ?4)");
-    st.bind(1, RootName(root)).bind(2, path).bind(3, name).bind(4, std::int64_t{value});
-    return st.step() == SQLITE_DONE;
+    return setValue(root, path, name, REG_DWORD, nullptr, value);
 }
 
 std::optional<std::string> Registry::getString(RegRoot root, const std::string& path,

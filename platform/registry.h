@@ -56,6 +56,8 @@ private:
     bool open(const std::string& dbPath);
     bool exec(const char* sql);
     bool ensureKeys(RegRoot root, const std::string& path);
+    bool setValue(RegRoot root, const std::string& path, const std::string& name, int type,
+                  const std::string* text, std::int64_t number);
 
     sqlite3* db_ = nullptr;
     std::string error_;

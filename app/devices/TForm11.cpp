@@ -139,11 +139,11 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent) {
     ArchosFrame->hide();
 
     dxCheckbox5 =
-        new QCheckBox(LangText("dxCheckbox5.Caption", "Don't show this message again"), this);
+        new QCheckBox(LangCaption("Form11", "dxCheckbox5", "Don't show this message again"), this);
     dxCheckbox5->setObjectName("dxCheckbox5");
-    dxCheckbox5->setToolTip(LangText("dxCheckbox5.Hint", "Remember these settings"));
+    dxCheckbox5->setToolTip(LangHint("Form11", "dxCheckbox5", "Remember these settings"));
     LabelURL1 =
-        new QLabel(LangText("LabelURL1.Caption", "Download more device templates >>"), this);
+        new QLabel(LangCaption("Form11", "LabelURL1", "Download more device templates >>"), this);
     LabelURL1->setObjectName("LabelURL1");
     LabelURL1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     new ClickFilter(LabelURL1, [] { QDesktopServices::openUrl(QUrl(kTemplatesPage)); });
