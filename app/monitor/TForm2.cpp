@@ -155,6 +155,13 @@ void TForm2::DebutRun() {
     Suivi.mettreEnIdle = true;
     debut.start();
     TForm1* f1 = Form1();
+    if (f1) {
+        // Nothing of an earlier run's last job may be checked in this one.
+        f1->SortieMoteur.clear();
+        f1->SortieFinale.clear();
+        f1->CibleReecriture.clear();
+        f1->SupprimerIntermediaire = false;
+    }
     if (f1 && (f1->modeDVD || (f1->ListBox1 && f1->ListBox1->count() > 0)))
         Timer3->start();
     Registry reg;
@@ -228,7 +235,8 @@ void TForm2::Timer1Timer() {
         if (f1) {
             QString output;
             const bool written = f1->FinirTache(&output);
-            Resultats.push_back({S(output), written});
+            if (!output.isEmpty()) // runs of other kinds launch no task of the list
+                Resultats.push_back({S(output), written});
         }
         if (f1 && f1->ListBox1 && f1->ListBox1->count() > 0) {
             f1->toutCompresser();
