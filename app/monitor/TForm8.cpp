@@ -107,7 +107,7 @@ void TForm8::AssembleReport() {
     const std::vector<TaskOutcome> outcomes = f2 ? f2->Resultats : std::vector<TaskOutcome>{};
     Label1->setText(
         Q(CompletionLine(outcomes, S(LangText("Lang_EncodingFinished", "task(s) processed.")),
-                         S(LangText("Lang_EncodingFailed", "Encoding failed for:")))));
+                         S(LangText("Lang_EncodingFailed", "No output was written for:")))));
 
     const std::string workspace = Workspace();
     ReportSources src;

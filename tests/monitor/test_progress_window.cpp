@@ -106,7 +106,7 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
     EXPECT_EQ(*Registry().getString(RegRoot::HKCU, kSettingsKey, "Stopper"), "oui");
     EXPECT_TRUE(w.f8->isVisible());
-    EXPECT_EQ(w.f8->Label1->text(), "1 task(s) processed.\nEncoding failed for: b_PC.avi");
+    EXPECT_EQ(w.f8->Label1->text(), "1 task(s) processed.\nNo output was written for: b_PC.avi");
     EXPECT_FALSE(w.f8->Memo1->isVisible());
     EXPECT_TRUE(w.f8->Memo1->toPlainText().contains(">  ./mencoder \"/in/b.avi\""));
 
