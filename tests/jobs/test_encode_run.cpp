@@ -161,7 +161,8 @@ TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
     ASSERT_EQ(w.records().size(), 2);
     w.f1->dxButton4Click();
     ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
-    EXPECT_EQ(w.f8->Label1->text(), "1 task(s) processed.\nNo output was written for: b_Archos_.avi");
+    EXPECT_EQ(w.f8->Label1->text(),
+              "1 task(s) processed.\nNo output was written for: b_Archos_.avi");
     // The device gets the rewritten file; the engine's own output went.
     const MediaFacts m = ProbeMedia(dir + "a_Archos_.avi");
     // The rewrite's "-delay 0.1" with a copied MP3 stream makes the engine
