@@ -180,8 +180,8 @@ pid_t StartDetached(const std::string& program, const std::vector<std::string>& 
     ::waitpid(middle, nullptr, 0);
     if (n != sizeof reported || reported <= 0) {
         if (errorText)
-            *errorText = program + ": " +
-                         (reported < -1 ? std::strerror(-reported - 1) : "cannot start");
+            *errorText =
+                program + ": " + (reported < -1 ? std::strerror(-reported - 1) : "cannot start");
         return -1;
     }
     return reported;
@@ -223,7 +223,8 @@ std::vector<ProcessInfo> ProcessSnapshot() {
         if (auto stat = ReadWholeFile(base + "/stat")) {
             const std::size_t close = stat->rfind(')');
             if (close != std::string::npos && close + 4 < stat->size())
-                info.parent = static_cast<pid_t>(std::strtol(stat->c_str() + close + 4, nullptr, 10));
+                info.parent =
+                    static_cast<pid_t>(std::strtol(stat->c_str() + close + 4, nullptr, 10));
         }
         const ssize_t cwdLen = ::readlink((base + "/cwd").c_str(), target, sizeof target - 1);
         if (cwdLen > 0)

@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include "system.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -52,19 +54,16 @@ private:
 } // namespace
 
 std::string Registry::DefaultPath() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        base = "/tmp";
-    return base + "/movarin/registry.db";
+    return ConfigHome() + "/movarin/registry.db";
 }
 
-Registry::Registry() { open(DefaultPath()); }
+Registry::Registry() {
+    open(DefaultPath());
+}
 
-Registry::Registry(const std::string& dbPath) { open(dbPath); }
+Registry::Registry(const std::string& dbPath) {
+    open(dbPath);
+}
 
 Registry::~Registry() {
     if (db_)
@@ -75,8 +74,8 @@ bool Registry::open(const std::string& dbPath) {
     const std::size_t slash = dbPath.rfind('/');
     if (slash != std::string::npos && slash > 0)
         MakeFolders(dbPath.substr(0, slash));
-    if (sqlite3_open_v2(dbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(dbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         error_ = db_ ? sqlite3_errmsg(db_) : "cannot open the registry store";
         if (db_)
             sqlite3_close(db_);

@@ -5,6 +5,7 @@
 #include "processes.h"
 
 #include <cstdlib>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
@@ -21,12 +22,22 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 
 std::string HomeDir() {
     const char* home = std::getenv("HOME");
-    return (home && *home) ? std::string(home) : std::string("/tmp");
+    if (home && *home)
+        return home;
+    // Never the shared /tmp: the store and the workspace would be open to
+    // every user there.
+    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir)
+        return user->pw_dir;
+    return "/";
 }
 
-std::string ConfigHome() { return EnvOr("XDG_CONFIG_HOME", HomeDir() + "/.config"); }
+std::string ConfigHome() {
+    return EnvOr("XDG_CONFIG_HOME", HomeDir() + "/.config");
+}
 
-std::string DataHome() { return EnvOr("XDG_DATA_HOME", HomeDir() + "/.local/share"); }
+std::string DataHome() {
+    return EnvOr("XDG_DATA_HOME", HomeDir() + "/.local/share");
+}
 
 std::string PrivateTempDir() {
     const std::string cache = EnvOr("XDG_CACHE_HOME", HomeDir() + "/.cache");
@@ -59,7 +70,9 @@ long long EspaceLibreMo(const std::string& path) {
     }
 }
 
-std::string WindowsRep() { return "/usr/share/"; }
+std::string WindowsRep() {
+    return "/usr/share/";
+}
 
 std::string PosixLocale() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -93,10 +106,9 @@ int AnsiCodePageForLocale(const std::string& posixLocale) {
     static const struct {
         const char* lang;
         int codePage;
-    } table[] = {{"cs", 1250}, {"hu", 1250}, {"pl", 1250}, {"sr", 1250}, {"sk", 1250},
-                 {"sl", 1250}, {"hr", 1250}, {"ro", 1250}, {"ru", 1251}, {"uk", 1251},
-                 {"bg", 1251}, {"be", 1251}, {"el", 1253}, {"tr", 1254}, {"he", 1255},
-                 {"ja", 932},  {"ko", 949},  {"th", 874}};
+    } table[] = {{"cs", 1250}, {"hu", 1250}, {"pl", 1250}, {"sr", 1250}, {"sk", 1250}, {"sl", 1250},
+                 {"hr", 1250}, {"ro", 1250}, {"ru", 1251}, {"uk", 1251}, {"bg", 1251}, {"be", 1251},
+                 {"el", 1253}, {"tr", 1254}, {"he", 1255}, {"ja", 932},  {"ko", 949},  {"th", 874}};
     for (const auto& row : table)
         if (lang == row.lang)
             return row.codePage;

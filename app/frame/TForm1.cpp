@@ -1,19 +1,55 @@
 #include "TForm1.h"
 
+#include "app/analysis/TForm5.h"
+#include "app/analysis/TForm7.h"
+#include "app/devices/TForm11.h"
+#include "app/devices/catalogue.h"
+#include "app/frame/qtstrings.h"
+#include "app/frame/startup.h"
+#include "app/frame/workspace.h"
+#include "app/lang/TForm6.h"
+#include "app/lang/language.h"
+#include "app/monitor/TForm2.h"
+#include "app/monitor/TForm8.h"
+#include "app/player/TForm12.h"
+#include "common/fileio.h"
+#include "common/words.h"
+#include "platform/desktop.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <clocale>
+#include <unistd.h>
 
 namespace {
 TForm1* instance = nullptr;
-}
+} // namespace
 
-TForm1* Form1() { return instance; }
+TForm1* Form1() {
+    return instance;
+}
 
 TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     : QWidget(parent), Arguments(arguments) {
     instance = this;
     setObjectName("Form1");
     createControls();
+    if (dxButton5)
+        connect(dxButton5, &QPushButton::clicked, this, &TForm1::dxButton5Click);
     connectOptions();
     connectJobs();
     connectAnalysis();
@@ -25,12 +61,257 @@ TForm1::~TForm1() {
         instance = nullptr;
 }
 
-void TForm1::FormCreate() {}
+void TForm1::FormCreate() {
+    const QString premier = Arguments.value(0);
 
-void TForm1::FormActivate() {}
+    CurDir = Q(ProgramDirectory());
+    regkey = kSettingsKey;
+    Registry registry;
+    registry.setString(RegRoot::HKCU, kSettingsKey, "Path", S(CurDir));
+
+    Tag = 1;
+    Coup2 = " ";
+
+    // Numbers are written and read with "." whatever the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+
+    encoding = EncodingPourLocale(PosixLocale());
+
+    Vidsize = 1;
+    TempRep = TmpRep(registry);
+
+    DeleteFileIfExists(ResolveCase(S(TempRep) + "movarinEtat.txt"));
+    DeleteFileIfExists(ResolveCase(S(TempRep) + "Stagor"));
+
+    VidL = "320";
+    VidH = "240";
+    Crop1 = 320;
+    Crop2 = 240;
+
+    QDir().mkpath(TempRep);
+    extraireFichiers(TempRep, TempRep);
+
+    FontFile = FntFile(registry, TempRep, &SubSize);
+
+    if (premier == "-play") {
+        SpawnOptions options;
+        options.workingDirectory = S(TempRep);
+        RunAndWait(S(TempRep) + "mplayer", {S(Arguments.value(1))}, options);
+        hide();
+        close();
+        return;
+    }
+
+    if (!FileExists(ResolveCase(S(TempRep) + "PDA_gauche.bmp")) && !DemanderAutreRepertoire()) {
+        Abandon = true;
+        return;
+    }
+
+    ChargerImages();
+
+    EcrireAssociations(registry, ProgramPath());
+    InstallFileTypes(ProgramPath());
+
+    if (!SuppressesDevicePrompt(premier) && Timer5) {
+        Timer5->setSingleShot(true);
+        Timer5->start(360);
+    }
+}
+
+// The workspace could not be filled: let the user pick a folder that can.
+bool TForm1::DemanderAutreRepertoire() {
+    QString choix = QFileDialog::getExistingDirectory(
+        nullptr, QStringLiteral("Select a temporary directory for extracting files"));
+    if (choix.isEmpty() || fermee_)
+        return false;
+    if (!choix.endsWith('/'))
+        choix += '/';
+    choix += "Temp/";
+    Registry registry;
+    registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", S(choix));
+    QDir().mkpath(choix);
+    QDir::setCurrent(choix);
+    TempRep = choix;
+    extraireFichiers(TempRep, TempRep);
+    return true;
+}
+
+void TForm1::ChargerImages() {
+    ChargerImagesIndicateurs();
+    if (ListBox4) {
+        const QPixmap fond(Q(ResolveCase(S(TempRep) + "Form1_glassy.jpg")));
+        if (!fond.isNull()) {
+            QPalette palette = ListBox4->viewport()->palette();
+            palette.setBrush(QPalette::Base, fond);
+            ListBox4->viewport()->setPalette(palette);
+            ListBox4->viewport()->setAutoFillBackground(true);
+        }
+    }
+}
+
+void TForm1::FormActivate() {
+    if (Fois == 2) {
+        ChangerListBox4();
+        return;
+    }
+    // The question below opens a window; reactivation must not ask again.
+    if (activationEnCours_)
+        return;
+    activationEnCours_ = true;
+
+    const std::string taches = ResolveCase(S(TempRep) + "movarinTaches.txt");
+    if (FileExists(taches)) {
+        const auto reponse = QMessageBox::question(
+            this, "Movarin",
+            LangText("Lang_RemainingTask",
+                     "Last time, a task didn't reach its end. Do you want to reload it ?"),
+            QMessageBox::Yes | QMessageBox::No);
+        // A question closed by the program's end answers nothing: the list
+        // stays for the next start.
+        if (fermee_)
+            return;
+        if (reponse == QMessageBox::Yes)
+            ChargerListeTaches(Q(taches));
+        else
+            DeleteFileIfExists(taches);
+    }
+
+    if (dxButton5)
+        dxButton5->setFocus();
+
+    RestoreConfig();
+    MAJDevice();
+
+    Fois = 2;
+
+    const QString premier = Arguments.value(0);
+    switch (KindOfArgument(premier)) {
+    case ArgumentKind::Settings:
+        ReadConfig(premier);
+        break;
+    case ArgumentKind::TaskList:
+        ChargerListeTaches(premier);
+        break;
+    case ArgumentKind::Video:
+        OuvrirVideo(premier);
+        break;
+    case ArgumentKind::Play:
+    case ArgumentKind::None:
+        break;
+    }
+
+    ChangerListBox4();
+    activationEnCours_ = false;
+}
+
+void TForm1::ChargerListeTaches(const QString& fileName) {
+    const auto text = ReadWholeFile(S(fileName));
+    if (!text) {
+        QMessageBox::warning(this, "Movarin",
+                             QStringLiteral("Cannot open file \"") + fileName + "\"");
+        return;
+    }
+    RemplacerListeTaches(ToQtLines(SplitLines(*text)));
+}
+
+void TForm1::OuvrirVideo(const QString& fileName) {
+    if (!Edit1)
+        return;
+    Edit1->setText(fileName);
+    // The analysis may finish on the event loop; it gets 10 s.
+    for (int polls = 0; Lockage; ++polls) {
+        if (polls >= 100) {
+            QMessageBox::information(
+                this, "Movarin",
+                QStringLiteral("Sorry, can't open this file : file format not recognized."));
+            return;
+        }
+        QThread::msleep(100);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    const QString court = getShortDevice();
+    if (ListBox5) {
+        ListBox5->clear();
+        ListBox5->addItem(fileName);
+    }
+    if (Edit4)
+        Edit4->setText(fileName);
+    if (!Edit2)
+        return;
+    const QString base = Edit2->text().isEmpty() ? fileName : Edit2->text();
+    Edit2->setText(SansExtension(base) + "_" + court + ".avi");
+    const QString sortie = Edit2->text();
+    if (sortie.size() > 2) {
+        if (FileExists(ResolveCase(S(sortie))) || FileExists(ResolveCase(S(ArchosVariant(sortie)))))
+            QMessageBox::warning(this, "Attention !",
+                                 LangText("Lang_ExistingFile",
+                                          "The output file already exists.\n"
+                                          "If you continue, it will be overwritten..."),
+                                 QMessageBox::Ok);
+        const QString entree = Q(ReductionChemin(S(sortie))) + "/" +
+                               SansExtension(Q(DernierComposant(S(fileName)))) + "_" + court +
+                               ".avi";
+        if (ListBox6) {
+            ListBox6->clear();
+            ListBox6->addItem(entree);
+        }
+        if (Edit5)
+            Edit5->setText(entree);
+    } else if (Edit5) {
+        Edit5->clear();
+    }
+}
+
+void TForm1::dxButton5Click() {
+    close();
+}
+
+void TForm1::FormClose() {
+    if (fermee_)
+        return;
+    fermee_ = true;
+    const bool play = Arguments.value(0) == "-play";
+    // The chooser's template buttons go with their window; none is loaded
+    // any more.
+    if (Form11())
+        Form11()->TemplateNb = 0;
+    bool reussi = true;
+    try {
+        setWindowTitle("Fermer");
+        if (!play) {
+            // Settings are saved only once they were restored: a close before
+            // that would overwrite them with the defaults.
+            if (Fois == 2 && !(Form6() && Form6()->Uninstall == "Oui"))
+                SaveConfig();
+            for (QWidget* fenetre : std::initializer_list<QWidget*>{
+                     Form8(), Form7(), Form6(), Form5(), Form12(), Form11(), Form2()})
+                if (fenetre)
+                    fenetre->close();
+        }
+        reussi = effacerFichiers(TempRep);
+        if (reussi) {
+            NettoyerJPG(TempRep);
+            Registry registry;
+            reussi = EffacerValeursCanal(registry);
+        }
+    } catch (...) {
+        reussi = false;
+    }
+    if (!reussi) {
+        // Something was left behind: make sure no encoder keeps running.
+        for (int i = 0; i < 7; ++i)
+            KillProcess("mencoder", S(TempRep));
+        setWindowTitle("Fermer");
+    }
+}
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    const bool animation = (Timer1 && Timer1->isActive()) || (Timer2 && Timer2->isActive());
+    if (Arguments.value(0) != "-play" && !animation)
+        ChangerListBox4();
     Tag = 0;
 }
 
@@ -40,6 +321,13 @@ void TForm1::changeEvent(QEvent* event) {
         FormActivate();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) { QWidget::closeEvent(event); }
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QWidget::closeEvent(event);
+    // Closing the main window ends the program, whatever windows remain.
+    QCoreApplication::quit();
+}
 
-void TForm1::paintEvent(QPaintEvent* event) { QWidget::paintEvent(event); }
+void TForm1::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+}

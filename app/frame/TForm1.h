@@ -48,8 +48,26 @@ public:
     int Fois = 0;
     int Tag = 1; // build flag: 1 until the window is first shown
 
+    bool Abandon = false;             // the workspace prompt was cancelled: the program ends
+
     void FormCreate();
     void FormActivate();
+    // The close handler: saves the settings, closes the other windows, empties
+    // the workspace and removes the progress values.
+    void FormClose();
+    void dxButton5Click();
+    // Replaces the task list by the lines of a task-list file.
+    void ChargerListeTaches(const QString& fileName);
+    // An input video named on the command line, as if the user had chosen it.
+    void OuvrirVideo(const QString& fileName);
+
+private:
+    void ChargerImages();
+    bool DemanderAutreRepertoire();
+    bool activationEnCours_ = false;
+    bool fermee_ = false;
+
+public:
     // ===== end frame =====
 
     // ===== jobs: task list, command builder, job script (app/jobs) =====

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
-inline std::string S(const QString& text) { return text.toStdString(); }
-inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+inline std::string S(const QString& text) {
+    return text.toStdString();
+}
+inline QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 std::vector<std::string> ToStdLines(const QStringList& lines);
 QStringList ToQtLines(const std::vector<std::string>& lines);

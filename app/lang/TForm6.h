@@ -8,6 +8,8 @@ class TForm6 : public QWidget {
 
 public:
     explicit TForm6(QWidget* parent = nullptr);
+
+    QString Uninstall; // "Oui" once uninstall has run: settings are not saved at exit
 };
 
 // The one instance, created at start-up.

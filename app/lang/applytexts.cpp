@@ -1,5 +1,7 @@
 #include "applytexts.h"
 
+#include "app/frame/TForm1.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
@@ -45,4 +47,14 @@ void ApplyLanguageTexts(const LanguagePack& pack) {
         else
             SetCaption(target, assignment.text, target == window);
     }
+}
+
+void Apply_Language(const QString& code) {
+    // The language files are in the workspace, unpacked at start-up.
+    const TForm1* form = Form1();
+    if (!form)
+        return;
+    const QString file = LanguageFileName(form->TempRep, code);
+    if (!file.isEmpty() && LoadLanguage(file))
+        ApplyLanguageTexts(CurrentLanguage());
 }

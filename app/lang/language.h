@@ -114,3 +114,7 @@ QString ResolutionHint(int archosScreen, const QString& shortDevice);
 // window's duration caption and a zero time. Applying a language shows it
 // when the cut length `Coup2` has fewer than 2 characters.
 QString EmptyDurationText();
+
+// Loads the language file named code + ".ini" from the workspace and applies
+// its texts to every window.
+void Apply_Language(const QString& code);

@@ -260,6 +260,9 @@ TEST_F(Chooser, PicturesComeFromTheWorkspace) {
     ASSERT_TRUE(picture.save(workspace + "AV300.bmp"));
     form->TempRep = workspace;
 
+    // Start-up loaded the carried pictures; begin from empty buttons.
+    AsImage(form->futureImage4)->setPictures(QImage(), QImage());
+    AsImage(form->futureImage5)->setPictures(QImage(), QImage());
     // "PDA_Normal.bmp" is found although the file is named in lower case.
     form->ChargerImagesIndicateurs();
     ASSERT_FALSE(AsImage(form->futureImage5)->picture().isNull());

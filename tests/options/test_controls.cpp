@@ -272,7 +272,8 @@ TEST_F(Controls, TickingABoxSavesEverythingButARestartResetsIt) {
     EXPECT_EQ(Stored("ivtc"), "yes");
     EXPECT_EQ(Stored("Device"), "PDA");
     Registry reg;
-    EXPECT_EQ(reg.valueNames(RegRoot::HKCU, kSettingsKey).size(), 16u);
+    // The saved settings and what start-up writes (Path, TempRep, FontFile2).
+    EXPECT_EQ(reg.valueNames(RegRoot::HKCU, kSettingsKey).size(), 16u + 3u);
 
     TForm1 again(QStringList{});
     again.Tag = 0;

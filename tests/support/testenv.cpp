@@ -5,30 +5,33 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-const char* kVars[4] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
+const char* kVars[5] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                        "XDG_RUNTIME_DIR"};
 }
 
 TestHome::TestHome() {
     char tmpl[] = "/tmp/movarin-test-XXXXXX";
     const char* made = ::mkdtemp(tmpl);
     root_ = std::string(made ? made : "/tmp/movarin-test") + "/";
-    const std::string values[4] = {root_, root_ + ".config", root_ + ".cache",
-                                   root_ + ".local/share"};
-    for (int i = 0; i < 4; ++i) {
+    const std::string values[5] = {root_, root_ + ".config", root_ + ".cache",
+                                   root_ + ".local/share", root_ + ".run"};
+    for (int i = 0; i < 5; ++i) {
         if (const char* v = std::getenv(kVars[i])) {
             had_[i] = true;
             saved_[i] = v;
         }
         std::filesystem::create_directories(values[i]);
+        ::chmod(values[i].c_str(), 0700);
         ::setenv(kVars[i], values[i].c_str(), 1);
     }
 }
 
 TestHome::~TestHome() {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         if (had_[i])
             ::setenv(kVars[i], saved_[i].c_str(), 1);
         else
@@ -43,8 +46,8 @@ std::string ToolsDir() {
     return dir ? std::string(dir) + "/" : ProgramDirectory();
 }
 
-int RunCapture(const std::string& program, const std::vector<std::string>& args,
-               std::string* out, std::string* err, const std::string& workingDirectory) {
+int RunCapture(const std::string& program, const std::vector<std::string>& args, std::string* out,
+               std::string* err, const std::string& workingDirectory) {
     char tmpl[] = "/tmp/movarin-run-XXXXXX";
     const char* made = ::mkdtemp(tmpl);
     const std::string dir = made ? made : "/tmp";

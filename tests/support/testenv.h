@@ -1,5 +1,6 @@
 // A private home for one test: a fresh temporary folder set as HOME,
-// XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_DATA_HOME, removed afterwards.
+// XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR (so that
+// programs started by parallel tests never share a lock), removed afterwards.
 #pragma once
 
 #include <string>
@@ -18,8 +19,8 @@ public:
 
 private:
     std::string root_;
-    std::string saved_[4];
-    bool had_[4] = {};
+    std::string saved_[5];
+    bool had_[5] = {};
 };
 
 // The folder holding the built programs (Stagor, cat, mencodersh...).

@@ -1,0 +1,84 @@
+#include "startup.h"
+
+#include "app/frame/qtstrings.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+
+#include <QFileInfo>
+
+QString ChoisirLangue(Registry& registry, const std::string& posixLocale) {
+    QString langue = Q(LanguageCodeForLocale(posixLocale));
+    if (registry.keyExists(RegRoot::HKCU, kSettingsKey)) {
+        const auto locale = registry.getString(RegRoot::HKCU, kSettingsKey, "Locale");
+        if (locale && registry.valueExists(RegRoot::HKCU, kSettingsKey, "Version"))
+            langue = Q(*locale);
+    }
+    return langue;
+}
+
+QString EncodingPourLocale(const std::string& posixLocale) {
+    return Q(EncodingForCodePage(AnsiCodePageForLocale(posixLocale)));
+}
+
+ArgumentKind KindOfArgument(const QString& firstArgument) {
+    if (firstArgument == "-play")
+        return ArgumentKind::Play;
+    if (firstArgument.contains(".mvrx") || firstArgument.contains(".mv~"))
+        return ArgumentKind::Settings;
+    if (firstArgument.contains(".mvr"))
+        return ArgumentKind::TaskList;
+    if (!firstArgument.isEmpty())
+        return ArgumentKind::Video;
+    return ArgumentKind::None;
+}
+
+bool SuppressesDevicePrompt(const QString& firstArgument) {
+    return firstArgument.contains(".mvrx");
+}
+
+QString SansExtension(const QString& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const qsizetype dot = path.lastIndexOf('.');
+    return dot > slash ? path.left(dot) : path;
+}
+
+QString ArchosVariant(const QString& path) {
+    QString variant = path;
+    const QString plain = "_Archos.avi";
+    const qsizetype at = variant.indexOf(plain, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        variant.replace(at, plain.size(), "_Archos_.avi");
+    return variant;
+}
+
+namespace {
+const char* const kClassKeys[] = {"SOFTWARE\\CLASSES\\.mvrx", "SOFTWARE\\CLASSES\\.mvr",
+                                  "SOFTWARE\\CLASSES\\mvrx_auto_file"};
+}
+
+void EcrireAssociations(Registry& registry, const std::string& programPath) {
+    registry.setString(RegRoot::HKLM, kClassKeys[0], "", "mvrx_auto_file");
+    registry.setString(RegRoot::HKLM, kClassKeys[1], "", "mvrx_auto_file");
+    registry.setString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\mvrx_auto_file\\Shell\\open\\command", "",
+                       "\"" + programPath + "\" \"%1\"");
+    registry.setString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\mvrx_auto_file\\DefaultIcon", "",
+                       programPath + ",0");
+}
+
+void EffacerAssociations(Registry& registry) {
+    for (const char* key : kClassKeys)
+        registry.deleteKey(RegRoot::HKLM, key);
+}
+
+bool EffacerValeursCanal(Registry& registry) {
+    if (!registry.isOpen())
+        return false;
+    bool ok = true;
+    for (const char* name : {"Etat", "NumEtape", "Stopper"})
+        if (registry.valueExists(RegRoot::HKCU, kSettingsKey, name))
+            ok = registry.deleteValue(RegRoot::HKCU, kSettingsKey, name) && ok;
+    for (const char* name : {"MencoderPos", "MencoderSize", "MencoderTrem", "MencoderSpeed"})
+        if (registry.valueExists(RegRoot::HKCU, "", name))
+            ok = registry.deleteValue(RegRoot::HKCU, "", name) && ok;
+    return ok;
+}

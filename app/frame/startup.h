@@ -1,0 +1,41 @@
+// Start-up and shutdown decisions that need no window: the interface
+// language, the subtitle encoding, what the first argument asks for, the
+// file types in the store, and the progress values removed at exit.
+#pragma once
+
+#include <QString>
+#include <string>
+
+class Registry;
+
+// The interface language: the stored Locale when both Locale and Version
+// exist in the settings key, else the code of the POSIX locale.
+QString ChoisirLangue(Registry& registry, const std::string& posixLocale);
+
+// The engine's subtitle encoding for the locale's ANSI code page.
+QString EncodingPourLocale(const std::string& posixLocale);
+
+// What the first argument asks for. The tests are case-sensitive substring
+// tests, and the settings test comes first.
+enum class ArgumentKind { None, Play, Settings, TaskList, Video };
+ArgumentKind KindOfArgument(const QString& firstArgument);
+
+// A settings file named ".mvrx" (not ".mv~") keeps the device prompt away.
+bool SuppressesDevicePrompt(const QString& firstArgument);
+
+// The path without the extension of its last component.
+QString SansExtension(const QString& path);
+
+// The "_Archos.avi" ending replaced by "_Archos_.avi", ignoring case.
+QString ArchosVariant(const QString& path);
+
+// The four keys that bind ".mvrx" and ".mvr" to the program. A key that
+// cannot be written is skipped.
+void EcrireAssociations(Registry& registry, const std::string& programPath);
+
+// Removes the four keys again (for uninstall).
+void EffacerAssociations(Registry& registry);
+
+// Deletes the stage values of the settings key and the engine values of
+// the root. False when the store cannot be used.
+bool EffacerValeursCanal(Registry& registry);

@@ -1,0 +1,262 @@
+#include "workspace.h"
+
+#include "app/frame/qtstrings.h"
+#include "common/fileio.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kResourceFolder = ":/EXEFILE";
+
+// Resource names in lower case → the names they are registered under.
+const QHash<QString, QString>& ResourceIndex() {
+    static const QHash<QString, QString> index = [] {
+        QHash<QString, QString> map;
+        const QDir dir(kResourceFolder);
+        for (const QString& name : dir.entryList(QDir::Files))
+            map.insert(name.toLower(), name);
+        return map;
+    }();
+    return index;
+}
+
+QString ResourcePath(const QString& resource) {
+    const auto found = ResourceIndex().constFind(resource.toLower());
+    if (found == ResourceIndex().constEnd())
+        return {};
+    return QString(kResourceFolder) + "/" + found.value();
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Deletes a workspace file named by the program; the name matches the
+// existing entry without regard to case ("temp.txt" removes "Temp.txt").
+void DeleteNamed(const std::string& workspace, const char* name) {
+    const std::string path = ResolveCase(workspace + name);
+    if (!IsDirectory(path))
+        ::unlink(path.c_str());
+}
+
+void DeleteNamed(const std::string& workspace, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        DeleteNamed(workspace, name);
+}
+
+const char* const kLanguages[] = {"cz", "ja", "he", "de", "en",    "es", "fr", "hu", "ko",
+                                  "du", "it", "sr", "pt", "pt_br", "ru", "th", "tr"};
+
+const char* const kBackgrounds[] = {
+    "Fond_AV300.jpg",      "Fond_AV400.jpg",   "Fond_AV500.jpg",    "Fond_AV700.jpg",
+    "Fond_404.jpg",        "Fond_504_604.jpg", "Fond_Gmini400.jpg", "Fond_PC.jpg",
+    "Fond_HomeCinema.jpg", "Fond_iRiver.jpg",  "Fond_PDA_VGA.jpg",  "Fond_PocketPC.jpg",
+    "Fond_Smartphone.jpg", "Fond_Tungsten.jpg"};
+
+} // namespace
+
+const std::vector<CarriedFile>& CarriedFiles() {
+    static const std::vector<CarriedFile> files = [] {
+        std::vector<CarriedFile> list;
+        auto add = [&](const std::string& resource, const std::string& file, bool program = false) {
+            list.push_back({resource, file, program});
+        };
+        for (const char* code : kLanguages)
+            add(code, std::string(code) + ".ini");
+        add("changelog", "Changelog.txt");
+        add("vstrip", "vstrip", true);
+        add("Stagor_exe", "Stagor", true);
+        add("mplayenc", "mencoder", true);
+        add("cat_exe", "cat", true);
+        add("Form1_glassy", "Form1_glassy.jpg");
+        for (const std::string background : kBackgrounds)
+            add(background.substr(0, background.size() - 4), background);
+        add("mencodersh_exe", "mencodersh", true);
+        add("mplayenc", "mplayer", true);
+        for (const char* picture : {"PDA_normal", "VGA", "Smartphone", "Archos", "Palm", "Screen",
+                                    "HomeCinema", "PDA_gauche", "PDA_droite"})
+            add(picture, std::string(picture) + ".bmp");
+        add("EcranPDA", "EcranPDA.jpg");
+        for (const char* picture : {"AV300", "AV400", "AV500", "AV700", "A404", "A504", "A604",
+                                    "Gmini400", "HighDefinitionTV", "PMP", "ArchosTV", "Projo"})
+            add(picture, std::string(picture) + ".bmp");
+        add("Vera_ttf", "Vera.ttf");
+        add("MVR_txt", "MVR.txt");
+        add("MVRen_txt", "MVRen.txt");
+        for (const std::string gif :
+             {"gohome_gif", "mvr_gif", "puce1_gif", "puce2_gif", "puce3_gif", "puce4_gif",
+              "puce5_gif", "smiley_gif", "astuce_gif", "attention_gif", "deinterlace_gif"})
+            add(gif, gif.substr(0, gif.size() - 4) + ".gif");
+        return list;
+    }();
+    return files;
+}
+
+QString TmpRep(Registry& registry) {
+    std::string value = registry.getString(RegRoot::HKCU, kSettingsKey, "TempRep").value_or("");
+    // The shared /tmp is never a workspace: the carried programs run from it.
+    if (value.empty() || value == "/tmp" || value == "/tmp/") {
+        value = PrivateTempDir();
+        registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", value);
+    }
+    if (value.back() != '/')
+        value += '/';
+    return Q(value);
+}
+
+QString FntFile(Registry& registry, const QString& workspace, QString* subSize) {
+    std::string font = registry.getString(RegRoot::HKCU, kSettingsKey, "FontFile2").value_or("");
+    if (font.empty()) {
+        const std::string candidates[] = {
+            S(workspace) + "Vera.ttf", WindowsRep() + "fonts/truetype/dejavu/DejaVuSans.ttf",
+            WindowsRep() + "fonts/truetype/liberation/LiberationSans-Regular.ttf",
+            WindowsRep() + "fonts/truetype/liberation2/LiberationSans-Regular.ttf"};
+        for (const std::string& candidate : candidates) {
+            if (FileExists(candidate)) {
+                font = candidate;
+                break;
+            }
+        }
+        registry.setString(RegRoot::HKCU, kSettingsKey, "FontFile2", font);
+    }
+    if (subSize) {
+        *subSize = "auto";
+        if (auto stored = registry.getString(RegRoot::HKCU, kSettingsKey, "SubSize"))
+            *subSize = Q(*stored);
+    }
+    return Q(font);
+}
+
+bool HasCarriedResource(const QString& resource) {
+    return !ResourcePath(resource).isEmpty();
+}
+
+bool decompresserFichier(const QString& resource, const QString& fileName, bool program) {
+    const std::string target = S(fileName);
+    const QString source = ResourcePath(resource);
+    QFile in(source);
+    if (source.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    // Unlinked rather than overwritten: a program of the workspace may still
+    // be running from the old file.
+    if (!IsDirectory(target))
+        ::unlink(target.c_str());
+    const mode_t mode = program ? 0755 : 0644;
+    const int fd =
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    bool ok = WriteFully(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    ok = ::fchmod(fd, mode) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    // A half-written program or picture is worse than none: start-up checks
+    // for the files it needs.
+    if (!ok)
+        ::unlink(target.c_str());
+    return ok;
+}
+
+bool extraireFichiers(const QString& directory, const QString& workspace) {
+    if (!QDir::setCurrent(directory))
+        return false;
+    QString folder = directory;
+    if (!folder.endsWith('/'))
+        folder += '/';
+    for (const CarriedFile& carried : CarriedFiles())
+        decompresserFichier(Q(carried.resource), folder + Q(carried.file), carried.program);
+    QDir::setCurrent(workspace);
+    return true;
+}
+
+bool effacerFichiers(const QString& workspace) {
+    const std::string ws = S(workspace);
+    DeleteNamed(ws, {"Template.ini", "Template.bmp", "Template_over.bmp", "Log.txt", "input.ini",
+                     "mplayer", "mplayer.ini", "changelog.txt"});
+    DeleteNamed(ws, {"PDA_droite.bmp",
+                     "PDA_droite_over.bmp",
+                     "PDA_gauche.bmp",
+                     "PDA_gauche_over.bmp",
+                     "PDA_normal.bmp",
+                     "PDA_normal_over.bmp",
+                     "Smartphone.bmp",
+                     "Smartphone_over.bmp",
+                     "PMP.bmp",
+                     "PMP_over.bmp",
+                     "Archos.bmp",
+                     "Archos_over.bmp",
+                     "Palm.bmp",
+                     "Palm_over.bmp",
+                     "Screen.bmp",
+                     "Screen_over.bmp",
+                     "HomeCinema.bmp",
+                     "HomeCinema_over.bmp",
+                     "HighDefinitionTV.bmp",
+                     "HighDefinitionTV_over.bmp",
+                     "VGA.bmp",
+                     "VGA_over.bmp",
+                     "EcranPDA.jpg",
+                     "AV300.bmp",
+                     "AV300_over.bmp",
+                     "AV400.bmp",
+                     "AV400_over.bmp",
+                     "ArchosTV.bmp",
+                     "ArchosTV_over.bmp",
+                     "Projo.bmp",
+                     "Projo_over.bmp",
+                     "AV500.bmp",
+                     "AV500_over.bmp",
+                     "AV700.bmp",
+                     "AV700_over.bmp",
+                     "A404.bmp",
+                     "A404_over.bmp",
+                     "A504.bmp",
+                     "A504_over.bmp",
+                     "A604.bmp",
+                     "A604_over.bmp",
+                     "Gmini400.bmp",
+                     "Gmini400_over.bmp"});
+    DeleteNamed(ws, {"test.avi", "xvid-twopass.stats", "mplayer/config"});
+    // The player program was deleted above under the same name, so a folder
+    // "mplayer" here is a leftover that must be empty to go.
+    const std::string playerFolder = ResolveCase(ws + "mplayer");
+    if (IsDirectory(playerFolder) && ::rmdir(playerFolder.c_str()) != 0)
+        return false;
+    DeleteNamed(ws, {"vstrip", "Stagor", "mencoder", "mencodersh", "cat"});
+    DeleteNamed(ws, {"Fond.jpg", "Form1_glassy.jpg", "Form6_glassy.jpg", "Form7_glassy1.jpg",
+                     "Form7_glassy2.jpg", "Form7_glassy3.jpg"});
+    for (const char* background : kBackgrounds)
+        DeleteNamed(ws, background);
+    DeleteNamed(ws, {"divx2pass.log", "1.txt", "2.txt", "temp.bat", "EncodePPC.bat", "temp.txt",
+                     "temp.sh", "preview.avi", "avifix", "Script.vcf"});
+    for (const char* code : kLanguages)
+        DeleteNamed(ws, (std::string(code) + ".ini").c_str());
+    DeleteNamed(ws, {"0.bmp",          "1.bmp",          "10.bmp",         "2.bmp",
+                     "3.bmp",          "3_1.bmp",        "4.bmp",          "4_1.bmp",
+                     "4_2.bmp",        "4_3.bmp",        "4_4.bmp",        "4_5.bmp",
+                     "5.bmp",          "5_1.bmp",        "5_2.bmp",        "6.bmp",
+                     "6_1.bmp",        "7.bmp",          "8.bmp",          "8_2.bmp",
+                     "8_3.bmp",        "8_6.bmp",        "9.bmp",          "Button1.bmp",
+                     "Form12.bmp",     "Help.htm",       "MVR.txt",        "MVRen.txt",
+                     "Vera.ttf",       "astuce.gif",     "attention.gif",  "deinterlace.gif",
+                     "dxButton1.bmp",  "dxButton11.bmp", "dxButton16.bmp", "dxButton17.bmp",
+                     "dxButton21.bmp", "dxButton3.bmp",  "dxButton6.bmp",  "gohome.gif",
+                     "mvr.gif",        "puce1.gif",      "puce2.gif",      "puce3.gif",
+                     "puce4.gif",      "puce5.gif",      "smiley.gif"});
+    return true;
+}
+
+void NettoyerJPG(const QString& workspace) {
+    const QDir dir(workspace);
+    for (const QString& name : dir.entryList({"00000*.jpg"}, QDir::Files | QDir::Hidden))
+        ::unlink(S(workspace + name).c_str());
+}

@@ -1,0 +1,97 @@
+// Measures the start of the main program up to its first activation (the
+// workspace unpacked, the file types written, the windows created and the
+// main window shown and activated), and one write and one read of the store.
+// Each start is a first start in a fresh home, the slowest case.
+
+#include "app/analysis/TForm5.h"
+#include "app/analysis/TForm7.h"
+#include "app/devices/TForm11.h"
+#include "app/frame/TForm1.h"
+#include "app/lang/TForm6.h"
+#include "app/monitor/TForm2.h"
+#include "app/monitor/TForm8.h"
+#include "app/player/TForm12.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "tests/support/testenv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+double StartToFirstActivation() {
+    TestHome home;
+    // The build may not carry every picture yet; the start-up check wants one.
+    const std::string workspace = PrivateTempDir();
+    std::FILE* f = std::fopen((workspace + "PDA_gauche.bmp").c_str(), "w");
+    if (f)
+        std::fclose(f);
+    const auto start = Clock::now();
+    TForm1 form1({});
+    TForm2 form2;
+    TForm6 form6;
+    TForm7 form7;
+    TForm5 form5;
+    TForm8 form8;
+    TForm11 form11;
+    TForm12 form12;
+    form1.show();
+    form1.activateWindow();
+    QElapsedTimer guard;
+    guard.start();
+    while (form1.Fois != 2 && guard.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double ms = Milliseconds(start);
+    form1.close();
+    return form1.Fois == 2 ? ms : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+
+    std::vector<double> starts;
+    for (int i = 0; i < 5; ++i)
+        starts.push_back(StartToFirstActivation());
+    std::sort(starts.begin(), starts.end());
+    std::printf("start to first activation: best %.1f ms, median %.1f ms (5 first starts)\n",
+                starts.front(), starts[2]);
+
+    TestHome home;
+    Registry registry;
+    const int count = 2000;
+    auto start = Clock::now();
+    for (int i = 0; i < count; ++i)
+        registry.setString(RegRoot::HKCU, kSettingsKey, "Bench", std::to_string(i));
+    const double write = Milliseconds(start) * 1000 / count;
+    start = Clock::now();
+    std::size_t total = 0;
+    for (int i = 0; i < count; ++i)
+        total += registry.getString(RegRoot::HKCU, kSettingsKey, "Bench").value_or("").size();
+    const double read = Milliseconds(start) * 1000 / count;
+    start = Clock::now();
+    for (int i = 0; i < count / 10; ++i) {
+        Registry fresh; // opened afresh, as one access of a program does
+        fresh.setString(RegRoot::HKCU, kSettingsKey, "Bench", std::to_string(i));
+    }
+    const double openWrite = Milliseconds(start) * 1000 / (count / 10);
+    std::printf("store: one write %.1f us, one read %.1f us (%d each, %zu bytes read); "
+                "open and write %.1f us\n",
+                write, read, count, total, openWrite);
+    return 0;
+}

@@ -1,0 +1,153 @@
+// The real Movarin program, started as a user would: one instance, a clean
+// close on SIGTERM, "-play".
+#include "app/frame/workspace.h"
+#include "common/fileio.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "tests/frame/frame_support.h"
+#include "tests/support/media.h"
+#include "tests/support/testenv.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+std::string Program() {
+    return ToolsDir() + "Movarin";
+}
+
+bool WaitFor(const std::function<bool()>& ready, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Starts Movarin with its output kept in the home, and waits until its
+// start-up has gone through (the workspace filled, the file types written).
+pid_t StartMovarin(const TestHome& home, const std::string& workspace) {
+    PlaceMissingPicture(workspace, "PDA_gauche.bmp");
+    SpawnOptions options;
+    options.stdoutFile = home.path("movarin.out");
+    options.stderrFile = home.path("movarin.err");
+    const pid_t pid = SpawnProcess(Program(), {}, options);
+    if (pid > 0)
+        WaitFor([&] {
+            return FileExists(workspace + "Changelog.txt") &&
+                   FileExists(DataHome() + "/applications/movarin.desktop");
+        });
+    return pid;
+}
+
+} // namespace
+
+TEST(Program, SecondStartLeavesNoTrace) {
+    TestHome home;
+    const std::string workspace = PrivateTempDir();
+    const pid_t first = StartMovarin(home, workspace);
+    ASSERT_GT(first, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string tree = TreeListing(home.root());
+    const std::string store = StoreListing(Registry::DefaultPath());
+
+    std::string out, err;
+    EXPECT_EQ(RunCapture(Program(), {home.path("videos/clip.avi")}, &out, &err), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(TreeListing(home.root()), tree);
+    EXPECT_EQ(StoreListing(Registry::DefaultPath()), store);
+
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(WaitProcess(first), 0);
+}
+
+TEST(Program, TermSignalClosesLikeTheExitButton) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        TestHome home;
+        const std::string workspace = PrivateTempDir();
+        {
+            Registry registry;
+            registry.setString(RegRoot::HKCU, kSettingsKey, "Etat", "2");
+            registry.setString(RegRoot::HKCU, "", "MencoderPos", "10");
+        }
+        WriteWholeFile(workspace + "movarinTaches.txt.keep", "x");
+        const pid_t pid = StartMovarin(home, workspace);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(FileExists(workspace + "Changelog.txt"));
+        ::kill(pid, signal);
+        EXPECT_EQ(WaitProcess(pid), 0) << ReadWholeFile(home.path("movarin.err")).value_or("");
+        // The close handler ran: carried files gone, progress values removed,
+        // the user's file kept.
+        for (const CarriedFile& carried : CarriedFiles())
+            EXPECT_FALSE(FileExists(workspace + carried.file)) << carried.file;
+        EXPECT_TRUE(FileExists(workspace + "movarinTaches.txt.keep"));
+        Registry registry;
+        EXPECT_FALSE(registry.valueExists(RegRoot::HKCU, kSettingsKey, "Etat"));
+        EXPECT_FALSE(registry.valueExists(RegRoot::HKCU, "", "MencoderPos"));
+        // The lock went with the program: the next start is not refused.
+        const pid_t again = StartMovarin(home, workspace);
+        ASSERT_GT(again, 0);
+        EXPECT_TRUE(FileExists(workspace + "Changelog.txt"));
+        ::kill(again, SIGTERM);
+        EXPECT_EQ(WaitProcess(again), 0);
+    }
+}
+
+TEST(Program, TermSignalDuringTheLeftoverQuestionKeepsTheList) {
+    TestHome home;
+    const std::string workspace = PrivateTempDir();
+    WriteWholeFile(workspace + "movarinTaches.txt", "/v/a.avi,/v/b.avi,1-2, 320x240, \r\n");
+    const pid_t pid = StartMovarin(home, workspace);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitProcess(pid), 0);
+    EXPECT_TRUE(FileExists(workspace + "movarinTaches.txt"));
+    EXPECT_FALSE(FileExists(workspace + "Changelog.txt"));
+}
+
+TEST(Program, PlayPlaysTheFileThenEnds) {
+    TestHome home;
+    const std::string workspace = PrivateTempDir();
+    std::filesystem::create_directories(home.path(".mplayer"));
+    WriteWholeFile(home.path(".mplayer/config"), "vo=null\nao=null\n");
+    ClipSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.seconds = 1;
+    const std::string clip = home.path("my clip; $x.avi");
+    ASSERT_TRUE(MakeClip(clip, spec));
+    std::string out, err;
+    EXPECT_EQ(RunCapture(Program(), {"-play", clip}, &out, &err), 0) << err;
+    // Closed through the close handler, never shown: the workspace is empty
+    // again and the file types were not touched.
+    EXPECT_FALSE(FileExists(workspace + "mplayer"));
+    EXPECT_FALSE(FileExists(workspace + "Changelog.txt"));
+    EXPECT_FALSE(FileExists(DataHome() + "/applications/movarin.desktop"));
+    if (!HasCarriedResource("mplayenc"))
+        GTEST_SKIP() << "this build carries no player: nothing was played";
+    EXPECT_NE((out + err).find("my clip; $x.avi"), std::string::npos) << out << err;
+}
+
+TEST(Program, CrashedInstanceDoesNotBlockTheNextStart) {
+    TestHome home;
+    const std::string workspace = PrivateTempDir();
+    const pid_t crashed = StartMovarin(home, workspace);
+    ASSERT_GT(crashed, 0);
+    ::kill(crashed, SIGKILL);
+    WaitProcess(crashed);
+    ::unlink((workspace + "Changelog.txt").c_str());
+    const pid_t next = StartMovarin(home, workspace);
+    ASSERT_GT(next, 0);
+    EXPECT_TRUE(FileExists(workspace + "Changelog.txt"));
+    ::kill(next, SIGTERM);
+    EXPECT_EQ(WaitProcess(next), 0);
+}

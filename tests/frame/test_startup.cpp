@@ -1,0 +1,316 @@
+// Start-up and shutdown of the main window, in this process: the language,
+// the command line, the first activation, the close handler.
+#include "app/frame/TForm1.h"
+#include "app/frame/startup.h"
+#include "app/frame/workspace.h"
+#include "common/fileio.h"
+#include "platform/desktop.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "tests/frame/frame_support.h"
+#include "tests/support/testenv.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A fresh home whose workspace passes the start-up check even before the
+// build carries every picture.
+struct StartedHome {
+    TestHome home;
+    std::string workspace = PrivateTempDir();
+    StartedHome() { PlaceMissingPicture(workspace, "PDA_gauche.bmp"); }
+};
+
+std::optional<std::string> Value(RegRoot root, const char* path, const char* name) {
+    Registry registry;
+    return registry.getString(root, path, name);
+}
+
+} // namespace
+
+TEST(Startup, LanguageFromLocaleOrStoredChoice) {
+    struct Case {
+        const char* posix;
+        const char* storedLocale; // nullptr: none
+        bool version;
+        const char* expected;
+    } cases[] = {
+        {"fr_FR.UTF-8", nullptr, false, "fr"},    {"FR_ca", nullptr, false, "fr"},
+        {"en_US.UTF-8", nullptr, false, "en"},    {"C", nullptr, false, "en"},
+        {"pt_BR.UTF-8", nullptr, false, "pt_br"}, {"nl_BE", nullptr, false, "du"},
+        {"cs_CZ", nullptr, false, "cz"},          {"hu_HU", nullptr, false, "hu"},
+        {"fr_FR.UTF-8", "de", true, "de"},        {"C", "de", true, "de"},
+        {"fr_FR.UTF-8", "de", false, "fr"},
+    };
+    for (const Case& c : cases) {
+        TestHome home;
+        Registry registry;
+        if (c.storedLocale)
+            registry.setString(RegRoot::HKCU, kSettingsKey, "Locale", c.storedLocale);
+        if (c.version)
+            registry.setString(RegRoot::HKCU, kSettingsKey, "Version", "2.0");
+        SCOPED_TRACE(std::string(c.posix) + " / " + (c.storedLocale ? c.storedLocale : "-"));
+        EXPECT_EQ(ChoisirLangue(registry, c.posix).toStdString(), c.expected);
+    }
+}
+
+TEST(Startup, SubtitleEncodingFromTheLocale) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"fr_FR.UTF-8", "latin1"}, {"cs_CZ.UTF-8", "latin2"}, {"he_IL.UTF-8", "iso8859-8-i"},
+        {"ru_RU.UTF-8", "cp1251"}, {"ja_JP.UTF-8", "cp932"},  {"C", "latin1"}};
+    for (const auto& [locale, encoding] : cases)
+        EXPECT_EQ(EncodingPourLocale(locale).toStdString(), encoding) << locale;
+}
+
+TEST(Startup, FirstArgumentDispatch) {
+    struct Case {
+        const char* argument;
+        ArgumentKind kind;
+        bool noDevicePrompt;
+    } cases[] = {
+        {"/lists/week.mvr", ArgumentKind::TaskList, false},
+        {"/x/Settings.mvrx", ArgumentKind::Settings, true},
+        {"/x/old.mv~", ArgumentKind::Settings, false},
+        {"/x/WEEK.MVR", ArgumentKind::Video, false},
+        {"/x/Settings.MVRX", ArgumentKind::Video, false},
+        {"/my.mvr.films/clip.avi", ArgumentKind::TaskList, false},
+        {"/my.mvrx.films/week.mvr", ArgumentKind::Settings, true},
+        {"/videos/clip.avi", ArgumentKind::Video, false},
+        {"-play", ArgumentKind::Play, false},
+        {"-PLAY", ArgumentKind::Video, false},
+        {"", ArgumentKind::None, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KindOfArgument(c.argument), c.kind) << c.argument;
+        EXPECT_EQ(SuppressesDevicePrompt(c.argument), c.noDevicePrompt) << c.argument;
+    }
+}
+
+TEST(Startup, CreationPreparesWorkspaceSettingsAndFileTypes) {
+    StartedHome h;
+    TForm1 form({});
+    EXPECT_FALSE(form.Abandon);
+    EXPECT_EQ(form.TempRep.toStdString(), h.workspace);
+    EXPECT_EQ(form.Coup2, " ");
+    EXPECT_EQ(form.Tag, 1);
+    EXPECT_EQ(form.VidL, "320");
+    EXPECT_EQ(form.Crop2, 240);
+    EXPECT_EQ(form.SubSize, "auto");
+    EXPECT_EQ(form.FontFile.toStdString(), h.workspace + "Vera.ttf");
+    EXPECT_EQ(form.CurDir.toStdString(), ProgramDirectory());
+    EXPECT_EQ(Value(RegRoot::HKCU, kSettingsKey, "Path"), ProgramDirectory());
+    EXPECT_TRUE(FileExists(h.workspace + "Changelog.txt"));
+
+    const std::string program = ProgramPath();
+    EXPECT_EQ(Value(RegRoot::HKLM, "SOFTWARE\\CLASSES\\.mvrx", ""), "mvrx_auto_file");
+    EXPECT_EQ(Value(RegRoot::HKLM, "SOFTWARE\\CLASSES\\.mvr", ""), "mvrx_auto_file");
+    EXPECT_EQ(Value(RegRoot::HKLM, "SOFTWARE\\CLASSES\\mvrx_auto_file\\Shell\\open\\command", ""),
+              "\"" + program + "\" \"%1\"");
+    EXPECT_EQ(Value(RegRoot::HKLM, "SOFTWARE\\CLASSES\\mvrx_auto_file\\DefaultIcon", ""),
+              program + ",0");
+
+    const auto mime = ReadWholeFile(MimePackagePath());
+    ASSERT_TRUE(mime);
+    EXPECT_NE(mime->find("<glob pattern=\"*.mvrx\"/>"), std::string::npos);
+    EXPECT_NE(mime->find("application/x-movarin-tasklist"), std::string::npos);
+    const auto entry = ReadWholeFile(DesktopEntryPath());
+    ASSERT_TRUE(entry);
+    EXPECT_NE(entry->find("Exec=\"" + program + "\" %f\n"), std::string::npos);
+    EXPECT_NE(
+        entry->find("MimeType=application/x-movarin-settings;application/x-movarin-tasklist;"),
+        std::string::npos);
+
+    // The uninstall hooks take back what was added.
+    Registry registry;
+    EffacerAssociations(registry);
+    RemoveFileTypes();
+    EXPECT_FALSE(registry.keyExists(RegRoot::HKLM, "SOFTWARE\\CLASSES\\mvrx_auto_file"));
+    EXPECT_FALSE(registry.keyExists(RegRoot::HKLM, "SOFTWARE\\CLASSES\\.mvr"));
+    EXPECT_FALSE(FileExists(MimePackagePath()));
+    EXPECT_FALSE(FileExists(DesktopEntryPath()));
+}
+
+TEST(Startup, DesktopEntryQuotesAnyPath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/Movarin", "\"/opt/Movarin\""},
+        {"/my apps/Movarin", "\"/my apps/Movarin\""},
+        {"/a\"b/$x/`c`/d\\e/100%", "\"/a\\\"b/\\$x/\\`c\\`/d\\\\e/100%%\""},
+    };
+    for (const auto& [path, quoted] : cases)
+        EXPECT_EQ(DesktopExecArgument(path), quoted) << path;
+}
+
+TEST(Startup, LeftoverTaskListQuestion) {
+    for (const int answer : {int(QMessageBox::No), int(QMessageBox::Yes)}) {
+        StartedHome h;
+        WriteWholeFile(h.workspace + "movarinTaches.txt", "/v/a.avi,/v/a_x.avi,1-2, 320x240, \r\n");
+        TForm1 form({});
+        QString title;
+        AnswerNextDialog(answer, &title);
+        form.FormActivate();
+        EXPECT_EQ(title, "Movarin");
+        EXPECT_EQ(form.Fois, 2);
+        EXPECT_EQ(FileExists(h.workspace + "movarinTaches.txt"), answer == QMessageBox::Yes);
+        // Later activations ask nothing.
+        form.FormActivate();
+    }
+}
+
+TEST(Startup, InputVideoArgumentProposesTheOutput) {
+    StartedHome h;
+    std::filesystem::create_directories(h.home.path("videos"));
+    const std::string video = h.home.path("videos/clip.v1.avi");
+    WriteWholeFile(video, "x");
+    // The proposed output exists already in its "_Archos_" spelling.
+    WriteWholeFile(h.home.path("videos/clip.v1_Archos_.AVI"), "x");
+    TForm1 form({QString::fromStdString(video)});
+    form.Device = "Archos";
+    form.Edit1 = new QLineEdit(&form);
+    form.Edit2 = new QLineEdit(&form);
+    form.Edit4 = new QLineEdit(&form);
+    form.Edit5 = new QLineEdit(&form);
+    form.ListBox5 = new QListWidget(&form);
+    form.ListBox6 = new QListWidget(&form);
+    QString title;
+    AnswerNextDialog(QMessageBox::Ok, &title);
+    form.FormActivate();
+    EXPECT_EQ(form.Edit1->text().toStdString(), video);
+    EXPECT_EQ(form.Edit4->text().toStdString(), video);
+    ASSERT_EQ(form.ListBox5->count(), 1);
+    const std::string output = h.home.path("videos/clip.v1_Archos.avi");
+    EXPECT_EQ(form.Edit2->text().toStdString(), output);
+    EXPECT_EQ(form.Edit5->text().toStdString(), output);
+    ASSERT_EQ(form.ListBox6->count(), 1);
+    EXPECT_EQ(title, "Attention !");
+}
+
+TEST(Startup, CloseCleansWorkspaceAndProgressValues) {
+    StartedHome h;
+    TForm1 form({});
+    Registry registry;
+    for (const char* name : {"Etat", "NumEtape", "Stopper"})
+        registry.setString(RegRoot::HKCU, kSettingsKey, name, "1");
+    for (const char* name : {"MencoderPos", "MencoderSize", "MencoderTrem", "MencoderSpeed"})
+        registry.setString(RegRoot::HKCU, "", name, "5");
+    WriteWholeFile(h.workspace + "00000001.jpg", "x");
+    WriteWholeFile(h.workspace + "movarinTaches.txt", "x");
+    form.close();
+    EXPECT_EQ(form.windowTitle(), "Fermer");
+    EXPECT_FALSE(FileExists(h.workspace + "Changelog.txt"));
+    EXPECT_FALSE(FileExists(h.workspace + "00000001.jpg"));
+    EXPECT_TRUE(FileExists(h.workspace + "movarinTaches.txt"));
+    EXPECT_TRUE(registry.valueNames(RegRoot::HKCU, "").empty());
+    for (const char* name : {"Etat", "NumEtape", "Stopper"})
+        EXPECT_FALSE(registry.valueExists(RegRoot::HKCU, kSettingsKey, name)) << name;
+    EXPECT_TRUE(registry.valueExists(RegRoot::HKCU, kSettingsKey, "TempRep"));
+}
+
+TEST(Startup, FailedCleanupEndsTheEncoders) {
+    StartedHome h;
+    TForm1 form({});
+    Registry registry;
+    registry.setString(RegRoot::HKCU, kSettingsKey, "Etat", "3");
+    // An encoder still running in the workspace, and a folder that cannot go.
+    std::filesystem::copy_file("/bin/sleep", h.workspace + "xmencoder");
+    ::chmod((h.workspace + "xmencoder").c_str(), 0755);
+    SpawnOptions options;
+    options.workingDirectory = h.workspace;
+    const pid_t encoder = SpawnProcess(h.workspace + "xmencoder", {"60"}, options);
+    ASSERT_GT(encoder, 0);
+    // And one of the user's, elsewhere, that must survive.
+    std::filesystem::copy_file("/bin/sleep", h.home.path("mencoder"));
+    ::chmod(h.home.path("mencoder").c_str(), 0755);
+    options.workingDirectory = h.home.root();
+    const pid_t users = SpawnProcess(h.home.path("mencoder"), {"60"}, options);
+    ASSERT_GT(users, 0);
+    // The folder stands where the player program would be.
+    ::unlink((h.workspace + "mplayer").c_str());
+    std::filesystem::create_directories(h.workspace + "mplayer");
+    WriteWholeFile(h.workspace + "mplayer/kept", "x");
+    WriteWholeFile(h.workspace + "00000001.jpg", "x");
+
+    form.close();
+    EXPECT_EQ(WaitProcess(encoder), 128 + 9);
+    EXPECT_EQ(form.windowTitle(), "Fermer");
+    // What follows the failure stays.
+    EXPECT_TRUE(FileExists(h.workspace + "00000001.jpg"));
+    EXPECT_TRUE(registry.valueExists(RegRoot::HKCU, kSettingsKey, "Etat"));
+    EXPECT_EQ(::kill(users, 0), 0);
+    ::kill(users, SIGKILL);
+    WaitProcess(users);
+}
+
+TEST(Startup, UnwritableWorkspaceAsksForAnotherFolder) {
+    {
+        // Cancelled: the program ends.
+        TestHome home;
+        WriteWholeFile(home.path("file"), "x");
+        Registry registry;
+        registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", home.path("file/ws/"));
+        AnswerNextDialog(0);
+        TForm1 form({});
+        EXPECT_TRUE(form.Abandon);
+    }
+    {
+        // Chosen: "Temp/" inside it becomes the stored workspace.
+        TestHome home;
+        WriteWholeFile(home.path("file"), "x");
+        std::filesystem::create_directories(home.path("chosen"));
+        Registry registry;
+        registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", home.path("file/ws/"));
+        const std::string chosen = home.path("chosen");
+        QString title;
+        OnNextDialog([&](QWidget* modal) {
+            title = modal->windowTitle();
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(QString::fromStdString(chosen));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        TForm1 form({});
+        EXPECT_FALSE(form.Abandon);
+        EXPECT_EQ(title, "Select a temporary directory for extracting files");
+        EXPECT_EQ(form.TempRep.toStdString(), chosen + "/Temp/");
+        EXPECT_EQ(Value(RegRoot::HKCU, kSettingsKey, "TempRep"), chosen + "/Temp/");
+        EXPECT_TRUE(FileExists(chosen + "/Temp/Changelog.txt"));
+    }
+}
+
+TEST(Startup, BadArgumentsAreReported) {
+    {
+        // A task list that cannot be read: a message, the program goes on.
+        StartedHome h;
+        TForm1 form({QString::fromStdString(h.home.path("missing/week.mvr"))});
+        QString title;
+        AnswerNextDialog(QMessageBox::Ok, &title);
+        form.FormActivate();
+        EXPECT_EQ(title, "Movarin");
+        EXPECT_EQ(form.Fois, 2);
+    }
+    {
+        // An analysis that never finishes: given up after 10 s, fields kept.
+        StartedHome h;
+        TForm1 form({QString::fromStdString(h.home.path("broken.avi"))});
+        form.Edit1 = new QLineEdit(&form);
+        form.Edit2 = new QLineEdit(&form);
+        form.Lockage = true;
+        QString text;
+        OnNextDialog([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            box->accept();
+        });
+        form.FormActivate();
+        EXPECT_EQ(text, "Sorry, can't open this file : file format not recognized.");
+        EXPECT_EQ(form.Edit1->text().toStdString(), h.home.path("broken.avi"));
+        EXPECT_EQ(form.Edit2->text(), "");
+    }
+}
