@@ -76,6 +76,44 @@ public:
     void ChangerListBox4();
     // Replaces the task list by these record lines and rebuilds the visible list.
     void RemplacerListeTaches(const QStringList& lines);
+    void dxButton3Click();  // Add to the list
+    void dxButton1Click();  // Encode now
+    void dxButton4Click();  // Encode all
+    void dxButton7Click();  // open a task list file
+    void dxButton10Click(); // save the task list
+    void dxButton8Click();  // delete the selected line
+    void dxButton9Click();  // clear the list
+    void ListBox4MouseDown();
+    bool OuvrirListe(const QString& file);      // replaces the list by a file's records
+    bool EnregistrerListe(const QString& file); // writes the list, asking before overwriting
+    // Adds the current input as records; false when nothing was added.
+    bool AjouterTaches();
+    // Builds and launches the job of the first record, which leaves the list.
+    // False (with a message shown) when nothing was launched.
+    bool toutCompresser();
+    // At the end of the running job: removes the container rewrite's input
+    // once its result is there, and says whether the task's output exists.
+    bool FinirTache(QString* sortie);
+    int nbTaches = 0;
+    // The running job: the engine's output, the file the device gets, and
+    // the rewrite whose input may go once it has succeeded.
+    QString SortieMoteur;
+    QString SortieFinale;
+    QString CibleReecriture;
+    bool SupprimerIntermediaire = false;
+    qint64 DebutTache = 0; // launch time of the running job, seconds since the epoch
+    bool EnChangerListBox4 = false;
+    // Filled by input selection, the track chooser and the device templates;
+    // read here when a task is added or built. Held here until the sections
+    // of their owners declare them (then these lines go).
+    bool modeDVD = false;
+    int nbVobs = 1;
+    QString nb_audio = "0";
+    QString fich_vob;
+    QString sub = " ";
+    QString Framerate = "25.000";
+    QString FourCC = "none";
+    QString AudioFormatTag; // of the last analysed input
     // ===== end jobs =====
 
     // ===== monitor: progress and completion (app/monitor) =====

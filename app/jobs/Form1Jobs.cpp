@@ -1,7 +1,469 @@
+// The task-list handlers of the main window and the job builder's window
+// side: they read the controls, call the record, builder and script code,
+// and start the launcher.
 #include "app/frame/TForm1.h"
+#include "app/frame/qtstrings.h"
+#include "app/jobs/commandbuilder.h"
+#include "app/jobs/jobscript.h"
+#include "app/jobs/taskrecord.h"
+#include "app/lang/language.h"
+#include "app/monitor/TForm2.h"
+#include "common/fileio.h"
+#include "common/words.h"
+#include "platform/processes.h"
+#include "platform/system.h"
 
-void TForm1::connectJobs() {}
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QThread>
+#include <QTimer>
 
-void TForm1::ChangerListBox4() {}
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 
-void TForm1::RemplacerListeTaches(const QStringList& lines) { Q_UNUSED(lines); }
+namespace {
+
+const char* const kPersistence = "movarinTaches.txt";
+
+void Message(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, "Movarin", text);
+}
+
+QString TextOf(QLabel* label, QScrollBar* bar, const QString& fallback) {
+    if (label && !label->text().isEmpty())
+        return label->text();
+    if (bar)
+        return QString::number(bar->value());
+    return fallback;
+}
+
+bool Checked(QCheckBox* box) {
+    return box && box->isChecked();
+}
+
+void SetChecked(QCheckBox* box, bool value) {
+    if (!box)
+        return;
+    // Only the state changes: none of the box's handlers runs.
+    const QSignalBlocker blocker(box);
+    box->setChecked(value);
+}
+
+// Mouse presses on the visible list widen it to its longest entry.
+class ListPressFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && Form1())
+            Form1()->ListBox4MouseDown();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// "Name|*.a;*.b" as a Qt name filter "Name (*.a *.b)".
+QString DialogFilter(const QString& windowsFilter) {
+    const QStringList parts = windowsFilter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return filters.join(";;");
+}
+
+bool PreviewRun() {
+    TForm2* f2 = Form2();
+    return f2 && f2->dxCheckbox3 && !f2->dxCheckbox3->isEnabled();
+}
+
+} // namespace
+
+void TForm1::connectJobs() {
+    if (!ListBox1)
+        ListBox1 = new QListWidget(this), ListBox1->hide();
+    const std::pair<QPushButton*, void (TForm1::*)()> buttons[] = {
+        {dxButton3, &TForm1::dxButton3Click},   {dxButton1, &TForm1::dxButton1Click},
+        {dxButton4, &TForm1::dxButton4Click},   {dxButton7, &TForm1::dxButton7Click},
+        {dxButton10, &TForm1::dxButton10Click}, {dxButton8, &TForm1::dxButton8Click},
+        {dxButton9, &TForm1::dxButton9Click}};
+    for (const auto& [button, handler] : buttons)
+        if (button)
+            connect(button, &QPushButton::clicked, this, handler);
+    if (ListBox4)
+        ListBox4->viewport()->installEventFilter(new ListPressFilter(ListBox4));
+}
+
+void TForm1::ChangerListBox4() {
+    if (EnChangerListBox4 || !ListBox4)
+        return;
+    EnChangerListBox4 = true;
+    ListBox4->setVisible(true);
+    // 13 pixels a line, or the style's own line height when it is taller, so
+    // that the scroll box and not the list scrolls.
+    const int row = ListBox4->count() > 0 ? std::max(13, ListBox4->sizeHintForRow(0)) : 13;
+    ListBox4->resize(ListBox4->width(), row * ListBox4->count());
+    EnChangerListBox4 = false;
+}
+
+void TForm1::ListBox4MouseDown() {
+    if (!ListBox4)
+        return;
+    int width = Panel10 ? Panel10->width() - 4 : ListBox4->width();
+    for (int i = 0; i < ListBox4->count(); ++i)
+        width = std::max(width, 6 * static_cast<int>(ListBox4->item(i)->text().size()));
+    ListBox4->resize(width, ListBox4->height());
+    ChangerListBox4();
+}
+
+void TForm1::RemplacerListeTaches(const QStringList& lines) {
+    if (!ListBox1)
+        return;
+    ListBox1->clear();
+    ListBox1->addItems(lines);
+    if (ListBox4) {
+        ListBox4->clear();
+        for (const QString& line : lines)
+            ListBox4->addItem(Q(VisibleEntryFromRecord(S(line))));
+    }
+    ChangerListBox4();
+}
+
+bool TForm1::AjouterTaches() {
+    const bool emptyField = !Edit1 || !Edit2 || Edit1->text().isEmpty() || Edit2->text().isEmpty();
+    if (emptyField) {
+        Message(this, LangText("Lang_EmptyField", "A needed field is empty !"));
+        ChangerListBox4();
+        return false;
+    }
+    // Records and job scripts are lines: a name holding a line break could
+    // not reach the engine whole.
+    QStringList names = {Edit1->text(), Edit2->text(), fich_vob};
+    for (int i = 0; ListBox5 && i < ListBox5->count(); ++i)
+        names << ListBox5->item(i)->text();
+    for (int i = 0; ListBox6 && i < ListBox6->count(); ++i)
+        names << ListBox6->item(i)->text();
+    for (const QString& name : names) {
+        if (name.contains('\n') || name.contains('\r')) {
+            Message(this, LangText("Lang_LineBreakInName",
+                                   "A file name holds a line break, which Movarin cannot pass "
+                                   "to the encoder. Please rename the file:") +
+                              "\n" + QString(name).replace('\n', ' ').replace('\r', ' '));
+            return false;
+        }
+    }
+    const int m = BlockSizeFor(S(Device), !DevFile.isEmpty());
+    const int width = AlignToBlock(VidL.toInt(), m);
+    const int height = AlignToBlock(VidH.toInt(), m);
+    VidL = QString::number(width);
+    VidH = QString::number(height);
+    Crop1 = std::max(Crop1, width);
+    Crop2 = std::max(Crop2, height);
+    if (sPanel5 && sPanel5->height() < 200 && Timer2)
+        Timer2->start(); // unfolds the task-list panel
+    const std::string crop = (Crop1 == width && Crop2 == height) ? " " : S(VidL) + ":" + S(VidH);
+
+    const long long freeMiB = EspaceLibreMo(S(Edit2->text()));
+    if (freeMiB < 1.1 * EstimationMo) {
+        Message(this, LangText("Lang_notEnoughFreeSpace",
+                               "There's not enough free space on the destination disk.") +
+                          "\n" + LangText("Lang_FreeSpace", "Available free space") + " : " +
+                          QString::number(freeMiB) + " MB\n" +
+                          LangText("Lang_NeededSpace", "Free space needed") + " : " +
+                          QString::number(std::lround(1.1 * EstimationMo)) + " MB");
+        return false;
+    }
+    sub = Q(EscapeSubOptions(S(sub)));
+    if (sub.isEmpty())
+        sub = " ";
+    if (Vidsize / 1000 == 0)
+        Vidsize = 1000000;
+
+    TaskSettings t;
+    t.quality = S(TextOf(Label5, ScrollBar1, "0"));
+    t.sampleRate = S(StaticText1 ? StaticText1->text() : "44100");
+    t.audioBitrate = S(StaticText2 ? StaticText2->text() : "128");
+    t.subOptions = S(sub);
+    t.channels = S(StaticText3 ? StaticText3->text() : "Stereo");
+    t.sizeWeight = Vidsize / 1000;
+    t.inputFrameRate = S(Framerate);
+    t.inputFourCC = S(FourCC);
+    t.audioId = S(nb_audio);
+    t.volume = S(TextOf(Label18, ScrollBar5, "0"));
+    t.saturation = S(TextOf(nullptr, ScrollBar6, "36"));
+    t.crop = crop;
+    t.cutStart = S(Coup1);
+    t.cutLength = S(Coup2);
+    t.contrast = S(TextOf(Label25, ScrollBar7, "0"));
+    t.scaledWidth = Crop1;
+    t.scaledHeight = Crop2;
+    t.brightness = S(TextOf(Label9, ScrollBar2, "0"));
+    t.switches = {Checked(sCheckBox1),  Checked(dxCheckbox12), Checked(dxCheckbox1),
+                  Checked(dxCheckbox8), Checked(dxCheckbox9),  Checked(dxCheckbox2),
+                  Checked(dxCheckbox7), Checked(dxCheckbox10), Checked(dxCheckbox6),
+                  Checked(dxCheckbox3), Checked(sCheckBox2),   Checked(sCheckBox3)};
+    t.frameRateText = S(Edit3 && !Edit3->text().isEmpty() ? Edit3->text() : Framerate);
+
+    if (modeDVD) {
+        t.dvd = true;
+        t.dvdParts = std::max(1, nbVobs);
+        t.dvdStem = S(fich_vob);
+        t.output = S(Edit2->text());
+        ListBox1->addItem(Q(MakeTaskRecord(t)));
+        if (ListBox4)
+            ListBox4->addItem(Q(VisibleEntryForPaths(S(Edit1->text()), S(Edit2->text()))));
+    } else {
+        QStringList inputs, outputs;
+        for (int i = 0; ListBox5 && i < ListBox5->count(); ++i) {
+            inputs << ListBox5->item(i)->text();
+            outputs << (ListBox6 && i < ListBox6->count() ? ListBox6->item(i)->text()
+                                                          : Edit2->text());
+        }
+        // Without the analysis' lists, the fields name the one input.
+        if (inputs.isEmpty())
+            inputs << Edit1->text(), outputs << Edit2->text();
+        for (int i = 0; i < inputs.size(); ++i) {
+            t.input = S(inputs[i]);
+            t.output = S(outputs[i]);
+            ListBox1->addItem(Q(MakeTaskRecord(t)));
+            if (ListBox4)
+                ListBox4->addItem(Q(VisibleEntryForPaths(t.input, t.output)));
+        }
+    }
+    if (ListBox5)
+        ListBox5->clear();
+    if (ListBox6)
+        ListBox6->clear();
+    Edit1->clear();
+    Edit2->clear();
+    if (Label8)
+        Label8->clear();
+    ChangerListBox4();
+    return true;
+}
+
+void TForm1::dxButton3Click() {
+    AjouterTaches();
+}
+
+void TForm1::dxButton1Click() {
+    if (!Edit1 || !Edit2 || Edit1->text().isEmpty() || Edit2->text().isEmpty()) {
+        Message(this, LangText("Lang_EmptyField", "A needed field is empty !"));
+        return;
+    }
+    ListBox1->clear();
+    if (ListBox4)
+        ListBox4->clear();
+    ChangerListBox4();
+    AjouterTaches();
+    dxButton4Click();
+}
+
+void TForm1::dxButton4Click() {
+    nbTaches = ListBox1->count();
+    DeleteFileIfExists(S(TempRep) + kPersistence);
+    WriteWholeFile(S(TempRep) + "1.txt", "");
+    WriteWholeFile(S(TempRep) + "2.txt", "");
+    if (ListBox1->count() == 0)
+        return;
+    std::vector<std::string> records;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        records.push_back(S(ListBox1->item(i)->text()));
+    std::string error;
+    if (!ApplyWeights(records, &error)) {
+        QMessageBox::critical(this, "Movarin", Q(error));
+        return;
+    }
+    for (int i = 0; i < ListBox1->count(); ++i)
+        ListBox1->item(i)->setText(Q(records[i]));
+    SaveTaskList(S(TempRep) + kPersistence, records, nullptr);
+    setEnabled(false);
+    TForm2* f2 = Form2();
+    if (f2)
+        f2->DebutRun();
+    toutCompresser();
+    if (f2)
+        f2->DemarrerSuivi();
+}
+
+bool TForm1::toutCompresser() {
+    if (!ListBox1 || ListBox1->count() == 0)
+        return false;
+    const std::string record = S(ListBox1->item(0)->text());
+    BuildSettings settings;
+    settings.device = S(Device);
+    settings.devFile = S(DevFile);
+    settings.devFourCC = S(DevFourCC);
+    settings.devPreload = DevPreload;
+    settings.orientation = S(Orientation);
+    settings.fontFile = S(FontFile);
+    settings.subSize = S(SubSize);
+    settings.encoding = S(encoding);
+    settings.audioFormatTag = S(AudioFormatTag);
+    EngineJob job;
+    std::string error;
+    if (!BuildEngineJob(record, settings, &job, &error)) {
+        QMessageBox::critical(this, "Movarin", Q(error));
+        return false;
+    }
+
+    // The option boxes show the task being built.
+    const TaskSwitches& w = job.switches;
+    SetChecked(sCheckBox1, w.videoCopy);
+    SetChecked(dxCheckbox12, w.bFrames);
+    SetChecked(dxCheckbox1, w.twoPass);
+    SetChecked(dxCheckbox8, w.deinterlace);
+    SetChecked(dxCheckbox9, w.vhq);
+    SetChecked(dxCheckbox2, w.fixedFps);
+    SetChecked(dxCheckbox7, w.ivtc);
+    SetChecked(dxCheckbox10, w.xvid);
+    SetChecked(dxCheckbox6, w.audioCopy);
+    SetChecked(dxCheckbox3, w.noAudio);
+    SetChecked(sCheckBox2, w.liveEffect);
+    SetChecked(sCheckBox3, w.normalize);
+    if (Edit3) {
+        const QSignalBlocker blocker(Edit3);
+        Edit3->setText(Q(job.framerate));
+    }
+    Framerate = Q(job.framerate);
+    modeDVD = job.dvd;
+    if (Form2())
+        Form2()->Fichier = Q(DernierComposant(job.fich));
+    DeleteFileIfExists(job.fich);
+
+    const std::string workspace = S(TempRep);
+    std::vector<std::string> records;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        records.push_back(S(ListBox1->item(i)->text()));
+    SaveTaskList(workspace + kPersistence, records, nullptr);
+
+    // The previous script may still be held for a moment by its interpreter.
+    const std::string script = workspace + "temp.bat";
+    DeleteFileIfExists(script);
+    for (int tries = 0; FileExists(script); ++tries) {
+        if (tries == 37) {
+            Message(this, "Unable to delete temporary file " + TempRep + "temp.bat." + "\n" +
+                              "Encoding stopped.");
+            return false;
+        }
+        DeleteFileIfExists(script);
+        QThread::msleep(360);
+    }
+
+    const bool preview = PreviewRun();
+    const JobScript js = MakeJobScript(job, settings.device, preview);
+    DeleteFileIfExists(script);
+    if (!SaveToOEMFile(js.lines, script, &error)) {
+        QMessageBox::critical(this, "Movarin", Q(error));
+        return false;
+    }
+    SortieMoteur = Q(job.fich);
+    SortieFinale = Q(js.finalOutput);
+    CibleReecriture = Q(js.rewriteTarget);
+    SupprimerIntermediaire = js.deleteAfterRewrite;
+    DebutTache = std::time(nullptr);
+
+    // CompresserFichier: start the launcher and let the task leave the list.
+    StartDetached(workspace + "Stagor", LauncherArguments(job), workspace);
+    delete ListBox1->takeItem(0);
+    if (!preview && ListBox4 && ListBox4->count() > 0)
+        delete ListBox4->takeItem(0);
+    ChangerListBox4();
+    return true;
+}
+
+bool TForm1::FinirTache(QString* sortie) {
+    JobScript js;
+    js.deleteAfterRewrite = SupprimerIntermediaire;
+    js.rewriteTarget = S(CibleReecriture);
+    FinishRewrite(js, S(SortieMoteur), static_cast<std::time_t>(DebutTache));
+    if (sortie)
+        *sortie = SortieFinale;
+    return OutputWritten(S(SortieFinale), static_cast<std::time_t>(DebutTache));
+}
+
+void TForm1::dxButton7Click() {
+    const QString file = QFileDialog::getOpenFileName(
+        this, LangSetting("Form1", "OpenDialog2", LangProperty::Title, "Open a Movarin batch list"),
+        QString(),
+        DialogFilter(
+            LangSetting("Form1", "OpenDialog2", LangProperty::Filter, "Movarin file|*.mvr")));
+    if (!file.isEmpty())
+        OuvrirListe(file);
+}
+
+bool TForm1::OuvrirListe(const QString& file) {
+    const auto lines = LoadTaskList(S(file));
+    if (!lines) {
+        QMessageBox::critical(this, "Movarin", "Cannot open file \"" + file + "\".");
+        return false;
+    }
+    RemplacerListeTaches(ToQtLines(*lines));
+    return true;
+}
+
+void TForm1::dxButton10Click() {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("mvr");
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(DialogFilter(
+        LangSetting("Form1", "SaveDialog2", LangProperty::Filter, "Movarin file|*.mvr")));
+    dialog.selectFile(
+        LangSetting("Form1", "SaveDialog2", LangProperty::FileName, "Movarin_tasks.mvr"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    EnregistrerListe(dialog.selectedFiles().first());
+}
+
+bool TForm1::EnregistrerListe(const QString& file) {
+    if (FileExists(S(file)) &&
+        QMessageBox::question(this, "Movarin",
+                              LangText("Lang_ExistingFile",
+                                       "The output file already exists.\nIf you continue, it "
+                                       "will be overwritten..."),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    std::vector<std::string> records;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        records.push_back(S(ListBox1->item(i)->text()));
+    std::string error;
+    if (!SaveTaskList(S(file), records, &error)) {
+        QMessageBox::critical(this, "Movarin", Q(error));
+        return false;
+    }
+    return true;
+}
+
+void TForm1::dxButton8Click() {
+    if (!ListBox4)
+        return;
+    const int i = ListBox4->currentRow();
+    if (i < 0 || i >= ListBox1->count())
+        return;
+    delete ListBox1->takeItem(i);
+    ListBox1->clearSelection();
+    ListBox4->clear();
+    for (int k = 0; k < ListBox1->count(); ++k)
+        ListBox4->addItem(Q(VisibleEntryFromRecord(S(ListBox1->item(k)->text()))));
+    if (i > 0)
+        ListBox4->setCurrentRow(i - 1);
+    else
+        ListBox4->setCurrentRow(-1);
+    ChangerListBox4();
+}
+
+void TForm1::dxButton9Click() {
+    ListBox1->clear();
+    if (ListBox4)
+        ListBox4->clear();
+    ChangerListBox4();
+}

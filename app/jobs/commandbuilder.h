@@ -1,0 +1,44 @@
+// The engine's command lines for one task record: the pure half of the job
+// builder. Everything that is not in the record (device, template, subtitle
+// font) comes in through BuildSettings, read from the main window when the
+// job is built.
+#pragma once
+
+#include "taskrecord.h"
+
+#include <string>
+
+struct BuildSettings {
+    std::string device;      // exact catalogue name or the applied template's name
+    std::string devFile;     // empty when no template is applied
+    std::string devFourCC;   // of the applied template
+    bool devPreload = false; // of the applied template
+    std::string orientation = "Normal";
+    std::string fontFile;
+    std::string subSize = "auto";
+    std::string encoding;
+    std::string audioFormatTag; // of the last analysed input
+};
+
+struct EngineJob {
+    bool dvd = false;    // modeDVD
+    int dvdParts = 1;    // DVD: number of VOB parts
+    std::string dvdStem; // DVD: the stem as stored (escaped)
+    std::string fichierDepart;
+    std::string fich; // the output the engine writes
+    std::string fourccEnc;
+    int weight = 100;   // Jeune1
+    std::string params; // one pass (and the copy)
+    std::string pass1;
+    std::string pass2;
+    TaskSwitches switches;
+    std::string framerate;
+    // Two passes unless the task copies the video: a copy has no codec to
+    // run twice, so it runs as the one pass it is.
+    bool twoPass() const { return switches.twoPass && !switches.videoCopy; }
+};
+
+// Builds the engine arguments of the record. Returns false with a message
+// when a number or switch of the record cannot be read.
+bool BuildEngineJob(const std::string& record, const BuildSettings& settings, EngineJob* job,
+                    std::string* error);

@@ -1,0 +1,49 @@
+// The job script of one task: the engine passes bracketed by the launcher's
+// stage calls, with every output appended to the two logs. The interpreter
+// splits each line by the common command-line rules, so every path is
+// quoted by those rules and reaches the engine unchanged.
+#pragma once
+
+#include "commandbuilder.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+// 55 "=" and 55 "~": the step and job separators of the logs.
+extern const char* const sepsteps;
+extern const char* const sep12;
+
+struct JobScript {
+    std::vector<std::string> lines;
+    // The file the device gets: the rewritten container for an Archos job,
+    // else the engine's output.
+    std::string finalOutput;
+    // Archos job: the container is rewritten to rewriteTarget. When
+    // deleteAfterRewrite is set, the engine's output is to be removed once
+    // the rewritten file exists and is not empty (never before).
+    bool rewrite = false;
+    std::string rewriteTarget;
+    bool deleteAfterRewrite = false;
+};
+
+// The output path with "_" before its final ".avi" (any case).
+std::string RewriteTarget(const std::string& output);
+
+// True for the device names whose intermediate file is removed at the end.
+bool DeletesIntermediate(const std::string& device);
+
+JobScript MakeJobScript(const EngineJob& job, const std::string& device, bool preview);
+
+// Arguments of the launcher's run command: "-e", weight, output folder.
+std::vector<std::string> LauncherArguments(const EngineJob& job);
+
+// After a task's end: removes the pre-rewrite file when the rewritten one
+// exists, is not empty and was written since the job started. True when it
+// removed it.
+bool FinishRewrite(const JobScript& script, const std::string& engineOutput,
+                   std::time_t jobStart = 0);
+
+// A task's output is there, not empty, and not older than the job (a file
+// left by an earlier run does not count).
+bool OutputWritten(const std::string& path, std::time_t jobStart = 0);

@@ -1,0 +1,75 @@
+#include "mail.h"
+
+#include "platform/processes.h"
+
+namespace {
+
+std::string mailProgram = "xdg-email";
+
+[[noreturn]] void Fail(const std::string& reason) {
+    throw tMailFileException("Unable to send email message.\n\nReason: " + reason + ".");
+}
+
+} // namespace
+
+void SetMailProgram(const std::string& program) {
+    mailProgram = program;
+}
+
+std::string getMAPIError(int code) {
+    static const char* const texts[] = {nullptr,
+                                        "User cancelled request",
+                                        "General MAPI failure",
+                                        "Logon failure",
+                                        "Disk full",
+                                        "Insufficient memory",
+                                        "Access denied",
+                                        nullptr,
+                                        "Too many sessions",
+                                        "Too many files open",
+                                        "Too many recipients",
+                                        "Attachment not found",
+                                        "Failed to open attachment",
+                                        "Failed to write attachment",
+                                        "Unknown recipient",
+                                        "Invalid recipient type",
+                                        "No messages",
+                                        "Invalid message",
+                                        "Text too large.",
+                                        "Invalid session",
+                                        "Type not supported",
+                                        "Ambiguous recipient",
+                                        "Message in use",
+                                        "Network failure",
+                                        "Invalid edit fields",
+                                        "Invalid recipients",
+                                        "Not supported"};
+    if (code > 0 && code <= 26 && texts[code])
+        return texts[code];
+    return "Unknown Error Code: " + std::to_string(code);
+}
+
+int sendMail(const std::string& recipientName, const std::string& recipientAddress,
+             const std::string& senderName, const std::string& senderAddress,
+             const std::string& subject, const std::string& text, const std::string& attachment,
+             bool preview) {
+    (void)recipientName;
+    (void)senderName;
+    (void)senderAddress;
+    (void)preview; // the mail program always shows the message before it leaves
+    if (recipientAddress.empty())
+        Fail("Target email address not specified");
+    if (text.empty() && attachment.empty())
+        Fail("Tried to send an empty message (no content or attachment)");
+    std::vector<std::string> args = {"--subject",
+                                     subject.empty() ? "<Unspecified Subject>" : subject, "--body",
+                                     text.empty() ? "Please see the attached file." : text};
+    if (!attachment.empty())
+        args.insert(args.end(), {"--attach", attachment});
+    args.push_back(recipientAddress);
+    // A missing or failing mail program counts as a cancelled send.
+    const int status = RunAndWait(mailProgram, args);
+    if (status != 0)
+        Fail("MAPI triggered an error (" + getMAPIError(1) + ")");
+    return 0;
+}

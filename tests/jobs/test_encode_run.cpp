@@ -1,0 +1,222 @@
+// Whole runs with the real engine, through the main window's handlers: the
+// launcher, the interpreter, the engine front and the progress channel.
+#include "app/jobs/taskrecord.h"
+#include "common/fileio.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "tests/support/media.h"
+#include "windowfixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QThread>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The carried tools, as start-up unpacks them into the workspace.
+bool InstallTools(const std::string& workspace) {
+    const std::pair<const char*, const char*> tools[] = {{"Stagor", "Stagor"},
+                                                         {"cat", "cat"},
+                                                         {"mencodersh", "mencodersh"},
+                                                         {"mplayenc", "mencoder"},
+                                                         {"mplayenc", "mplayer"}};
+    for (const auto& [from, to] : tools) {
+        const std::string source = ToolsDir() + from;
+        if (!FileExists(source))
+            return false;
+        std::filesystem::copy_file(source, workspace + to,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    return true;
+}
+
+std::vector<ProcessInfo> JobProcesses(const std::string& workspace) {
+    std::vector<ProcessInfo> found;
+    for (const ProcessInfo& p : ProcessSnapshot())
+        if (IsWorkspaceProcess(p, workspace))
+            found.push_back(p);
+    return found;
+}
+
+} // namespace
+
+TEST(EncodeRun, TwoInputsEncodeAllToTheCompletionWindow) {
+    WindowFixture w;
+    if (!InstallTools(w.workspace))
+        GTEST_SKIP() << "the console programs are not built";
+    const std::string dir = w.home.root();
+    ClipSpec clip;
+    clip.width = 320;
+    clip.height = 240;
+    clip.seconds = 3;
+    ASSERT_TRUE(MakeClip(dir + "one.avi", clip));
+    clip.seconds = 2;
+    ASSERT_TRUE(MakeClip(dir + "two,b.mp4", clip));
+
+    w.setInput(dir + "one.avi", dir + "one_PC.avi");
+    w.f1->dxButton3Click();
+    w.setPlainOptions();
+    w.f1->Vidsize = 2000;
+    w.setInput(dir + "two,b.mp4", dir + "two,b 100% \"q\" é_PC.avi");
+    w.f1->dxButton3Click();
+    ASSERT_EQ(w.records().size(), 2);
+
+    w.f1->dxButton4Click();
+    ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
+    EXPECT_FALSE(w.f2->isVisible());
+    EXPECT_EQ(w.f8->Label1->text(), "2 task(s) processed.");
+    EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
+
+    struct Expect {
+        std::string file;
+        double seconds;
+    } outputs[] = {{dir + "one_PC.avi", 3}, {dir + "two,b 100% \"q\" é_PC.avi", 2}};
+    for (const Expect& e : outputs) {
+        const MediaFacts m = ProbeMedia(e.file);
+        EXPECT_TRUE(m.decodes) << e.file;
+        EXPECT_EQ(m.width, 160) << e.file;
+        EXPECT_EQ(m.height, 120) << e.file;
+        EXPECT_EQ(m.fourcc, "XVID") << e.file;
+        EXPECT_EQ(m.videoCodec, "mpeg4") << e.file;
+        EXPECT_EQ(m.audioCodec, "mp3") << e.file;
+        EXPECT_NEAR(m.videoSeconds, e.seconds, 0.3) << e.file;
+        EXPECT_NEAR(m.audioSeconds, e.seconds, 0.3) << e.file;
+    }
+    w.f8->dxButton5Click();
+    EXPECT_TRUE(w.f1->isEnabled());
+}
+
+TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
+    WindowFixture w;
+    if (!InstallTools(w.workspace))
+        GTEST_SKIP() << "the console programs are not built";
+    const std::string dir = w.home.root();
+    ClipSpec clip;
+    clip.width = 640;
+    clip.height = 480;
+    clip.seconds = 60;
+    ASSERT_TRUE(MakeClip(dir + "long.avi", clip));
+    w.f1->VidL = "640";
+    w.f1->VidH = "480";
+    w.f1->Crop1 = 640;
+    w.f1->Crop2 = 480;
+    w.f1->Vidsize = 60000;
+    w.f1->dxCheckbox1->setChecked(true); // two passes
+    w.setInput(dir + "long.avi", dir + "long_PC.avi");
+    w.f1->dxButton3Click();
+    const std::string record = w.records()[0].toStdString();
+
+    w.f1->dxButton4Click();
+    const std::string output = dir + "long_PC.avi";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return w.f2->Suivi.EtapeEnCours == "Encoding PASS 1" && FileExists(output) &&
+                   std::filesystem::file_size(output) > 0;
+        },
+        60000))
+        << "the first pass did not start";
+    w.f2->Button1Click();
+    QThread::msleep(2000);
+    const std::vector<ProcessInfo> left = JobProcesses(w.workspace);
+    for (const ProcessInfo& p : left)
+        ADD_FAILURE() << "still running: " << p.name << " (" << p.pid << ")";
+    EXPECT_TRUE(FileExists(output)); // the partial output stays
+    const auto saved = LoadTaskList(w.workspace + "movarinTaches.txt");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 1u);
+    EXPECT_EQ(RecordField((*saved)[0], 1), RecordField(record, 1));
+    EXPECT_TRUE(w.f8->isVisible());
+    EXPECT_TRUE(
+        w.f8->Memo1->toPlainText().endsWith("The encoding process was stopped before the end..."));
+    w.f8->dxButton5Click();
+
+    // The next start offers the interrupted task: its lists come back from
+    // the persistence file.
+    w.f1->RemplacerListeTaches(QStringList{QString::fromStdString((*saved)[0])});
+    EXPECT_EQ(w.entries(), QStringList{QString::fromStdString(VisibleEntryFromRecord(record))});
+}
+
+TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
+    WindowFixture w;
+    if (!InstallTools(w.workspace))
+        GTEST_SKIP() << "the console programs are not built";
+    const std::string dir = w.home.root();
+    ClipSpec clip;
+    clip.seconds = 2;
+    ASSERT_TRUE(MakeClip(dir + "a.avi", clip));
+    ASSERT_TRUE(MakeClip(dir + "b.avi", clip));
+    // The second rewrite cannot write its file: a folder holds the name.
+    std::filesystem::create_directories(dir + "b_Archos_.avi");
+    w.f1->Device = "Archos 404 series";
+    for (const char* name : {"a", "b"}) {
+        w.setPlainOptions();
+        w.setInput(dir + name + ".avi", dir + name + "_Archos.avi");
+        w.f1->dxButton3Click();
+    }
+    ASSERT_EQ(w.records().size(), 2);
+    w.f1->dxButton4Click();
+    ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
+    EXPECT_EQ(w.f8->Label1->text(),
+              "1 task(s) processed.\nNo output was written for: b_Archos_.avi");
+    // The device gets the rewritten file; the engine's own output went.
+    const MediaFacts m = ProbeMedia(dir + "a_Archos_.avi");
+    // The rewrite's "-delay 0.1" with a copied MP3 stream makes the engine
+    // start the audio inside a frame, which a strict decode reports; the
+    // pictures must decode cleanly and both streams last the whole clip.
+    EXPECT_EQ(RunCapture("ffmpeg", {"-v", "error", "-xerror", "-i", dir + "a_Archos_.avi", "-an",
+                                    "-f", "null", "-"}),
+              0);
+    EXPECT_EQ(m.audioCodec, "mp3");
+    EXPECT_EQ(m.fourcc, "XVID");
+    EXPECT_NEAR(m.videoSeconds, 2, 0.3);
+    EXPECT_NEAR(m.audioSeconds, 2, 0.3);
+    EXPECT_FALSE(FileExists(dir + "a_Archos.avi"));
+    // The failed rewrite leaves the encoded file in place.
+    EXPECT_TRUE(ProbeMedia(dir + "b_Archos.avi").decodes);
+    w.f8->dxButton5Click();
+}
+
+TEST(EncodeRun, DvdTitleInTwoPartsThroughTheJoiner) {
+    WindowFixture w;
+    if (!InstallTools(w.workspace))
+        GTEST_SKIP() << "the console programs are not built";
+    const std::string dir = w.home.root() + "VIDEO_TS/";
+    std::filesystem::create_directories(dir);
+    ClipSpec clip;
+    clip.seconds = 3;
+    clip.videoCodec = "mpeg2video";
+    clip.audioCodec = "mp2";
+    clip.sampleRate = 48000;
+    clip.extraArgs = "-f vob";
+    ASSERT_TRUE(MakeClip(dir + "whole.vob", clip));
+    // Two parts, named in upper case as on a disc.
+    const std::string whole = *ReadWholeFile(dir + "whole.vob");
+    const std::size_t half = whole.size() / 2;
+    ASSERT_TRUE(WriteWholeFile(dir + "VTS_01_1.VOB", whole.substr(0, half)));
+    ASSERT_TRUE(WriteWholeFile(dir + "VTS_01_2.VOB", whole.substr(half)));
+    std::filesystem::remove(dir + "whole.vob");
+
+    w.f1->modeDVD = true;
+    w.f1->nbVobs = 2;
+    w.f1->fich_vob = QString::fromStdString(dir + "VTS_01");
+    w.f1->Vidsize = 3000;
+    const std::string output = w.home.path("title_PC.avi");
+    w.setInput(dir + "VTS_01_1.VOB", output);
+    w.f1->dxButton3Click();
+    ASSERT_EQ(w.records().size(), 1);
+    w.f1->dxButton4Click();
+    ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
+    EXPECT_EQ(w.f8->Label1->text(), "1 task(s) processed.");
+    const MediaFacts m = ProbeMedia(output);
+    EXPECT_TRUE(m.decodes);
+    EXPECT_EQ(m.width, 160);
+    EXPECT_EQ(m.fourcc, "XVID");
+    EXPECT_NEAR(m.videoSeconds, 3, 0.3);
+    EXPECT_NEAR(m.audioSeconds, 3, 0.3);
+    w.f8->dxButton5Click();
+}

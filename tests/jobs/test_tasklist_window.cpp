@@ -1,0 +1,189 @@
+// The task-list handlers of the main window, offscreen.
+#include "app/jobs/taskrecord.h"
+#include "common/fileio.h"
+#include "platform/registry.h"
+#include "windowfixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+TEST(TaskListWindow, AddChecksFieldsAndAlignsToTheDevice) {
+    WindowFixture w;
+    {
+        ModalCloser closer;
+        ASSERT_NE(w.f1->dxButton3, nullptr);
+        w.f1->dxButton3->click(); // wired to the handler
+        ASSERT_EQ(closer.texts.size(), 1);
+        EXPECT_EQ(closer.texts[0], "A needed field is empty !");
+    }
+    EXPECT_TRUE(w.records().isEmpty());
+
+    w.f1->Device = "Archos AV100/AV300 series"; // blocks of 16
+    w.f1->VidL = "318";
+    w.f1->VidH = "236";
+    w.f1->Crop1 = 318;
+    w.f1->Crop2 = 236;
+    w.f1->sub = " -sub \"/s/a-b.srt\" ";
+    w.setInput("/in/a,b.avi", "/out/a,b_out.avi");
+    w.f1->dxButton3Click();
+    ASSERT_EQ(w.records().size(), 1);
+    const std::string record = w.records()[0].toStdString();
+    EXPECT_EQ(RecordField(record, 1), "/in/a_comma_b.avi");
+    EXPECT_EQ(RecordField(record, 4), "320x240");
+    EXPECT_EQ(w.f1->VidL, "320");
+    EXPECT_EQ(w.entries(), QStringList{"a,b.avi  ---->  a,b_out.avi"});
+    EXPECT_TRUE(w.f1->Edit1->text().isEmpty());
+    EXPECT_EQ(w.f1->sub.toStdString(), " _minus_sub \"/s/a_minus_b.srt\" ");
+}
+
+TEST(TaskListWindow, SeveralInputsGiveIdenticalOptions) {
+    WindowFixture w;
+    w.setInput("/in/1.avi", "/out/1_PC.avi");
+    for (int i = 1; i <= 3; ++i) {
+        w.f1->ListBox5->addItem(QString("/in/%1.avi").arg(i));
+        w.f1->ListBox6->addItem(QString("/out/%1_PC.avi").arg(i));
+    }
+    w.f1->dxCheckbox1->setChecked(true);
+    w.f1->dxButton3Click();
+    const QStringList r = w.records();
+    ASSERT_EQ(r.size(), 3);
+    for (const QString& rec : r) {
+        const std::string s = rec.toStdString();
+        EXPECT_EQ(RecordField(s, 3), RecordField(r[0].toStdString(), 3));
+        EXPECT_EQ(RecordField(s, 5), "0;0;0;-1;0;0;0;0;0;0;0;0;0;25.000");
+    }
+    EXPECT_EQ(RecordField(r[2].toStdString(), 2), "/out/3_PC.avi");
+    EXPECT_EQ(w.entries().size(), 3);
+    EXPECT_EQ(w.f1->ListBox5->count(), 0);
+}
+
+TEST(TaskListWindow, DeleteLineAndClear) {
+    WindowFixture w;
+    w.f1->RemplacerListeTaches({"/a,/a.avi,x", "/b,/b.avi,x", "/c,/c.avi,x"});
+    EXPECT_EQ(w.entries()[1], "/b  ---->  /b.avi");
+    w.f1->ListBox4->setCurrentRow(2);
+    w.f1->dxButton8Click();
+    EXPECT_EQ(w.records(), (QStringList{"/a,/a.avi,x", "/b,/b.avi,x"}));
+    EXPECT_EQ(w.f1->ListBox4->currentRow(), 1);
+    w.f1->ListBox4->setCurrentRow(0);
+    w.f1->dxButton8Click();
+    EXPECT_EQ(w.records(), QStringList{"/b,/b.avi,x"});
+    EXPECT_EQ(w.f1->ListBox4->currentRow(), -1);
+    w.f1->dxButton9Click();
+    EXPECT_TRUE(w.records().isEmpty());
+    EXPECT_TRUE(w.entries().isEmpty());
+}
+
+TEST(TaskListWindow, EncodeAllRefusesAMalformedList) {
+    WindowFixture w;
+    w.f1->RemplacerListeTaches({"/a,/a.avi,1-2-3", ""});
+    ModalCloser closer;
+    w.f1->dxButton4Click();
+    EXPECT_EQ(closer.texts.size(), 1);
+    EXPECT_TRUE(w.f1->isEnabled());
+    EXPECT_FALSE(w.f2->isVisible());
+    EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
+}
+
+TEST(TaskListWindow, EncodeNowReplacesTheQueueAndLaunches) {
+    WindowFixture w;
+    w.f1->RemplacerListeTaches({"/queued,/q.avi,1-2-3"});
+    ASSERT_TRUE(WriteWholeFile(w.workspace + "1.txt", "old"));
+    w.setInput("/in/clip.avi", "/out/clip_PC.avi");
+    w.f1->dxButton1Click();
+    // The queued task is gone; the new one was launched and left the list,
+    // but stays in the persistence file until the run ends.
+    EXPECT_TRUE(w.records().isEmpty());
+    EXPECT_TRUE(w.entries().isEmpty());
+    const auto saved = LoadTaskList(w.workspace + "movarinTaches.txt");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 1u);
+    EXPECT_EQ(RecordField((*saved)[0], 1), "/in/clip.avi");
+    EXPECT_EQ(RecordField((*saved)[0], 6), "100");
+    EXPECT_EQ(*ReadWholeFile(w.workspace + "1.txt"), "");
+    const std::string script = *ReadWholeFile(w.workspace + "temp.bat");
+    EXPECT_NE(script.find("./mencoder \"/in/clip.avi\""), std::string::npos);
+    EXPECT_FALSE(w.f1->isEnabled());
+    EXPECT_TRUE(w.f2->isVisible());
+    EXPECT_EQ(w.f2->Fichier, "clip_PC.avi");
+    EXPECT_FALSE(Registry().valueExists(RegRoot::HKCU, kSettingsKey, "NumEtape"));
+    w.f2->Timer1->stop();
+    w.f2->Timer3->stop();
+}
+
+TEST(TaskListWindow, BuilderShowsTheTaskSwitchesInTheBoxes) {
+    WindowFixture w;
+    w.f1->RemplacerListeTaches(
+        {"/in.avi,/out.avi,12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
+         "0;0;-1;0;0;0;0;0;-1;0;0;0;0;29.970,100"});
+    ASSERT_TRUE(w.f1->toutCompresser());
+    EXPECT_TRUE(w.f1->dxCheckbox12->isChecked());
+    EXPECT_TRUE(w.f1->dxCheckbox10->isChecked());
+    EXPECT_FALSE(w.f1->dxCheckbox1->isChecked());
+    EXPECT_EQ(w.f1->Edit3->text(), "29.970");
+    EXPECT_EQ(w.f1->Framerate, "29.970");
+    EXPECT_FALSE(w.f1->modeDVD);
+}
+
+TEST(TaskListWindow, ListFilesOpenAndSave) {
+    WindowFixture w;
+    const QString file = QString::fromStdString(w.home.path("tasks.mvr"));
+    const QStringList records = {"/a,/a.avi,1-2,3x4,0;0,50", "/b,/b.avi,1-2,3x4,0;0,100"};
+    w.f1->RemplacerListeTaches(records);
+    ASSERT_TRUE(w.f1->EnregistrerListe(file));
+    EXPECT_EQ(*ReadWholeFile(file.toStdString()),
+              records[0].toStdString() + "\r\n" + records[1].toStdString() + "\r\n");
+    w.f1->dxButton9Click();
+    ASSERT_TRUE(w.f1->OuvrirListe(file));
+    EXPECT_EQ(w.records(), records);
+    EXPECT_EQ(w.entries()[1], "/b  ---->  /b.avi");
+    // An existing file is overwritten only after a yes.
+    {
+        ModalCloser closer; // answers yes
+        w.f1->RemplacerListeTaches({"/c,/c.avi,x"});
+        EXPECT_TRUE(w.f1->EnregistrerListe(file));
+        ASSERT_EQ(closer.texts.size(), 1);
+        EXPECT_TRUE(closer.texts[0].startsWith("The output file already exists.\n"));
+    }
+    EXPECT_EQ(*ReadWholeFile(file.toStdString()), "/c,/c.avi,x\r\n");
+    ModalCloser closer;
+    EXPECT_FALSE(w.f1->OuvrirListe(QString::fromStdString(w.home.path("none.mvr"))));
+    EXPECT_EQ(w.records(), QStringList{"/c,/c.avi,x"});
+}
+
+TEST(TaskListWindow, NamesWithLineBreaksAreRefused) {
+    WindowFixture w;
+    w.setInput("/in/a\nb.avi", "/out/a.avi");
+    ModalCloser closer;
+    EXPECT_FALSE(w.f1->AjouterTaches());
+    ASSERT_EQ(closer.texts.size(), 1);
+    EXPECT_TRUE(closer.texts[0].contains("line break"));
+    EXPECT_TRUE(w.records().isEmpty());
+    EXPECT_EQ(w.f1->Edit1->text(), "/in/a\nb.avi"); // nothing is lost
+}
+
+TEST(TaskListWindow, NotEnoughFreeSpaceAddsNothing) {
+    WindowFixture w;
+    w.f1->EstimationMo = 1e12; // far more than any disk here
+    w.setInput("/in/a.avi", w.home.path("a_PC.avi"));
+    ModalCloser closer;
+    EXPECT_FALSE(w.f1->AjouterTaches());
+    ASSERT_EQ(closer.texts.size(), 1);
+    EXPECT_TRUE(closer.texts[0].startsWith(
+        "There's not enough free space on the destination disk.\nAvailable free space : "));
+    EXPECT_TRUE(closer.texts[0].endsWith("\nFree space needed : 1100000000000 MB"));
+    EXPECT_TRUE(w.records().isEmpty());
+}
+
+TEST(TaskListWindow, RefreshSizesAndWidensTheVisibleList) {
+    WindowFixture w;
+    const QString longPath = "/" + QString(200, 'x');
+    w.f1->RemplacerListeTaches({"/a,/a.avi,x", longPath + "," + longPath + ",x"});
+    EXPECT_EQ(w.f1->ListBox4->height(), 2 * std::max(13, w.f1->ListBox4->sizeHintForRow(0)));
+    w.f1->ListBox4MouseDown();
+    EXPECT_EQ(w.f1->ListBox4->width(), 6 * w.entries()[1].size());
+}

@@ -1,0 +1,52 @@
+// The main window with the controls the task list reads, the progress and
+// completion windows, a private home and a workspace, for window tests.
+#pragma once
+
+#include "app/frame/TForm1.h"
+#include "app/monitor/TForm2.h"
+#include "app/monitor/TForm8.h"
+#include "tests/support/testenv.h"
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// A QApplication for the whole test program.
+void EnsureApplication();
+
+// Accepts every modal box that opens while it lives, keeping their texts.
+class ModalCloser {
+public:
+    ModalCloser();
+    ~ModalCloser();
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
+struct WindowFixture {
+    TestHome home;
+    std::string workspace; // with a trailing "/"
+    std::unique_ptr<TForm1> f1;
+    std::unique_ptr<TForm2> f2;
+    std::unique_ptr<TForm8> f8;
+
+    WindowFixture();
+    ~WindowFixture();
+
+    // Sets the option controls to the values of a plain task.
+    void setPlainOptions();
+    // Names one input and output in the fields.
+    void setInput(const std::string& input, const std::string& output);
+    QStringList records() const;
+    QStringList entries() const;
+};
+
+// Runs the event loop until pred is true or the time is up.
+bool WaitFor(const std::function<bool()>& pred, int milliseconds);

@@ -1,0 +1,234 @@
+// The progress and completion windows, offscreen, fed by values written
+// into the store and by stand-in job processes.
+#include "app/jobs/taskrecord.h"
+#include "common/fileio.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "tests/jobs/windowfixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <QComboBox>
+#include <QSystemTrayIcon>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+const char* kRecord = "/in/%1.avi,%2/%1_PC.avi,12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,"
+                      "160x120,0;0;0;0;0;0;0;0;0;0;0;0;0;25.000,%3";
+
+QString Record(const std::string& dir, const QString& name, int weight) {
+    return QString(kRecord).arg(name, QString::fromStdString(dir)).arg(weight);
+}
+
+void Stage(int etat, int num, const std::string& caption) {
+    Registry reg;
+    reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", std::to_string(etat));
+    reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", std::to_string(num));
+    reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", caption);
+}
+
+void Pos(int p) {
+    Registry().setDword(RegRoot::HKCU, "", "MencoderPos", p);
+}
+
+int JobProcesses(const std::string& workspace) {
+    int n = 0;
+    for (const ProcessInfo& p : ProcessSnapshot())
+        if (IsWorkspaceProcess(p, workspace) && (p.name.find("mencoder") != std::string::npos))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
+    WindowFixture w;
+    const std::string out = w.home.root() + "out";
+    std::filesystem::create_directories(out);
+    w.f1->RemplacerListeTaches({Record(out, "a", 40), Record(out, "b", 100)});
+    w.f1->nbTaches = 2;
+    w.f1->setEnabled(false);
+    w.f2->DebutRun();
+    ASSERT_TRUE(w.f1->toutCompresser());
+    w.f2->Timer1->stop();
+    w.f2->stopper = false;
+    EXPECT_EQ(w.records().size(), 1);
+
+    w.f2->Timer1Timer();
+    EXPECT_EQ(w.f2->ProgressCyl1->value(), 0);
+    EXPECT_TRUE(w.f2->windowTitle().startsWith("0% - "));
+
+    Stage(40, 1, "Encoding streams");
+    w.f2->Timer1Timer();
+    Pos(5000);
+    w.f2->Timer1Timer();
+    EXPECT_EQ(w.f2->ProgressCyl1->value(), 20);
+    EXPECT_EQ(w.f2->Label2->text(), "File being encoded : a_PC.avi");
+    EXPECT_EQ(w.f2->Panels[0]->text(), "Encoding streams (50.00%)");
+    EXPECT_EQ(w.f2->Panels[3]->text(), "Total : 20%");
+
+    // The first task ends with its output written: the next one starts.
+    ASSERT_TRUE(WriteWholeFile(out + "/a_PC.avi", "data"));
+    Stage(40, 5, out + "/a_PC.avi");
+    w.f2->Timer1Timer();
+    EXPECT_TRUE(w.records().isEmpty());
+    EXPECT_EQ(w.f2->Fichier, "b_PC.avi");
+    EXPECT_EQ(w.f2->Suivi.modeogg, 0);
+    EXPECT_NE(ReadWholeFile(w.workspace + "temp.bat")->find("b_PC.avi"), std::string::npos);
+    ASSERT_EQ(w.f2->Resultats.size(), 1u);
+    EXPECT_TRUE(w.f2->Resultats[0].written);
+
+    // 40 -> 100 half done: 70 %. The size shows on the last task.
+    Pos(0);
+    Stage(100, 1, "Encoding streams");
+    w.f2->Timer1Timer();
+    Pos(5000);
+    Registry().setDword(RegRoot::HKCU, "", "MencoderSize", 3);
+    w.f2->Timer1Timer();
+    EXPECT_EQ(w.f2->ProgressCyl1->value(), 70);
+    EXPECT_EQ(w.f2->Panels[2]->text(), "Size: 3 Mo");
+
+    // The second task wrote nothing: the run ends and says so.
+    Stage(100, 5, out + "/b_PC.avi");
+    w.f2->Timer1Timer();
+    EXPECT_FALSE(w.f2->isVisible());
+    EXPECT_FALSE(w.f2->Timer1->isActive());
+    EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
+    EXPECT_EQ(*Registry().getString(RegRoot::HKCU, kSettingsKey, "Stopper"), "oui");
+    EXPECT_TRUE(w.f8->isVisible());
+    EXPECT_EQ(w.f8->Label1->text(), "1 task(s) processed.\nNo output was written for: b_PC.avi");
+    EXPECT_FALSE(w.f8->Memo1->isVisible());
+    EXPECT_TRUE(w.f8->Memo1->toPlainText().contains(">  ./mencoder \"/in/b.avi\""));
+
+    // Viewing shows the report; closing gives the main window back.
+    w.f8->dxButton17Click();
+    EXPECT_TRUE(w.f8->Memo1->isVisible());
+    EXPECT_EQ(w.f8->dxButton17->text(), "Bug report");
+    w.f8->dxButton5Click();
+    EXPECT_TRUE(w.f1->isEnabled());
+    EXPECT_FALSE(w.f8->isVisible());
+}
+
+TEST(ProgressWindow, ShutdownWhenFinishedUsesTheConfiguredCommand) {
+    WindowFixture w;
+    const std::string marker = w.home.path("powered-off");
+    Registry().setString(RegRoot::HKCU, kSettingsKey, "PowerOffCommand",
+                         "touch \"" + marker + "\"");
+    w.f2->DebutRun();
+    w.f2->dxCheckbox3->setChecked(true);
+    w.f2->stopper = false;
+    Stage(100, 1, "Encoding streams");
+    w.f2->Timer1Timer();
+    Stage(100, 5, "/nowhere/x.avi");
+    w.f2->Timer1Timer();
+    EXPECT_TRUE(FileExists(marker));
+    EXPECT_TRUE(w.f2->isVisible()); // it does not close by itself
+    EXPECT_FALSE(w.f8->isVisible());
+    w.f2->Timer1->stop();
+}
+
+TEST(ProgressWindow, StopEndsTheJobProcessesAndKeepsTheFiles) {
+    WindowFixture w;
+    // Stand-ins for the engine and the interpreter, working in the workspace.
+    std::filesystem::copy_file("/bin/sleep", w.workspace + "mencoder");
+    std::filesystem::copy_file("/bin/sleep", w.workspace + "mencodersh");
+    SpawnOptions opts;
+    opts.workingDirectory = w.workspace;
+    const pid_t a = SpawnProcess(w.workspace + "mencoder", {"60"}, opts);
+    const pid_t b = SpawnProcess(w.workspace + "mencodersh", {"60"}, opts);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_TRUE(WaitFor([&] { return JobProcesses(w.workspace) == 2; }, 3000));
+    ASSERT_TRUE(WriteWholeFile(w.workspace + "movarinTaches.txt", "rec\r\n"));
+    ASSERT_TRUE(WriteWholeFile(w.workspace + "2.txt", "a\nb\nc\nd\ne\n"));
+    w.f1->setEnabled(false);
+    w.f2->DebutRun();
+    w.f2->DemarrerSuivi();
+    w.f2->Button1Click();
+    WaitProcess(a);
+    WaitProcess(b);
+    EXPECT_EQ(JobProcesses(w.workspace), 0);
+    EXPECT_FALSE(w.f2->isVisible());
+    EXPECT_FALSE(w.f2->Timer1->isActive());
+    EXPECT_TRUE(stopavantlafin);
+    EXPECT_EQ(*Registry().getString(RegRoot::HKCU, kSettingsKey, "Stopper"), "oui");
+    EXPECT_TRUE(FileExists(w.workspace + "movarinTaches.txt"));
+    EXPECT_TRUE(w.f8->isVisible());
+    EXPECT_TRUE(w.f8->Label1->text().startsWith("0 "));
+    const QString report = w.f8->Memo1->toPlainText();
+    EXPECT_TRUE(report.endsWith("a\nThe encoding process was stopped before the end..."));
+    w.f8->dxButton5Click();
+    EXPECT_TRUE(w.f1->isEnabled());
+}
+
+TEST(ProgressWindow, ClosingUnderTheExitMarkerOnlyShowsTheMainWindow) {
+    WindowFixture w;
+    w.f2->DebutRun();
+    w.f2->DemarrerSuivi();
+    const QString caption = w.f1->windowTitle();
+    w.f1->setWindowTitle("Fermer");
+    w.f2->close();
+    w.f1->setWindowTitle(caption);
+    EXPECT_FALSE(w.f8->isVisible());
+    EXPECT_FALSE(Registry().valueExists(RegRoot::HKCU, kSettingsKey, "Stopper"));
+}
+
+TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
+    WindowFixture w;
+    w.f2->dxCheckbox3->setEnabled(false); // a preview run
+    w.f2->Label2->setEnabled(false);
+    w.f1->setEnabled(false);
+    w.f1->Edit2->setText(QString::fromStdString(w.home.path("missing_PC.avi")));
+    w.f8->show();
+    ASSERT_TRUE(WaitFor([&] { return !w.f8->isVisible(); }, 2000));
+    EXPECT_TRUE(w.f2->dxCheckbox3->isEnabled());
+    EXPECT_TRUE(w.f1->isEnabled());
+    EXPECT_FALSE(w.f1->modeDVD);
+}
+
+TEST(ProgressWindow, PriorityChoiceReachesTheJobProcesses) {
+    WindowFixture w;
+    std::filesystem::copy_file("/bin/sleep", w.workspace + "mencoder");
+    SpawnOptions opts;
+    opts.workingDirectory = w.workspace;
+    const pid_t engine = SpawnProcess(w.workspace + "mencoder", {"30"}, opts);
+    ASSERT_GT(engine, 0);
+    ASSERT_TRUE(WaitFor([&] { return JobProcesses(w.workspace) == 1; }, 3000));
+    w.f2->DebutRun();
+    w.f2->stopper = false;
+    w.f2->Timer1Timer(); // item 0 is the idle class
+    EXPECT_FALSE(w.f2->Suivi.mettreEnIdle);
+    errno = 0;
+    EXPECT_EQ(getpriority(PRIO_PROCESS, engine), 19);
+    w.f2->ComboBox1->setCurrentIndex(2);
+    EXPECT_TRUE(w.f2->Suivi.mettreEnIdle); // applied at the next step
+    w.f2->Timer1->stop();
+    KillProcess("mencoder", w.workspace);
+    WaitProcess(engine);
+}
+
+TEST(ProgressWindow, WithoutATrayTheWindowsAreMinimised) {
+    WindowFixture w;
+    w.f1->show();
+    w.f2->DebutRun();
+    w.f2->futureImage16Click();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_TRUE(w.f2->Iconify);
+        EXPECT_FALSE(w.f2->isVisible());
+    } else {
+        EXPECT_FALSE(w.f2->Iconify);
+        EXPECT_TRUE(w.f2->isMinimized());
+        EXPECT_TRUE(w.f1->isMinimized());
+    }
+    w.f2->Timer3->stop();
+}
