@@ -103,17 +103,6 @@ public:
     bool SupprimerIntermediaire = false;
     qint64 DebutTache = 0; // launch time of the running job, seconds since the epoch
     bool EnChangerListBox4 = false;
-    // Filled by input selection, the track chooser and the device templates;
-    // read here when a task is added or built. Held here until the sections
-    // of their owners declare them (then these lines go).
-    bool modeDVD = false;
-    int nbVobs = 1;
-    QString nb_audio = "0";
-    QString fich_vob;
-    QString sub = " ";
-    QString Framerate = "25.000";
-    QString FourCC = "none";
-    QString AudioFormatTag; // of the last analysed input
     // ===== end jobs =====
 
     // ===== monitor: progress and completion (app/monitor) =====
@@ -302,7 +291,7 @@ public:
     QString nb_audio = "0"; // chosen audio stream id; "0" is the default stream
     QString sub = " ";      // subtitle options for the engine; " " for none
     QString Framerate = "25.000";
-    QString FourCC;         // input FourCC; "none" when the probe found none
+    QString FourCC = "none"; // input FourCC; "none" when the probe found none
     int VidsizeDVD = 0;     // probed duration, seconds
     bool modeDVD = false;   // the input is a DVD title in several parts
     QString fich_vob;       // base path of the title's parts
