@@ -140,8 +140,10 @@ TEST(ProgressWindow, ShutdownWhenFinishedUsesTheConfiguredCommand) {
 TEST(ProgressWindow, StopEndsTheJobProcessesAndKeepsTheFiles) {
     WindowFixture w;
     // Stand-ins for the engine and the interpreter, working in the workspace.
-    std::filesystem::copy_file("/bin/sleep", w.workspace + "mencoder");
-    std::filesystem::copy_file("/bin/sleep", w.workspace + "mencodersh");
+    std::filesystem::copy_file("/bin/sleep", w.workspace + "mencoder",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file("/bin/sleep", w.workspace + "mencodersh",
+                               std::filesystem::copy_options::overwrite_existing);
     SpawnOptions opts;
     opts.workingDirectory = w.workspace;
     const pid_t a = SpawnProcess(w.workspace + "mencoder", {"60"}, opts);
@@ -198,7 +200,8 @@ TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
 
 TEST(ProgressWindow, PriorityChoiceReachesTheJobProcesses) {
     WindowFixture w;
-    std::filesystem::copy_file("/bin/sleep", w.workspace + "mencoder");
+    std::filesystem::copy_file("/bin/sleep", w.workspace + "mencoder",
+                               std::filesystem::copy_options::overwrite_existing);
     SpawnOptions opts;
     opts.workingDirectory = w.workspace;
     const pid_t engine = SpawnProcess(w.workspace + "mencoder", {"30"}, opts);
