@@ -1,3 +1,360 @@
+// The main window's input and output selection and the media probe.
+#include "TForm5.h"
 #include "app/frame/TForm1.h"
+#include "app/frame/qtstrings.h"
+#include "app/lang/language.h"
+#include "common/fileio.h"
+#include "common/words.h"
+#include "inputsel.h"
+#include "uihelpers.h"
 
-void TForm1::connectAnalysis() {}
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QThread>
+
+namespace {
+
+QString Folder(const QString& path) {
+    return Q(ReductionChemin(S(path)));
+}
+
+QString ExistingFileText() {
+    return LangText("Lang_ExistingFile",
+                    "The output file already exists.\nIf you continue, it will be overwritten...");
+}
+
+// The track chooser holds the stream lists. The program creates it at
+// start-up; a main window on its own (as in some tests) gets one of its own.
+TForm5* Chooser(QWidget* owner) {
+    if (TForm5* chooser = Form5())
+        return chooser;
+    return new TForm5(owner);
+}
+
+QString ChooseSubtitlesText() {
+    return LangText("Lang_ChooseSubtitles", "Select a subtitle file");
+}
+
+} // namespace
+
+void TForm1::connectAnalysis() {
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(dxButton2, &QPushButton::clicked, this, &TForm1::dxButton2Click);
+    connect(dxButton21, &QPushButton::clicked, this, &TForm1::dxButton21Click);
+    connect(Edit1, &QLineEdit::textChanged, this, [this] {
+        if (Tag != 1)
+            Edit1Change();
+    });
+    connect(Edit2, &QLineEdit::textChanged, this, [this] {
+        if (Tag != 1)
+            Edit2Change();
+    });
+    connect(Edit3, &QLineEdit::textChanged, this, [this] {
+        if (Tag != 1)
+            Edit3Change();
+    });
+    // Only digits and one decimal point can be typed.
+    Edit3->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), Edit3));
+}
+
+void TForm1::mplayer_VidInfo(const QString& Fichier) {
+    dxButton17->setEnabled(true);
+    dxButton21->setEnabled(true);
+    nb_audio = QStringLiteral("0");
+    TForm5* chooser = Chooser(this);
+    chooser->ListBox1->clear();
+    chooser->ListBox3->clear();
+
+    ScriptRun run = ScriptRun::Finished;
+    const ProbeOutcome probe = ProbeInput(TempRep, Fichier, kProbeTimeoutMs, &run);
+    VidInfo = probe.info;
+    chooser->ListBox1->addItems(probe.audioItems);
+    chooser->ListBox3->addItems(probe.subtitleItems);
+    if (run == ScriptRun::TimedOut) {
+        AnalysisMessage(this, QStringLiteral("Movarin"),
+                        LangText("Lang_ProbeTimedOut",
+                                 "The video analysis took too long and was stopped: the file "
+                                 "may be damaged or unreadable."));
+    } else if (run == ScriptRun::NotStarted) {
+        AnalysisMessage(this, QStringLiteral("Movarin"),
+                        LangText("Lang_ProbeNotStarted",
+                                 "The video analysis could not be started: the engine tools are "
+                                 "missing from the working folder."));
+    }
+    if (!probe.unreadableLine.isEmpty()) {
+        AnalysisMessage(this, QStringLiteral("Movarin"),
+                        LangText("Lang_ProbeNotANumber",
+                                 "The video analysis stopped at a value that is not a number:") +
+                            QStringLiteral("\n") + probe.unreadableLine);
+    }
+
+    if (VidInfo.dsMediaAudioStreams > 1)
+        chooser->ShowMode(TForm5::Mode::Audio);
+
+    const AudioAdaptation audio = AdaptAudioToInput(VidInfo, Device);
+    if (audio.ScrollBar4)
+        ScrollBar4->setValue(*audio.ScrollBar4); // the slider keeps to its minimum
+    if (audio.ScrollBar9)
+        ScrollBar9->setValue(*audio.ScrollBar9);
+
+    Vidsize = VidInfo.dsMediaDuration * 1000;
+    FourCC = VidInfo.dsMediaVideoFourCC;
+    Framerate = FormatFramerate(VidInfo.FPS);
+    if (Edit3->isHidden())
+        Edit3->setText(Framerate);
+    VidsizeDVD = VidInfo.dsMediaDuration;
+}
+
+void TForm1::Button1Click() {
+    MAJDevice();
+    QFileDialog dialog(this, LangSetting("Form1", "OpenDialog1", LangProperty::Title, "Open"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(DialogFilter(QString::fromLatin1(kVideoFileFilter)));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return;
+    ChooseInputs(files);
+}
+
+void TForm1::ChooseInputs(const QStringList& chosen) {
+    QStringList files = chosen;
+    Edit2->clear();
+    Edit1->clear();
+    Lockage = true;
+    const QString first = FirstPartOfTitle(files.first());
+    if (!first.isEmpty())
+        files = QStringList{first};
+
+    Edit1->setText(files.first());
+    for (int check = 0; Lockage; ++check) {
+        if (check >= 60) {
+            AnalysisMessage(this, QStringLiteral("Movarin"),
+                            LangText("Lang_CantOpenFile",
+                                     "Sorry, can't open this file : file format not recognized."));
+            return;
+        }
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+    }
+
+    ListBox5->clear();
+    ListBox5->addItems(files);
+    Edit4->setText(files.join(QStringLiteral(" ; ")));
+
+    const QString base = Edit2->text().isEmpty() ? files.first() : Edit2->text();
+    Edit2->setText(OutputNameFor(base, getShortDevice()));
+
+    if (Edit2->text().size() > 2) {
+        if (OutputExists(Edit2->text()))
+            AnalysisMessage(this, QStringLiteral("Attention !"), ExistingFileText());
+        ListBox6->clear();
+        ListBox6->addItems(OutputNamesFor(files, Folder(Edit2->text()), getShortDevice()));
+        QStringList outputs;
+        for (int i = 0; i < ListBox6->count(); ++i)
+            outputs << ListBox6->item(i)->text();
+        Edit5->setText(outputs.join(QStringLiteral(" ; ")));
+    } else {
+        Edit5->clear();
+    }
+    if (modeDVD)
+        Edit5->setText(Edit2->text());
+}
+
+void TForm1::Edit1Change() {
+    Lockage = true;
+    dxButton11->setEnabled(true);
+    const QString input = Edit1->text();
+    if (input.isEmpty()) {
+        Edit4->clear();
+        ListBox5->clear();
+    }
+    TForm5* chooser = Chooser(this);
+    chooser->ListBox2->clear();
+    dxButton21->setToolTip(ChooseSubtitlesText());
+    nb_audio = QStringLiteral("0");
+    Vidsize = 0;
+
+    if (input.size() > 2) {
+        Crop1 = 0;
+        Crop2 = 0;
+        Coup1 = QStringLiteral(" ");
+        Coup2 = QStringLiteral(" ");
+        if (Edit3->isHidden())
+            Framerate = QStringLiteral("25.000");
+        ScrollBar5->setValue(0);
+
+        VidL = QString::number(LMax);
+        VidH = QString::number(HMax);
+        Vidsize = 1;
+        mplayer_VidInfo(input);
+        if (Vidsize == 0)
+            Vidsize = 1;
+        if (FourCC.size() < 2)
+            FourCC = QStringLiteral("none");
+        const FittedSize size =
+            FitInputSize(VidInfo.dsMediaVideoWidth, VidInfo.dsMediaVideoHeight, LMax, HMax, Device);
+        VidL = QString::number(size.VidL);
+        VidH = QString::number(size.VidH);
+        Label7->setText(LangText("Lang_VideoSize", "Video size") + QStringLiteral(" : ") + VidL +
+                        QStringLiteral("x") + VidH);
+
+        modeDVD = false;
+        if (IsDvdTitle(input)) {
+            ScrollBar5->setValue(36);
+            const QString dir = Folder(input);
+            dxButton11->setEnabled(false);
+            modeDVD = true;
+            fich_vob = TitleBase(input);
+            nbVobs = CountAndRenumberParts(fich_vob);
+            const DvdDescription description = ReadDvdDescription(fich_vob);
+            if (description.present) {
+                if (description.frames)
+                    Vidsize = static_cast<int>(*description.frames * 40);
+                DVDListing();
+                if (!description.name.isEmpty()) {
+                    Edit2->setText(dir + QStringLiteral("/") + description.name +
+                                   QStringLiteral(".avi"));
+                    Edit5->setText(Edit2->text());
+                }
+            } else {
+                DVDListing();
+            }
+        }
+        if (nbVobs < 2 || !modeDVD) {
+            modeDVD = false;
+            dxButton11->setEnabled(true);
+        }
+
+        ScrollBar5Change();
+        if (Edit3->isHidden())
+            Edit3->setText(Framerate);
+        MAJBar();
+        sub = QStringLiteral(" ");
+    }
+
+    Label14->setText(LangText("Form7/Label4.Caption", "Duration :") + QStringLiteral(" ") +
+                     Q(SecondsToString(VidInfo.dsMediaDuration)));
+    MAJTaille();
+    Lockage = false;
+    Crop1 = VidL.toInt();
+    Crop2 = VidH.toInt();
+}
+
+void TForm1::DVDListing() {
+    TForm5* chooser = Chooser(this);
+    QStringList audio;
+    for (int i = 0; i < chooser->ListBox1->count(); ++i)
+        audio << chooser->ListBox1->item(i)->text();
+    const DvdListing listing = RunDvdListing(TempRep, Edit1->text(), audio);
+    if (!listing.read) {
+        AnalysisMessage(this, QStringLiteral("Movarin"),
+                        LangText("Lang_DvdListingFailed",
+                                 "The DVD title could not be listed: its duration and "
+                                 "audio formats are unknown."));
+        return;
+    }
+    VidInfo.dsMediaDuration = listing.durationSeconds;
+    chooser->ListBox2->clear();
+    for (int i = 0; i < audio.size(); ++i)
+        chooser->ListBox1->item(i)->setText(audio[i]);
+    if (listing.hasDuration)
+        Vidsize = listing.durationSeconds * 1000;
+    if (listing.videoComp)
+        VidInfo.dsMediaVideoComp = *listing.videoComp;
+    chooser->ListBox2->addItems(listing.subtitles);
+}
+
+void TForm1::dxButton2Click() {
+    QFileDialog dialog(this, LangSetting("Form1", "SaveDialog1", LangProperty::Title,
+                                         "Save the converted video as"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("avi"));
+    dialog.setDirectory(Repertoire_sortie);
+    dialog.selectFile(Q(DernierComposant(S(Edit2->text()))));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    ChooseOutput(dialog.selectedFiles().first());
+}
+
+void TForm1::ChooseOutput(const QString& path) {
+    const QString old = Edit2->text();
+    Edit2->setText(path);
+    Repertoire_sortie = Folder(path);
+
+    const QString oldChapters = Q(ResolveCase(S(ChapterFileOf(old))));
+    if (!old.isEmpty() && QFile::exists(oldChapters) && oldChapters != ChapterFileOf(path))
+        QFile::rename(oldChapters, ChapterFileOf(path));
+
+    if (path.size() > 2) {
+        if (OutputExists(path))
+            AnalysisMessage(this, QStringLiteral("Attention !"), ExistingFileText());
+        ListBox6->clear();
+        QStringList inputs;
+        for (int i = 0; i < ListBox5->count(); ++i)
+            inputs << ListBox5->item(i)->text();
+        if (inputs.size() == 1)
+            ListBox6->addItem(path);
+        else
+            ListBox6->addItems(OutputNamesFor(inputs, Folder(path), getShortDevice()));
+        QStringList outputs;
+        for (int i = 0; i < ListBox6->count(); ++i)
+            outputs << ListBox6->item(i)->text();
+        Edit5->setText(outputs.join(QStringLiteral(" ; ")));
+    } else {
+        Edit5->clear();
+    }
+}
+
+void TForm1::Edit2Change() {
+    if (Edit2->text().size() < 2)
+        Edit5->clear();
+}
+
+void TForm1::Edit3Change() {
+    if (Edit3->text().size() > 8) {
+        Edit3->setText(Framerate);
+        return;
+    }
+    Framerate = Edit3->text().replace(QLatin1Char(','), QLatin1Char('.'));
+    MAJBar();
+}
+
+void TForm1::dxButton21Click() {
+    TForm5* chooser = Chooser(this);
+    if (modeDVD || IsDvdTitle(Edit1->text())) {
+        if (chooser->ListBox2->count() > 0)
+            chooser->ShowMode(TForm5::Mode::DvdSubtitles);
+        else
+            sub = QStringLiteral(
+                " "); // " " is "none" in the task record; an empty field would vanish
+        return;
+    }
+    if (VidInfo.dsMediaSubStreams > 0) {
+        chooser->ShowMode(TForm5::Mode::EmbeddedSubtitles);
+        return;
+    }
+    const QString file =
+        QFileDialog::getOpenFileName(this, ChooseSubtitlesText(), QString(),
+                                     DialogFilter(QString::fromLatin1(kSubtitleFileFilter)));
+    ChooseSubtitleFile(file);
+}
+
+void TForm1::ChooseSubtitleFile(const QString& file) {
+    if (file.isEmpty()) {
+        dxButton21->setToolTip(ChooseSubtitlesText());
+        return;
+    }
+    sub = ExternalSubtitleOptions(file);
+    dxButton21->setToolTip(file);
+    Chooser(this)->ShowMode(TForm5::Mode::ExternalSubtitleFile);
+}

@@ -4,7 +4,9 @@ namespace {
 TForm7* instance = nullptr;
 }
 
-TForm7* Form7() { return instance; }
+TForm7* Form7() {
+    return instance;
+}
 
 TForm7::TForm7(QWidget* parent) : QWidget(parent) {
     instance = this;

@@ -3,6 +3,7 @@
 // and handlers in its own section below and defines them in its own folder.
 #pragma once
 
+#include "app/analysis/probe.h" // the probe record VidInfo
 #include "app/devices/catalogue.h"
 
 #include <QString>
@@ -102,17 +103,6 @@ public:
     bool SupprimerIntermediaire = false;
     qint64 DebutTache = 0; // launch time of the running job, seconds since the epoch
     bool EnChangerListBox4 = false;
-    // Filled by input selection, the track chooser and the device templates;
-    // read here when a task is added or built. Held here until the sections
-    // of their owners declare them (then these lines go).
-    bool modeDVD = false;
-    int nbVobs = 1;
-    QString nb_audio = "0";
-    QString fich_vob;
-    QString sub = " ";
-    QString Framerate = "25.000";
-    QString FourCC = "none";
-    QString AudioFormatTag; // of the last analysed input
     // ===== end jobs =====
 
     // ===== monitor: progress and completion (app/monitor) =====
@@ -297,6 +287,31 @@ public:
     // ===== analysis: probe, input and output selection (app/analysis) =====
     void connectAnalysis(); // wires the input and output controls
     bool Lockage = false;   // the input analysis is running
+    TVidInfo VidInfo;       // what the last probe found
+    QString nb_audio = "0"; // chosen audio stream id; "0" is the default stream
+    QString sub = " ";      // subtitle options for the engine; " " for none
+    QString Framerate = "25.000";
+    QString FourCC;         // input FourCC; "none" when the probe found none
+    int VidsizeDVD = 0;     // probed duration, seconds
+    bool modeDVD = false;   // the input is a DVD title in several parts
+    QString fich_vob;       // base path of the title's parts
+    int nbVobs = 1;         // number of parts of the DVD title
+    QString Repertoire_sortie; // folder of the last output chosen by browsing
+    // The probe of one input; fills VidInfo and the track chooser's lists.
+    void mplayer_VidInfo(const QString& Fichier);
+    void Button1Click();
+    // Browse steps after the dialog: takes the chosen input files.
+    void ChooseInputs(const QStringList& files);
+    void Edit1Change();
+    void dxButton2Click();
+    // Output browse steps after the dialog: takes the chosen output path.
+    void ChooseOutput(const QString& path);
+    void Edit2Change();
+    void Edit3Change();
+    void dxButton21Click();
+    // Subtitle button steps after the file dialog ("" for cancel).
+    void ChooseSubtitleFile(const QString& file);
+    void DVDListing();
     // ===== end analysis =====
 
     // ===== player (app/player) =====

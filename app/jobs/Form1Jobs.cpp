@@ -307,7 +307,7 @@ bool TForm1::toutCompresser() {
     settings.fontFile = S(FontFile);
     settings.subSize = S(SubSize);
     settings.encoding = S(encoding);
-    settings.audioFormatTag = S(AudioFormatTag);
+    settings.audioFormatTag = S(VidInfo.dsMediaAudioFormatTag);
     EngineJob job;
     std::string error;
     if (!BuildEngineJob(record, settings, &job, &error)) {

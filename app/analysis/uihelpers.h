@@ -1,0 +1,20 @@
+// Window helpers of the analysis: its message boxes (tests put a recorder in
+// place of the box so that no modal window waits for a click) and file
+// dialog filters.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+using AnalysisMessageSink = std::function<void(const QString& title, const QString& text)>;
+
+// Replaces the box by sink (an empty sink brings the box back).
+void SetAnalysisMessageSink(AnalysisMessageSink sink);
+
+void AnalysisMessage(QWidget* parent, const QString& title, const QString& text);
+
+// A filter written "Name|*.a;*.b" as the dialogs here take it, matching
+// names without case: "Name (*.[aA] *.[bB])".
+QString DialogFilter(const QString& filter);

@@ -1,0 +1,535 @@
+// The main window's input analysis and the track chooser on real media made
+// with ffmpeg and dvdauthor, probed by the real engine through the workspace
+// tools, with windows under the offscreen platform.
+#include "app/analysis/TForm5.h"
+#include "app/analysis/inputsel.h"
+#include "app/analysis/probe.h"
+#include "app/analysis/uihelpers.h"
+#include "app/frame/TForm1.h"
+#include "app/frame/qtstrings.h"
+#include "common/fileio.h"
+#include "platform/registry.h"
+#include "tests/support/media.h"
+#include "tests/support/testenv.h"
+
+#include "qtprint.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+QApplication* App() {
+    static int argc = 1;
+    static char name[] = "test_analysis_windows";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return app;
+}
+
+// Copies a built tool into the workspace under the name the program runs it by.
+void CarryTool(const std::string& workspace, const std::string& built, const std::string& name) {
+    const std::string from = ToolsDir() + built;
+    ASSERT_TRUE(QFile::copy(Q(from), Q(workspace + name))) << from;
+    ::chmod((workspace + name).c_str(), 0755);
+}
+
+class AnalysisWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        workspace = home.path("ws/");
+        QDir().mkpath(Q(workspace));
+        CarryTool(workspace, "mencodersh", "mencodersh");
+        CarryTool(workspace, "mplayenc", "mplayer");
+        if (FileExists(ToolsDir() + "vstrip"))
+            CarryTool(workspace, "vstrip", "vstrip");
+        media = home.path("media/");
+        QDir().mkpath(Q(media));
+
+        form1 = std::make_unique<TForm1>(QStringList{});
+        form5 = std::make_unique<TForm5>();
+        form1->Tag = 0;
+        form1->TempRep = Q(workspace);
+        form1->Device = "Pocket PC";
+        form1->LMax = 320;
+        form1->HMax = 240;
+        SetAnalysisMessageSink(
+            [this](const QString& title, const QString& text) { messages << title + ": " + text; });
+    }
+    void TearDown() override {
+        SetAnalysisMessageSink({});
+        form5.reset();
+        form1.reset();
+    }
+
+    QStringList Items(QListWidget* list) {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+
+    TestHome home;
+    std::string workspace, media;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm5> form5;
+    QStringList messages;
+};
+
+} // namespace
+
+TEST_F(AnalysisWindows, WideInputFitsDeviceAndProposesOutput) {
+    const std::string clip = media + "wide clip.avi";
+    ClipSpec spec;
+    spec.width = 720;
+    spec.height = 576;
+    spec.seconds = 3;
+    spec.extraArgs = "-aspect 16:9 -vtag DX50";
+    ASSERT_TRUE(MakeClip(clip, spec));
+
+    form1->ChooseInputs({Q(clip)});
+    EXPECT_EQ(form1->VidInfo.dsMediaVideoWidth, "720");
+    EXPECT_EQ(form1->VidInfo.dsMediaVideoHeight, "405");
+    EXPECT_EQ(form1->VidInfo.dsMediaVideoComp, "DivX 5");
+    EXPECT_EQ(form1->FourCC, "DX50");
+    EXPECT_EQ(form1->VidL, "320");
+    EXPECT_EQ(form1->VidH, "180");
+    EXPECT_EQ(form1->Crop1, 320);
+    EXPECT_EQ(form1->Crop2, 180);
+    EXPECT_TRUE(form1->Label7->text().endsWith(" : 320x180"));
+    EXPECT_EQ(form1->Label14->text(), "Duration : 00:00:03");
+    EXPECT_EQ(form1->Vidsize, 3000);
+    EXPECT_EQ(form1->Framerate, "25.000");
+    EXPECT_EQ(form1->nb_audio, "0");
+    EXPECT_EQ(form1->sub, " ");
+    EXPECT_FALSE(form1->modeDVD);
+    EXPECT_FALSE(form1->Lockage);
+    EXPECT_FALSE(form5->isVisible());
+
+    const QString output = Q(media) + "wide clip_" + form1->getShortDevice() + ".avi";
+    EXPECT_EQ(form1->Edit2->text(), output);
+    EXPECT_EQ(form1->Edit5->text(), output);
+    EXPECT_EQ(form1->Edit4->text(), Q(clip));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+
+    // Choosing it again warns once the output exists; the choice stands.
+    ASSERT_TRUE(WriteWholeFile(S(output), "x"));
+    form1->ChooseInputs({Q(clip)});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Attention !: "));
+    EXPECT_EQ(form1->Edit2->text(), output);
+}
+
+TEST_F(AnalysisWindows, SeveralInputsGetOneOutputEach) {
+    ClipSpec spec;
+    spec.seconds = 1;
+    ASSERT_TRUE(MakeClip(media + "a.avi", spec));
+    ASSERT_TRUE(MakeClip(media + "b.mp4", spec));
+    form1->ChooseInputs({Q(media + "a.avi"), Q(media + "b.mp4")});
+    const QString s = form1->getShortDevice();
+    EXPECT_EQ(Items(form1->ListBox5), QStringList({Q(media + "a.avi"), Q(media + "b.mp4")}));
+    EXPECT_EQ(Items(form1->ListBox6),
+              QStringList({Q(media) + "a_" + s + ".avi", Q(media) + "b_" + s + ".avi"}));
+    EXPECT_EQ(form1->Edit5->text(), Q(media) + "a_" + s + ".avi ; " + Q(media) + "b_" + s + ".avi");
+
+    // Browsing for the output moves the chapter file along and renames every output.
+    const QString outDir = Q(home.path("out"));
+    QDir().mkpath(outDir);
+    ASSERT_TRUE(WriteWholeFile(S(Q(media) + "a_" + s + ".chap"), "chapters"));
+    form1->ChooseOutput(outDir + "/mine.avi");
+    EXPECT_TRUE(QFile::exists(outDir + "/mine.chap"));
+    EXPECT_EQ(form1->Repertoire_sortie, outDir);
+    EXPECT_EQ(Items(form1->ListBox6),
+              QStringList({outDir + "/a_" + s + ".avi", outDir + "/b_" + s + ".avi"}));
+}
+
+TEST_F(AnalysisWindows, TwoLanguagesOpenTheChooserAndSubtitlesAreChosen) {
+    const std::string srt = media + "s.srt";
+    ASSERT_TRUE(WriteWholeFile(srt, "1\n00:00:00,000 --> 00:00:01,000\nHello\n"));
+    const std::string clip = media + "langs.mkv";
+    ASSERT_EQ(RunCapture("ffmpeg", {"-y",
+                                    "-v",
+                                    "error",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "testsrc=size=320x240:rate=25",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=sample_rate=48000",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=frequency=880:sample_rate=48000",
+                                    "-i",
+                                    srt,
+                                    "-i",
+                                    srt,
+                                    "-t",
+                                    "1",
+                                    "-map",
+                                    "0",
+                                    "-map",
+                                    "1",
+                                    "-map",
+                                    "2",
+                                    "-map",
+                                    "3",
+                                    "-map",
+                                    "4",
+                                    "-c:v",
+                                    "mpeg4",
+                                    "-c:a",
+                                    "ac3",
+                                    "-c:s",
+                                    "srt",
+                                    "-metadata:s:a:0",
+                                    "language=eng",
+                                    "-metadata:s:a:1",
+                                    "language=fre",
+                                    "-metadata:s:s:0",
+                                    "language=ger",
+                                    "-metadata:s:s:1",
+                                    "language=spa",
+                                    clip}),
+              0);
+    form1->ChooseInputs({Q(clip)});
+    EXPECT_EQ(Items(form5->ListBox1), QStringList({"Stream 0: eng", "Stream 1: fre"}));
+    EXPECT_EQ(Items(form5->ListBox3), QStringList({"Subtitle 0: ger", "Subtitle 1: spa"}));
+    ASSERT_TRUE(form5->isVisible());
+    EXPECT_FALSE(form1->isEnabled());
+    EXPECT_EQ(form5->height(), 266);
+    EXPECT_EQ(form5->windowTitle(), form5->Label27->text());
+    EXPECT_TRUE(form5->ListBox1->isVisible());
+    EXPECT_FALSE(form5->ListBox3->isVisible());
+    EXPECT_EQ(form5->dxButton1->y(), 179);
+
+    // Nothing selected: apply stays disabled.
+    form5->Timer1Timer();
+    EXPECT_FALSE(form5->dxButton1->isEnabled());
+    form5->ListBox1->setCurrentRow(1);
+    form5->Timer1Timer();
+    EXPECT_TRUE(form5->dxButton1->isEnabled());
+    QTest::mouseClick(form5->dxButton1, Qt::LeftButton);
+    EXPECT_EQ(form1->nb_audio, "1");
+    EXPECT_FALSE(form5->isVisible());
+    EXPECT_TRUE(form1->isEnabled());
+
+    // The subtitle button opens the embedded mode for a file with subtitle streams.
+    form1->dxButton21Click();
+    ASSERT_TRUE(form5->isVisible());
+    EXPECT_EQ(form5->height(), 366);
+    EXPECT_TRUE(form5->ListBox3->isVisible());
+    EXPECT_EQ(form5->dxButton2->y(), 283);
+    EXPECT_EQ(form5->Label11->y(), 191);
+    form5->ListBox3->setCurrentRow(1);
+    form5->Timer1Timer();
+    ASSERT_TRUE(form5->dxButton2->isEnabled());
+    form5->dxButton2Click();
+    EXPECT_EQ(form1->sub, "-sid 1 ");
+    EXPECT_TRUE(form1->isEnabled());
+
+    // A new input resets the stream and subtitle choices.
+    ClipSpec plain;
+    plain.seconds = 1;
+    ASSERT_TRUE(MakeClip(media + "plain.avi", plain));
+    form1->ChooseInputs({Q(media + "plain.avi")});
+    EXPECT_EQ(form1->nb_audio, "0");
+    EXPECT_EQ(form1->sub, " ");
+    EXPECT_FALSE(form5->isVisible());
+    EXPECT_EQ(form5->ListBox1->count(), 1);
+}
+
+TEST_F(AnalysisWindows, LowSampleRatesMoveTheAudioSliders) {
+    const struct {
+        int rate, channels;
+        const char* device;
+        int sb4, sb9;
+    } cases[] = {
+        {22050, 1, "Pocket PC", -1 /* minimum */, 5},
+        {11025, 2, "Pocket PC", -1, 7},
+        {11025, 1, "iRiver H340", 4, 5},
+    };
+    for (const auto& c : cases) {
+        const std::string clip = media + "rate" + std::to_string(c.rate) + ".avi";
+        ClipSpec spec;
+        spec.seconds = 1;
+        spec.sampleRate = c.rate;
+        spec.channels = c.channels;
+        ASSERT_TRUE(MakeClip(clip, spec));
+        form1->Device = c.device;
+        form1->ScrollBar4->setValue(4);
+        form1->ScrollBar9->setValue(5);
+        form1->ChooseInputs({Q(clip)});
+        EXPECT_EQ(form1->VidInfo.dsMediaAudioHertz, QString::number(c.rate));
+        const int expected4 = c.sb4 < 0 ? form1->ScrollBar4->minimum() : c.sb4;
+        EXPECT_EQ(form1->ScrollBar4->value(), expected4) << c.rate << " " << c.device;
+        EXPECT_EQ(form1->ScrollBar9->value(), c.sb9) << c.rate << " " << c.device;
+    }
+}
+
+TEST_F(AnalysisWindows, UnreadableInputsEndQuickly) {
+    const std::string text = media + "notes.avi";
+    ASSERT_TRUE(WriteWholeFile(text, "This is not a video at all.\n"));
+    QElapsedTimer timer;
+    timer.start();
+    form1->ChooseInputs({Q(text)});
+    EXPECT_FALSE(form1->Lockage);
+    EXPECT_EQ(form1->VidInfo.dsMediaVideoWidth, "720");
+    EXPECT_EQ(form1->VidInfo.dsMediaDuration, 60);
+    EXPECT_EQ(form1->FourCC, "UNKNOWN");
+    EXPECT_EQ(form1->VidL, "300"); // the 720x576 default fitted
+    EXPECT_FALSE(form5->isVisible());
+
+    // A truncated file.
+    ClipSpec spec;
+    spec.seconds = 2;
+    ASSERT_TRUE(MakeClip(media + "whole.mkv", spec));
+    const auto whole = ReadWholeFile(media + "whole.mkv");
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_TRUE(WriteWholeFile(media + "cut.mkv", whole->substr(0, whole->size() / 3)));
+    form1->ChooseInputs({Q(media + "cut.mkv")});
+    EXPECT_FALSE(form1->Lockage);
+    EXPECT_LT(timer.elapsed(), 2 * kProbeTimeoutMs);
+
+    // A file the engine blocks on (a pipe nobody writes) is stopped at the limit.
+    const std::string fifo = media + "stuck.avi";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ScriptRun run = ScriptRun::Finished;
+    timer.restart();
+    const ProbeOutcome stuck = ProbeInput(Q(workspace), Q(fifo), 1500, &run);
+    EXPECT_EQ(run, ScriptRun::TimedOut);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(stuck.info.dsMediaFileSize, 0);
+    EXPECT_EQ(stuck.info.dsMediaVideoWidth, "720");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+
+    // Without the workspace tools the defaults stay and the user is told.
+    QFile::remove(Q(workspace + "mencodersh"));
+    form1->ChooseInputs({Q(media + "whole.mkv")});
+    EXPECT_FALSE(form1->Lockage);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("could not be started"));
+    EXPECT_EQ(form1->VidInfo.dsMediaDuration, 60);
+}
+
+TEST_F(AnalysisWindows, NamesWithQuotesAndPercentReachTheEngineWhole) {
+    ClipSpec spec;
+    spec.seconds = 2;
+    spec.width = 352;
+    spec.height = 288;
+    const std::string clip = media + "it's \"100%\" $HOME `x`; a.avi";
+    ASSERT_TRUE(MakeClip(clip, spec));
+    const ProbeOutcome probe = ProbeInput(Q(workspace), Q(clip));
+    EXPECT_EQ(probe.info.dsMediaVideoWidth, "352");
+    EXPECT_EQ(probe.info.dsMediaDuration, 2);
+
+    const std::string newline = media + "two\nlines.avi";
+    ASSERT_TRUE(MakeClip(newline, spec));
+    EXPECT_EQ(ProbeInput(Q(workspace), Q(newline)).info.dsMediaVideoHeight, "288");
+}
+
+TEST_F(AnalysisWindows, ChooserModesAndSettings) {
+    const struct {
+        TForm5::Mode mode;
+        int height, applyTop, fontTop;
+        QListWidget* TForm5::*list;
+    } modes[] = {
+        {TForm5::Mode::Audio, 266, 179, -1, &TForm5::ListBox1},
+        {TForm5::Mode::DvdSubtitles, 266, 179, -1, &TForm5::ListBox2},
+        {TForm5::Mode::EmbeddedSubtitles, 366, 283, 191, &TForm5::ListBox3},
+        {TForm5::Mode::ExternalSubtitleFile, 188, 103, 11, nullptr},
+    };
+    for (const auto& m : modes) {
+        form5->ShowMode(m.mode);
+        EXPECT_EQ(form5->width(), 296);
+        EXPECT_EQ(form5->height(), m.height);
+        EXPECT_FALSE(form1->isEnabled());
+        for (QListWidget* TForm5::*list : {&TForm5::ListBox1, &TForm5::ListBox2, &TForm5::ListBox3})
+            EXPECT_EQ((form5.get()->*list)->isVisible(), list == m.list);
+        EXPECT_EQ(form5->Label11->isVisible(), m.fontTop >= 0);
+        if (m.fontTop >= 0)
+            EXPECT_EQ(form5->Label11->y(), m.fontTop);
+        QPushButton* apply = m.mode == TForm5::Mode::Audio                  ? form5->dxButton1
+                             : m.mode == TForm5::Mode::ExternalSubtitleFile ? form5->dxButton3
+                                                                            : form5->dxButton2;
+        EXPECT_TRUE(apply->isVisible());
+        EXPECT_EQ(apply->y(), m.applyTop);
+        form5->close(); // closing without applying changes nothing
+        EXPECT_TRUE(form1->isEnabled());
+        EXPECT_EQ(form1->nb_audio, "0");
+    }
+
+    // An external subtitle file: options set by the button, drawing options here.
+    form1->ChooseSubtitleFile("/subs/my film.srt");
+    EXPECT_EQ(form1->sub, " -sub \"/subs/my film.srt\" ");
+    EXPECT_EQ(form1->dxButton21->toolTip(), "/subs/my film.srt");
+    ASSERT_TRUE(form5->isVisible());
+    EXPECT_EQ(form5->windowTitle(), "Subtitles");
+    form5->ComboBox3->setCurrentIndex(form5->ComboBox3->findText("5"));
+    form5->ComboBox3Change();
+    form5->ComboBox2->setCurrentIndex(form5->ComboBox2->findText("cp1251"));
+    form5->ComboBox2Change();
+    form5->ChooseFontFile("/fonts/Vera.ttf");
+    form5->dxButton3Click();
+    EXPECT_EQ(form1->SubSize, "5");
+    EXPECT_EQ(form1->encoding, "cp1251");
+    EXPECT_EQ(form1->FontFile, "/fonts/Vera.ttf");
+    Registry reg;
+    EXPECT_EQ(reg.getString(RegRoot::HKCU, kSettingsKey, "Subsize").value_or(""), "5");
+    EXPECT_EQ(reg.getString(RegRoot::HKCU, kSettingsKey, "FontFile2").value_or(""),
+              "/fonts/Vera.ttf");
+    EXPECT_FALSE(form5->isVisible());
+
+    // Cancelling the file dialog keeps the options.
+    form1->ChooseSubtitleFile("");
+    EXPECT_EQ(form1->sub, " -sub \"/subs/my film.srt\" ");
+
+    // The selection was cleared after the button was enabled: no subtitles.
+    form5->ListBox3->addItem("Subtitle 0");
+    form5->ShowMode(TForm5::Mode::EmbeddedSubtitles);
+    form5->ListBox3->setCurrentRow(0);
+    form5->Timer1Timer();
+    ASSERT_TRUE(form5->dxButton2->isEnabled());
+    form5->ListBox3->clearSelection();
+    form5->dxButton2Click();
+    EXPECT_EQ(form1->sub, " ");
+}
+
+TEST_F(AnalysisWindows, FrameRateField) {
+    form1->Edit3->show();
+    form1->Edit3->clear();
+    QTest::keyClicks(form1->Edit3, "23,976");
+    EXPECT_EQ(form1->Edit3->text(), "23976");
+    form1->Edit3->clear();
+    QTest::keyClicks(form1->Edit3, "23.97.6");
+    EXPECT_EQ(form1->Edit3->text(), "23.976");
+    EXPECT_EQ(form1->Framerate, "23.976");
+    form1->Edit3->setText("123456789");
+    EXPECT_EQ(form1->Edit3->text(), "23.976");
+    EXPECT_EQ(form1->Framerate, "23.976");
+}
+
+namespace {
+
+// A DVD title in VIDEO_TS made with ffmpeg and dvdauthor: two AC3 streams.
+bool MakeDvdTitle(const std::string& folder, const std::string& work) {
+    const std::string mpg = work + "title.mpg";
+    if (RunCapture("ffmpeg", {"-y",
+                              "-v",
+                              "error",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "testsrc=size=720x576:rate=25",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "sine=sample_rate=48000",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "sine=frequency=880:sample_rate=48000",
+                              "-t",
+                              "3",
+                              "-map",
+                              "0",
+                              "-map",
+                              "1",
+                              "-map",
+                              "2",
+                              "-target",
+                              "pal-dvd",
+                              "-b:v",
+                              "1500k",
+                              "-c:a",
+                              "ac3",
+                              "-b:a",
+                              "64k",
+                              "-aspect",
+                              "16:9",
+                              mpg}) != 0)
+        return false;
+    ::setenv("VIDEO_FORMAT", "PAL", 1); // the table of contents needs it
+    return RunCapture("dvdauthor", {"-o", folder, "-t", "-v", "pal+16:9", mpg}) == 0 &&
+           RunCapture("dvdauthor", {"-o", folder, "-T"}) == 0;
+}
+
+} // namespace
+
+TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {
+    ASSERT_TRUE(FileExists(ToolsDir() + "vstrip"));
+    const std::string dvd = home.path("dvd");
+    ASSERT_TRUE(MakeDvdTitle(dvd, media));
+    const std::string ts = dvd + "/VIDEO_TS/";
+    // Split the one part at sector boundaries into parts 1, 2 and 4.
+    const auto whole = ReadWholeFile(ts + "VTS_01_1.VOB");
+    ASSERT_TRUE(whole.has_value());
+    const std::size_t sectors = whole->size() / 2048, third = sectors / 3 * 2048;
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_1.VOB", whole->substr(0, third)));
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_2.VOB", whole->substr(third, third)));
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_4.VOB", whole->substr(2 * third)));
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_INFO.txt",
+                               "Title\r\nx\r\nx\r\nx\r\nName: My Film\r\nx\r\nFrames: 75\r\n"));
+
+    form1->ChooseInputs({Q(ts + "VTS_01_2.VOB")});
+    EXPECT_EQ(form1->Edit1->text(), Q(ts + "VTS_01_1.VOB"));
+    EXPECT_EQ(Items(form1->ListBox5), QStringList({Q(ts + "VTS_01_1.VOB")}));
+    EXPECT_TRUE(form1->modeDVD);
+    EXPECT_EQ(form1->nbVobs, 3);
+    EXPECT_EQ(form1->fich_vob, Q(ts + "VTS_01"));
+    EXPECT_TRUE(FileExists(ts + "VTS_01_3.VOB"));
+    EXPECT_FALSE(FileExists(ts + "VTS_01_4.VOB"));
+    EXPECT_FALSE(form1->dxButton11->isEnabled()); // no cutting a title in parts
+    EXPECT_EQ(form1->ScrollBar5->value(), 36);
+
+    // Audio formats and the duration come from the DVD listing.
+    EXPECT_EQ(Items(form5->ListBox1), QStringList({"Stream 128 (AC3)", "Stream 129 (AC3)"}));
+    EXPECT_TRUE(form5->isVisible()); // two audio streams
+    EXPECT_EQ(form1->VidInfo.dsMediaDuration, 3);
+    EXPECT_EQ(form1->Vidsize, 3000);
+    EXPECT_EQ(form1->VidInfo.dsMediaVideoComp, "MPEG-2");
+    EXPECT_EQ(form1->Label14->text(), "Duration : 00:00:03");
+
+    const QString output = Q(ts) + "My Film_" + form1->getShortDevice() + ".avi";
+    EXPECT_EQ(form1->Edit2->text(), output);
+    EXPECT_EQ(form1->Edit5->text(), output);
+
+    form5->ListBox1->setCurrentRow(1);
+    form5->dxButton1Click();
+    EXPECT_EQ(form1->nb_audio, "129");
+
+    // No DVD subtitles: the subtitle button clears the option, opens nothing.
+    form1->sub = "-sid 0 ";
+    form1->dxButton21Click();
+    EXPECT_FALSE(form5->isVisible());
+    EXPECT_EQ(form1->sub, " ");
+    // With DVD subtitles: the chooser gives the IFO and the list position.
+    form5->ListBox2->addItems({"1 en", "2 fr"});
+    form1->dxButton21Click();
+    ASSERT_TRUE(form5->isVisible());
+    EXPECT_TRUE(form5->ListBox2->isVisible());
+    form5->ListBox2->setCurrentRow(1);
+    form5->dxButton2Click();
+    EXPECT_EQ(form1->sub, " -ifo \"" + Q(ts) + "VTS_01_0.IFO\" -sid 1");
+}
+
+TEST(AnalysisDialogs, FiltersMatchWithoutCase) {
+    EXPECT_EQ(DialogFilter("Video file|*.avi;*.mp4"), "Video file (*.[aA][vV][iI] *.[mM][pP]4)");
+    EXPECT_EQ(DialogFilter("Font file|*.ttf"), "Font file (*.[tT][tT][fF])");
+}
