@@ -113,6 +113,17 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    if (from.empty())
+        return text;
+    std::size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return text;
+}
+
 std::string Trim(const std::string& s) {
     const char* blanks = " \t\r\n";
     const std::size_t b = s.find_first_not_of(blanks);

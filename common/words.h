@@ -34,8 +34,12 @@ std::string SecondsToString(long long seconds);
 std::string EscapeParam(const std::string& text);
 
 // ANSI and OEM are both UTF-8 here: the conversions change nothing.
-inline std::string ANSI2ASCII(const std::string& text) { return text; }
-inline std::string ASCII2ANSI(const std::string& text) { return text; }
+inline std::string ANSI2ASCII(const std::string& text) {
+    return text;
+}
+inline std::string ASCII2ANSI(const std::string& text) {
+    return text;
+}
 
 // Writes a script: every "%" doubled, every line ended by CR LF. Returns
 // false and fills error when the file cannot be written.
@@ -44,6 +48,9 @@ bool SaveToOEMFile(const std::vector<std::string>& lines, const std::string& fil
 
 // Splits a text file into lines, accepting LF, CR LF and CR.
 std::vector<std::string> SplitLines(const std::string& text);
+
+// Every occurrence of from replaced by to (from must not be empty).
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
 
 // Trims blanks, tabs and line ends at both ends.
 std::string Trim(const std::string& s);

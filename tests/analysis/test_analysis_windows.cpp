@@ -425,57 +425,10 @@ TEST_F(AnalysisWindows, FrameRateField) {
     EXPECT_EQ(form1->Framerate, "23.976");
 }
 
-namespace {
-
-// A DVD title in VIDEO_TS made with ffmpeg and dvdauthor: two AC3 streams.
-bool MakeDvdTitle(const std::string& folder, const std::string& work) {
-    const std::string mpg = work + "title.mpg";
-    if (RunCapture("ffmpeg", {"-y",
-                              "-v",
-                              "error",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "testsrc=size=720x576:rate=25",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "sine=sample_rate=48000",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "sine=frequency=880:sample_rate=48000",
-                              "-t",
-                              "3",
-                              "-map",
-                              "0",
-                              "-map",
-                              "1",
-                              "-map",
-                              "2",
-                              "-target",
-                              "pal-dvd",
-                              "-b:v",
-                              "1500k",
-                              "-c:a",
-                              "ac3",
-                              "-b:a",
-                              "64k",
-                              "-aspect",
-                              "16:9",
-                              mpg}) != 0)
-        return false;
-    ::setenv("VIDEO_FORMAT", "PAL", 1); // the table of contents needs it
-    return RunCapture("dvdauthor", {"-o", folder, "-t", "-v", "pal+16:9", mpg}) == 0 &&
-           RunCapture("dvdauthor", {"-o", folder, "-T"}) == 0;
-}
-
-} // namespace
-
 TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {
     ASSERT_TRUE(FileExists(ToolsDir() + "vstrip"));
     const std::string dvd = home.path("dvd");
-    ASSERT_TRUE(MakeDvdTitle(dvd, media));
+    ASSERT_TRUE(MakeDvdFolder(dvd, media, {{"ac3", ""}, {"ac3", ""}}));
     const std::string ts = dvd + "/VIDEO_TS/";
     // Split the one part at sector boundaries into parts 1, 2 and 4.
     const auto whole = ReadWholeFile(ts + "VTS_01_1.VOB");

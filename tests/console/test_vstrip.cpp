@@ -5,62 +5,13 @@
 
 #include "common/fileio.h"
 #include "common/words.h"
+#include "tests/support/media.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
-
-// A PAL title of 3 seconds with an English AC-3 and a French MPEG audio
-// stream, in <dir>/VIDEO_TS. False when the tools fail.
-bool MakeDvdFolder(const ConsoleWorkspace& ws, const std::string& dir) {
-    const std::string mpg = ws.home() + "title.mpg";
-    if (RunCapture("ffmpeg", {"-v",
-                              "error",
-                              "-y",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "testsrc=size=720x576:rate=25",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "sine=sample_rate=48000",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "sine=frequency=880:sample_rate=48000",
-                              "-t",
-                              "3",
-                              "-map",
-                              "0",
-                              "-map",
-                              "1",
-                              "-map",
-                              "2",
-                              "-target",
-                              "pal-dvd",
-                              "-b:v",
-                              "1500k",
-                              "-aspect",
-                              "16:9",
-                              "-ac",
-                              "2",
-                              "-c:a:0",
-                              "ac3",
-                              "-c:a:1",
-                              "mp2",
-                              "-b:a:1",
-                              "192k",
-                              mpg}) != 0)
-        return false;
-    ::setenv("VIDEO_FORMAT", "PAL", 1);
-    const bool ok = RunCapture("dvdauthor", {"-o", dir, "-t", "-a", "ac3+en,mp2+fr", mpg}) == 0 &&
-                    RunCapture("dvdauthor", {"-o", dir, "-T"}) == 0;
-    ::unsetenv("VIDEO_FORMAT");
-    return ok;
-}
 
 // The audio ids the engine reports for a part, as the probe sees them.
 std::vector<std::string> EngineAudioIds(const std::string& vob) {
@@ -77,7 +28,7 @@ std::vector<std::string> EngineAudioIds(const std::string& vob) {
 TEST(DvdLister, ListsTheTitleInTheFormsTheAnalysisReads) {
     ConsoleWorkspace ws;
     const std::string dvd = ws.home() + "My DVD; $(x)/";
-    ASSERT_TRUE(MakeDvdFolder(ws, dvd));
+    ASSERT_TRUE(MakeDvdFolder(dvd, ws.home(), {{"ac3", "en"}, {"mp2", "fr"}}));
     const std::string vob = dvd + "VIDEO_TS/VTS_01_1.VOB";
 
     // The one-line listing job, with the IFO name derived in lower case as

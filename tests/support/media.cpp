@@ -22,8 +22,9 @@ std::vector<std::string> Words(const std::string& text) {
 // The end time of the last packet of the first stream of a kind.
 double StreamEnd(const std::string& path, const char* selector) {
     std::string out;
-    RunCapture("ffprobe", {"-v", "error", "-select_streams", selector, "-show_entries",
-                           "packet=pts_time,duration_time", "-of", "csv=p=0", path},
+    RunCapture("ffprobe",
+               {"-v", "error", "-select_streams", selector, "-show_entries",
+                "packet=pts_time,duration_time", "-of", "csv=p=0", path},
                &out);
     double end = 0;
     for (const std::string& line : SplitLines(out)) {
@@ -40,14 +41,19 @@ double StreamEnd(const std::string& path, const char* selector) {
 } // namespace
 
 bool MakeClip(const std::string& path, const ClipSpec& spec) {
-    std::vector<std::string> args = {"-y", "-v", "error", "-f", "lavfi", "-i",
+    std::vector<std::string> args = {"-y",
+                                     "-v",
+                                     "error",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
                                      "testsrc=size=" + std::to_string(spec.width) + "x" +
                                          std::to_string(spec.height) +
                                          ":rate=" + std::to_string(spec.fps)};
     if (spec.audio) {
-        args.insert(args.end(), {"-f", "lavfi", "-i",
-                                 "sine=frequency=440:sample_rate=" +
-                                     std::to_string(spec.sampleRate)});
+        args.insert(args.end(),
+                    {"-f", "lavfi", "-i",
+                     "sine=frequency=440:sample_rate=" + std::to_string(spec.sampleRate)});
     }
     args.insert(args.end(), {"-t", std::to_string(spec.seconds), "-c:v", spec.videoCodec});
     if (spec.audio) {
@@ -63,9 +69,10 @@ bool MakeClip(const std::string& path, const ClipSpec& spec) {
 MediaFacts ProbeMedia(const std::string& path) {
     MediaFacts facts;
     std::string out;
-    RunCapture("ffprobe", {"-v", "error", "-show_entries",
-                           "stream=codec_type,codec_name,codec_tag_string,width,height", "-of",
-                           "csv=p=0", path},
+    RunCapture("ffprobe",
+               {"-v", "error", "-show_entries",
+                "stream=codec_type,codec_name,codec_tag_string,width,height", "-of", "csv=p=0",
+                path},
                &out);
     // One line per stream: codec_name,codec_type,codec_tag_string[,width,height]
     for (const std::string& line : SplitLines(out)) {
@@ -84,7 +91,45 @@ MediaFacts ProbeMedia(const std::string& path) {
     }
     facts.videoSeconds = StreamEnd(path, "v:0");
     facts.audioSeconds = StreamEnd(path, "a:0");
-    facts.decodes = RunCapture("ffmpeg", {"-v", "error", "-xerror", "-i", path, "-f", "null",
-                                          "-"}) == 0;
+    facts.decodes =
+        RunCapture("ffmpeg", {"-v", "error", "-xerror", "-i", path, "-f", "null", "-"}) == 0;
     return facts;
+}
+
+bool MakeDvdFolder(const std::string& folder, const std::string& work,
+                   const std::vector<DvdAudio>& audio) {
+    const std::string mpg = work + (work.empty() || work.back() == '/' ? "" : "/") + "title.mpg";
+    std::vector<std::string> args = {
+        "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25"};
+    for (std::size_t i = 0; i < audio.size(); ++i)
+        args.insert(args.end(),
+                    {"-f", "lavfi", "-i",
+                     "sine=frequency=" + std::to_string(440 * (i + 1)) + ":sample_rate=48000"});
+    args.insert(args.end(), {"-t", "3", "-map", "0"});
+    for (std::size_t i = 0; i < audio.size(); ++i)
+        args.insert(args.end(), {"-map", std::to_string(i + 1)});
+    args.insert(args.end(), {"-target", "pal-dvd", "-b:v", "1500k", "-aspect", "16:9", "-ac", "2"});
+    std::string languages;
+    bool anyLanguage = false;
+    for (std::size_t i = 0; i < audio.size(); ++i) {
+        const std::string n = std::to_string(i);
+        args.insert(args.end(), {"-c:a:" + n, audio[i].codec, "-b:a:" + n,
+                                 audio[i].codec == "mp2" ? "192k" : "64k"});
+        languages += (i ? "," : "") + audio[i].codec +
+                     (audio[i].language.empty() ? "" : "+" + audio[i].language);
+        anyLanguage = anyLanguage || !audio[i].language.empty();
+    }
+    args.push_back(mpg);
+    if (RunCapture("ffmpeg", args) != 0)
+        return false;
+    std::vector<std::string> author = {"-o", folder, "-t", "-v", "pal+16:9"};
+    if (anyLanguage)
+        author.insert(author.end(), {"-a", languages});
+    author.push_back(mpg);
+    // dvdauthor's table of contents needs the TV standard from the environment.
+    ::setenv("VIDEO_FORMAT", "PAL", 1);
+    const bool ok =
+        RunCapture("dvdauthor", author) == 0 && RunCapture("dvdauthor", {"-o", folder, "-T"}) == 0;
+    ::unsetenv("VIDEO_FORMAT");
+    return ok;
 }

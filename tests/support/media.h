@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct ClipSpec {
     int width = 320;
@@ -14,14 +15,14 @@ struct ClipSpec {
     int channels = 2;
     std::string videoCodec = "mpeg4"; // ffmpeg encoder name
     std::string audioCodec = "libmp3lame";
-    std::string extraArgs;            // appended before the output (split on blanks)
+    std::string extraArgs; // appended before the output (split on blanks)
 };
 
 // Makes a clip from ffmpeg's test sources; false when ffmpeg fails.
 bool MakeClip(const std::string& path, const ClipSpec& spec = {});
 
 struct MediaFacts {
-    bool decodes = false;  // a full decode ended without error
+    bool decodes = false; // a full decode ended without error
     int width = 0;
     int height = 0;
     std::string videoCodec; // ffprobe codec_name
@@ -33,3 +34,14 @@ struct MediaFacts {
 };
 
 MediaFacts ProbeMedia(const std::string& path);
+
+struct DvdAudio {
+    std::string codec;    // ffmpeg encoder: "ac3", "mp2"
+    std::string language; // dvdauthor language code, or "" for none
+};
+
+// A 16:9 PAL title of 3 seconds with the given audio streams, authored with
+// dvdauthor into <folder>/VIDEO_TS; work holds the intermediate MPEG file.
+// False when ffmpeg or dvdauthor fails.
+bool MakeDvdFolder(const std::string& folder, const std::string& work,
+                   const std::vector<DvdAudio>& audio);
