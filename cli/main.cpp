@@ -160,13 +160,12 @@ bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& option
         }
         device.ArchosScreen = a.screen.toInt();
     }
-    if (a.settings.isEmpty() || !a.device.isEmpty() || !a.screen.isEmpty()) {
-        OptionState fresh = FreshOptions(device);
-        if (a.settings.isEmpty() || !a.device.isEmpty())
-            options = fresh;
-        else
-            options.videoMax = fresh.videoMax;
-    }
+    // A device chosen after the settings file resets the sliders to its
+    // rule, as choosing it in the window does; the largest output always
+    // follows the final device and screen.
+    const OptionState fresh = FreshOptions(device);
+    if (a.settings.isEmpty() || !a.device.isEmpty())
+        options = fresh;
     return true;
 }
 
@@ -317,6 +316,7 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
         const std::string name = DernierComposant(js.finalOutput);
         std::string lastStage;
         bool finished = false;
+        int idlePolls = 0;
         while (!finished) {
             for (int i = 0; i < 4 && !interrupted; ++i)
                 Pause(100);
@@ -332,6 +332,14 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
             Registry reg;
             const ProgressTracker::Step step = tracker.poll(reg);
             finished = step.taskFinished;
+            // A launcher that died without reporting the end must not keep
+            // the run waiting for ever.
+            idlePolls = RunProcessRunning(ws) ? 0 : idlePolls + 1;
+            if (idlePolls >= 8 && !finished) {
+                Registry last;
+                tracker.poll(last); // the end may have come meanwhile
+                finished = true;
+            }
             const long long elapsed = std::chrono::duration_cast<std::chrono::seconds>(
                                           std::chrono::steady_clock::now() - started)
                                           .count();
