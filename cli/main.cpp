@@ -14,6 +14,7 @@
 #include "app/jobs/taskrecord.h"
 #include "app/monitor/jobstop.h"
 #include "app/monitor/progresschannel.h"
+#include "app/monitor/report.h"
 #include "app/options/optionrules.h"
 #include "app/options/optionstate.h"
 #include "common/fileio.h"

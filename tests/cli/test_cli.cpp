@@ -95,7 +95,7 @@ TEST(Cli, DevicesListEveryBuiltInDevice) {
     EXPECT_NE(out.find("PC\tPC\t"), std::string::npos);
     for (const std::string& line : SplitLines(out))
         if (!line.empty())
-            EXPECT_EQ(CompteMots(line, "\t"), 5) << line;
+            EXPECT_EQ(CompteMots(line, '\t'), 5) << line;
 }
 
 TEST(Cli, ScriptIsTheJobScriptOfTheListsFirstRecord) {
