@@ -120,8 +120,7 @@ bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
 }
 
 // The device and options a fresh start would show, then the arguments.
-bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& options,
-                    QString* error) {
+bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& options, QString* error) {
     device.Device = "Archos AV100/AV300 series";
     const DeviceChoice stored = LireChoixDevice();
     if (stored.opened) {
@@ -185,8 +184,7 @@ bool OpenWorkspace(Workspace& w) {
     Registry registry;
     w.folder = TmpRep(registry);
     QDir().mkpath(w.folder);
-    if (!extraireFichiers(w.folder, w.folder) ||
-        !FileExists(ResolveCase(S(w.folder) + "Stagor"))) {
+    if (!extraireFichiers(w.folder, w.folder) || !FileExists(ResolveCase(S(w.folder) + "Stagor"))) {
         Fail("cannot prepare the workspace " + w.folder);
         return false;
     }
@@ -231,9 +229,8 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
             *error = "cannot read " + file;
             return false;
         }
-        const QString output = a.output.isEmpty()
-                                   ? OutputNameFor(input, device.getShortDevice())
-                                   : Absolute(a.output);
+        const QString output =
+            a.output.isEmpty() ? OutputNameFor(input, device.getShortDevice()) : Absolute(a.output);
         if (HasLineBreak(input) || HasLineBreak(output)) {
             *error = "a file name holds a line break, which cannot reach the encoder: " + file;
             return false;
@@ -262,9 +259,9 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
         in.fourCC =
             probe.info.dsMediaVideoFourCC.size() < 2 ? "none" : probe.info.dsMediaVideoFourCC;
         in.framerate = FormatFramerate(probe.info.FPS);
-        const FittedSize size = FitInputSize(probe.info.dsMediaVideoWidth,
-                                             probe.info.dsMediaVideoHeight, device.LMax,
-                                             device.HMax, device.Device);
+        const FittedSize size =
+            FitInputSize(probe.info.dsMediaVideoWidth, probe.info.dsMediaVideoHeight, device.LMax,
+                         device.HMax, device.Device);
         in.vidL = size.VidL;
         in.vidH = size.VidH;
         records.push_back(MakeTaskRecord(TaskFromOptions(o, device, in)));
@@ -503,10 +500,13 @@ int CmdScript(const Arguments& a) {
         return Fail(error);
     if (records->empty())
         return Fail("the list is empty");
+    // The run weighs the list before it builds the first job.
+    std::string buildError;
+    if (!ApplyWeights(*records, &buildError))
+        return Fail(Q(buildError));
     Registry registry;
     const QString workspace = TmpRep(registry);
     EngineJob job;
-    std::string buildError;
     if (!BuildEngineJob(records->front(), BuildSettingsFor(device, workspace, "UNKNOWN"), &job,
                         &buildError))
         return Fail(Q(buildError));

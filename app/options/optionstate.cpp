@@ -159,8 +159,8 @@ TaskSettings TaskFromOptions(const OptionState& o, const DeviceState& device,
     t.contrast = std::to_string(o.contrast);
     t.brightness = std::to_string(o.brightness);
     t.switches = o.switches;
-    QString rate = o.switches.fixedFps && !o.fixedFrameRate.isEmpty() ? o.fixedFrameRate
-                                                                       : in.framerate;
+    QString rate =
+        o.switches.fixedFps && !o.fixedFrameRate.isEmpty() ? o.fixedFrameRate : in.framerate;
     t.frameRateText = S(rate.replace(',', '.'));
     t.input = S(in.input);
     t.output = S(in.output);

@@ -46,7 +46,7 @@ void ApplyOptionRules(OptionState& options, const DeviceState& device);
 // What "Add" freezes from the options, the device and the analysed input.
 struct AnalysedInput {
     QString input, output;
-    long long vidsize = 1;    // milliseconds
+    long long vidsize = 1; // milliseconds
     QString fourCC = "none";
     QString framerate = "25.000";
     QString audioId = "0";
