@@ -32,6 +32,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <iostream>
 #include <thread>
 #include <unistd.h>
@@ -209,6 +210,33 @@ bool HasLineBreak(const QString& s) {
     return s.contains('\n') || s.contains('\r');
 }
 
+// The probe as the window runs it; the engine's chatter on its error
+// stream (remote-control and decoder notices) would only confuse a user of
+// the console, so it goes nowhere while the probe runs.
+ProbeOutcome QuietProbe(const QString& workspace, const QString& input, ScriptRun* run) {
+    const int saved = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0)
+        ::dup2(null, STDERR_FILENO);
+    ProbeOutcome outcome = ProbeInput(workspace, input, kProbeTimeoutMs, run);
+    if (saved >= 0 && null >= 0)
+        ::dup2(saved, STDERR_FILENO);
+    if (null >= 0)
+        ::close(null);
+    if (saved >= 0)
+        ::close(saved);
+    return outcome;
+}
+
+// The engine printed nothing about the file: every field kept its default.
+bool NothingRecognised(const ProbeOutcome& p) {
+    const TVidInfo defaults;
+    return p.info.dsMediaVideoFourCC == defaults.dsMediaVideoFourCC &&
+           p.info.dsMediaVideoComp == defaults.dsMediaVideoComp &&
+           p.info.dsMediaAudioFormatTag == defaults.dsMediaAudioFormatTag &&
+           p.audioItems.isEmpty() && p.subtitleItems.isEmpty();
+}
+
 // Analyses each input as the window does after browsing and gives the
 // records "Add" would append.
 bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceState& constDevice,
@@ -236,9 +264,13 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
             return false;
         }
         ScriptRun run = ScriptRun::Finished;
-        const ProbeOutcome probe = ProbeInput(workspace, input, kProbeTimeoutMs, &run);
+        const ProbeOutcome probe = QuietProbe(workspace, input, &run);
         if (run != ScriptRun::Finished) {
             *error = "the analysis of " + file + " failed";
+            return false;
+        }
+        if (NothingRecognised(probe)) {
+            *error = "the engine does not recognise " + file + " as a video";
             return false;
         }
         if (!probe.unreadableLine.isEmpty()) {
@@ -407,9 +439,11 @@ int CmdProbe(const Arguments& a) {
     if (!OpenWorkspace(w))
         return kBadUsage;
     ScriptRun run = ScriptRun::Finished;
-    const ProbeOutcome p = ProbeInput(w.folder, input, kProbeTimeoutMs, &run);
+    const ProbeOutcome p = QuietProbe(w.folder, input, &run);
     if (run != ScriptRun::Finished)
         return Fail("the analysis of " + a.files[0] + " failed");
+    if (NothingRecognised(p))
+        return Fail("the engine does not recognise " + a.files[0] + " as a video");
     const TVidInfo& i = p.info;
     auto line = [](const char* name, const QString& value) {
         std::cout << name << ": " << S(value) << "\n";

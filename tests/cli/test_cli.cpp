@@ -61,6 +61,7 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
 
 TEST(Cli, HelpVersionAndBadArguments) {
     TestHome home;
+    ASSERT_TRUE(WriteWholeFile(home.path("notes.txt"), "not a video\n"));
     std::string out, err;
     EXPECT_EQ(RunCli({"--help"}, &out), 0);
     EXPECT_NE(out.find("movarin-cli encode"), std::string::npos);
@@ -80,6 +81,8 @@ TEST(Cli, HelpVersionAndBadArguments) {
         {{"add", home.path("x.avi")}, "--list"},
         {{"probe"}, "one file"},
         {{"encode", "--settings"}, "needs a value"},
+        {{"encode", "--device", "PDA", home.path("notes.txt")}, "does not recognise"},
+        {{"probe", home.path("notes.txt")}, "does not recognise"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunCli(c.args, &out, &err), 2) << c.message;
