@@ -285,15 +285,21 @@ TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
         },
         60000))
         << "the engine never started";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // A second converter finds the workspace held and leaves it alone.
+    std::string out, err;
+    EXPECT_EQ(RunCli({"probe", dir + "long.avi"}, &out, &err), 2);
+    EXPECT_NE(err.find("workspace"), std::string::npos) << err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ::kill(pid, SIGINT);
-    const int status = WaitProcess(pid);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(status, 1);
+    EXPECT_EQ(WaitProcess(pid), 130);
     EXPECT_TRUE(WorkspaceProcesses(workspace).empty());
     const auto left = LoadTaskList(dir + "l.mvr");
     ASSERT_TRUE(left);
     ASSERT_EQ(left->size(), 1u);
     EXPECT_EQ(RecordField((*left)[0], 1), t.input);
     EXPECT_EQ(RecordField((*left)[0], 2), t.output);
+    // Movarin's own resume list is kept too, and the left list runs again.
+    EXPECT_TRUE(FileExists(workspace + "movarinTaches.txt"));
+    EXPECT_EQ(RunCli({"script", "--device", "PC", dir + "l.mvr"}, &out, &err), 0) << err;
+    EXPECT_NE(out.find("long_PC.avi"), std::string::npos);
 }
