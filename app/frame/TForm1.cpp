@@ -172,7 +172,7 @@ void TForm1::FormActivate() {
         if (fermee_)
             return;
         if (reponse == QMessageBox::Yes)
-            ChargerListeTaches(Q(taches));
+            OuvrirListe(Q(taches));
         else
             DeleteFileIfExists(taches);
     }
@@ -191,7 +191,7 @@ void TForm1::FormActivate() {
         ReadConfig(premier);
         break;
     case ArgumentKind::TaskList:
-        ChargerListeTaches(premier);
+        OuvrirListe(premier);
         break;
     case ArgumentKind::Video:
         OuvrirVideo(premier);
@@ -203,16 +203,6 @@ void TForm1::FormActivate() {
 
     ChangerListBox4();
     activationEnCours_ = false;
-}
-
-void TForm1::ChargerListeTaches(const QString& fileName) {
-    const auto text = ReadWholeFile(S(fileName));
-    if (!text) {
-        QMessageBox::warning(this, "Movarin",
-                             QStringLiteral("Cannot open file \"") + fileName + "\"");
-        return;
-    }
-    RemplacerListeTaches(ToQtLines(SplitLines(*text)));
 }
 
 void TForm1::OuvrirVideo(const QString& fileName) {

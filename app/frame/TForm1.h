@@ -49,7 +49,7 @@ public:
     int Fois = 0;
     int Tag = 1; // build flag: 1 until the window is first shown
 
-    bool Abandon = false;             // the workspace prompt was cancelled: the program ends
+    bool Abandon = false; // the workspace prompt was cancelled: the program ends
 
     void FormCreate();
     void FormActivate();
@@ -57,8 +57,6 @@ public:
     // the workspace and removes the progress values.
     void FormClose();
     void dxButton5Click();
-    // Replaces the task list by the lines of a task-list file.
-    void ChargerListeTaches(const QString& fileName);
     // An input video named on the command line, as if the user had chosen it.
     void OuvrirVideo(const QString& fileName);
 
@@ -121,83 +119,83 @@ public:
     QScrollBar* ScrollBar7 = nullptr; // contrast
     QScrollBar* ScrollBar8 = nullptr; // audio bit rate spinner
     QScrollBar* ScrollBar9 = nullptr; // sample rate spinner
-    QLabel* Label1 = nullptr;  // input caption
-    QLabel* Label2 = nullptr;  // output caption
-    QLabel* Label3 = nullptr;  // quality heading
-    QLabel* Label4 = nullptr;  // video quality caption
-    QLabel* Label5 = nullptr;  // video quality position
-    QLabel* Label6 = nullptr;  // picture and sound heading
-    QLabel* Label7 = nullptr;  // output size
-    QLabel* Label8 = nullptr;  // size estimate
-    QLabel* Label9 = nullptr;  // brightness position
-    QLabel* Label10 = nullptr; // saturation caption
-    QLabel* Label11 = nullptr; // advanced options heading
-    QLabel* Label12 = nullptr; // audio quality caption
-    QLabel* Label13 = nullptr; // audio quality position
-    QLabel* Label14 = nullptr; // input duration
-    QLabel* Label15 = nullptr; // resolution choice
-    QLabel* Label16 = nullptr; // brightness caption
-    QLabel* Label17 = nullptr; // task list heading
-    QLabel* Label18 = nullptr; // volume position
-    QLabel* Label19 = nullptr; // volume caption
-    QLabel* Label21 = nullptr; // saturation distance from neutral
-    QLabel* Label22 = nullptr; // tools heading
-    QLabel* Label24 = nullptr; // contrast caption
-    QLabel* Label25 = nullptr; // contrast position
-    QLabel* Label27 = nullptr; // device caption
-    QLabel* Label28 = nullptr; // orientation caption
-    QLabel* Label29 = nullptr; // saturation sign
-    QLabel* Label30 = nullptr; // audio panel link
-    QLabel* Label32 = nullptr; // sample rate unit
-    QLabel* Label33 = nullptr; // bit rate unit
-    QLabel* Label36 = nullptr; // resolution hint
+    QLabel* Label1 = nullptr;         // input caption
+    QLabel* Label2 = nullptr;         // output caption
+    QLabel* Label3 = nullptr;         // quality heading
+    QLabel* Label4 = nullptr;         // video quality caption
+    QLabel* Label5 = nullptr;         // video quality position
+    QLabel* Label6 = nullptr;         // picture and sound heading
+    QLabel* Label7 = nullptr;         // output size
+    QLabel* Label8 = nullptr;         // size estimate
+    QLabel* Label9 = nullptr;         // brightness position
+    QLabel* Label10 = nullptr;        // saturation caption
+    QLabel* Label11 = nullptr;        // advanced options heading
+    QLabel* Label12 = nullptr;        // audio quality caption
+    QLabel* Label13 = nullptr;        // audio quality position
+    QLabel* Label14 = nullptr;        // input duration
+    QLabel* Label15 = nullptr;        // resolution choice
+    QLabel* Label16 = nullptr;        // brightness caption
+    QLabel* Label17 = nullptr;        // task list heading
+    QLabel* Label18 = nullptr;        // volume position
+    QLabel* Label19 = nullptr;        // volume caption
+    QLabel* Label21 = nullptr;        // saturation distance from neutral
+    QLabel* Label22 = nullptr;        // tools heading
+    QLabel* Label24 = nullptr;        // contrast caption
+    QLabel* Label25 = nullptr;        // contrast position
+    QLabel* Label27 = nullptr;        // device caption
+    QLabel* Label28 = nullptr;        // orientation caption
+    QLabel* Label29 = nullptr;        // saturation sign
+    QLabel* Label30 = nullptr;        // audio panel link
+    QLabel* Label32 = nullptr;        // sample rate unit
+    QLabel* Label33 = nullptr;        // bit rate unit
+    QLabel* Label36 = nullptr;        // resolution hint
     QLabel* LabelURL4 = nullptr;
-    QLabel* StaticText1 = nullptr; // sample rate
-    QLabel* StaticText2 = nullptr; // audio bit rate
-    QLabel* StaticText3 = nullptr; // "Mono" / "Stereo"
-    QLineEdit* Edit1 = nullptr; // input path (hidden)
-    QLineEdit* Edit2 = nullptr; // output path (hidden)
-    QLineEdit* Edit3 = nullptr; // frame rate
-    QLineEdit* Edit4 = nullptr; // chosen inputs
-    QLineEdit* Edit5 = nullptr; // output names
-    QListWidget* ListBox1 = nullptr; // task records (hidden)
-    QListWidget* ListBox4 = nullptr; // visible task list
-    QListWidget* ListBox5 = nullptr; // chosen inputs (hidden)
-    QListWidget* ListBox6 = nullptr; // output names (hidden)
-    QPushButton* Button1 = nullptr;    // browse for the input
-    QPushButton* dxButton1 = nullptr;  // encode now
-    QPushButton* dxButton2 = nullptr;  // browse for the output
-    QPushButton* dxButton3 = nullptr;  // add to the list
-    QPushButton* dxButton4 = nullptr;  // encode all
-    QPushButton* dxButton5 = nullptr;  // exit
-    QPushButton* dxButton6 = nullptr;  // resize
-    QPushButton* dxButton7 = nullptr;  // open a task list
-    QPushButton* dxButton8 = nullptr;  // delete the selected task
-    QPushButton* dxButton9 = nullptr;  // clear the task list
-    QPushButton* dxButton10 = nullptr; // save the task list
-    QPushButton* dxButton11 = nullptr; // cut
-    QPushButton* dxButton12 = nullptr; // resynchronise
-    QPushButton* dxButton13 = nullptr; // play an encoded file
-    QPushButton* dxButton14 = nullptr; // advanced options / task list
-    QPushButton* dxButton15 = nullptr; // help
-    QPushButton* dxButton16 = nullptr; // preview
-    QPushButton* dxButton17 = nullptr; // input information
-    QPushButton* dxButton19 = nullptr; // load settings
-    QPushButton* dxButton20 = nullptr; // save settings
-    QPushButton* dxButton21 = nullptr; // subtitles
-    QPushButton* dxButton23 = nullptr; // donation
-    QCheckBox* dxCheckbox1 = nullptr;  // two-pass
-    QCheckBox* dxCheckbox2 = nullptr;  // fixed frame rate
-    QCheckBox* dxCheckbox3 = nullptr;  // no audio
-    QCheckBox* dxCheckbox6 = nullptr;  // audio copy
-    QCheckBox* dxCheckbox7 = nullptr;  // IVTC
-    QCheckBox* dxCheckbox8 = nullptr;  // deinterlace
-    QCheckBox* dxCheckbox9 = nullptr;  // VHQ
-    QCheckBox* dxCheckbox10 = nullptr; // XviD
-    QCheckBox* dxCheckbox12 = nullptr; // B-frames
-    QCheckBox* sCheckBox1 = nullptr;   // video copy
-    QCheckBox* sCheckBox2 = nullptr;   // live effect
-    QCheckBox* sCheckBox3 = nullptr;   // audio normalisation
+    QLabel* StaticText1 = nullptr;        // sample rate
+    QLabel* StaticText2 = nullptr;        // audio bit rate
+    QLabel* StaticText3 = nullptr;        // "Mono" / "Stereo"
+    QLineEdit* Edit1 = nullptr;           // input path (hidden)
+    QLineEdit* Edit2 = nullptr;           // output path (hidden)
+    QLineEdit* Edit3 = nullptr;           // frame rate
+    QLineEdit* Edit4 = nullptr;           // chosen inputs
+    QLineEdit* Edit5 = nullptr;           // output names
+    QListWidget* ListBox1 = nullptr;      // task records (hidden)
+    QListWidget* ListBox4 = nullptr;      // visible task list
+    QListWidget* ListBox5 = nullptr;      // chosen inputs (hidden)
+    QListWidget* ListBox6 = nullptr;      // output names (hidden)
+    QPushButton* Button1 = nullptr;       // browse for the input
+    QPushButton* dxButton1 = nullptr;     // encode now
+    QPushButton* dxButton2 = nullptr;     // browse for the output
+    QPushButton* dxButton3 = nullptr;     // add to the list
+    QPushButton* dxButton4 = nullptr;     // encode all
+    QPushButton* dxButton5 = nullptr;     // exit
+    QPushButton* dxButton6 = nullptr;     // resize
+    QPushButton* dxButton7 = nullptr;     // open a task list
+    QPushButton* dxButton8 = nullptr;     // delete the selected task
+    QPushButton* dxButton9 = nullptr;     // clear the task list
+    QPushButton* dxButton10 = nullptr;    // save the task list
+    QPushButton* dxButton11 = nullptr;    // cut
+    QPushButton* dxButton12 = nullptr;    // resynchronise
+    QPushButton* dxButton13 = nullptr;    // play an encoded file
+    QPushButton* dxButton14 = nullptr;    // advanced options / task list
+    QPushButton* dxButton15 = nullptr;    // help
+    QPushButton* dxButton16 = nullptr;    // preview
+    QPushButton* dxButton17 = nullptr;    // input information
+    QPushButton* dxButton19 = nullptr;    // load settings
+    QPushButton* dxButton20 = nullptr;    // save settings
+    QPushButton* dxButton21 = nullptr;    // subtitles
+    QPushButton* dxButton23 = nullptr;    // donation
+    QCheckBox* dxCheckbox1 = nullptr;     // two-pass
+    QCheckBox* dxCheckbox2 = nullptr;     // fixed frame rate
+    QCheckBox* dxCheckbox3 = nullptr;     // no audio
+    QCheckBox* dxCheckbox6 = nullptr;     // audio copy
+    QCheckBox* dxCheckbox7 = nullptr;     // IVTC
+    QCheckBox* dxCheckbox8 = nullptr;     // deinterlace
+    QCheckBox* dxCheckbox9 = nullptr;     // VHQ
+    QCheckBox* dxCheckbox10 = nullptr;    // XviD
+    QCheckBox* dxCheckbox12 = nullptr;    // B-frames
+    QCheckBox* sCheckBox1 = nullptr;      // video copy
+    QCheckBox* sCheckBox2 = nullptr;      // live effect
+    QCheckBox* sCheckBox3 = nullptr;      // audio normalisation
     QPushButton* futureImage4 = nullptr;  // orientation "Gauche"
     QPushButton* futureImage5 = nullptr;  // orientation "Normal"
     QPushButton* futureImage6 = nullptr;  // orientation "Droite"
@@ -206,20 +204,20 @@ public:
     QPushButton* futureImage18 = nullptr; // resolution choice 1
     QPushButton* futureImage19 = nullptr; // resolution choice 2
     QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanel[10] = {}; // the ten panels of StatusBar1
-    QFrame* sPanel1 = nullptr;    // input and output
-    QFrame* sPanel2 = nullptr;    // quality
-    QFrame* sPanel3 = nullptr;    // picture and sound
-    QFrame* sPanel4 = nullptr;    // tools
-    QFrame* sPanel5 = nullptr;    // task-list panel
-    QFrame* Panel8 = nullptr;     // advanced audio panel
+    QLabel* StatusPanel[10] = {};   // the ten panels of StatusBar1
+    QFrame* sPanel1 = nullptr;      // input and output
+    QFrame* sPanel2 = nullptr;      // quality
+    QFrame* sPanel3 = nullptr;      // picture and sound
+    QFrame* sPanel4 = nullptr;      // tools
+    QFrame* sPanel5 = nullptr;      // task-list panel
+    QFrame* Panel8 = nullptr;       // advanced audio panel
     QScrollArea* Panel10 = nullptr; // scroll box of the visible task list
-    QFrame* Shape5 = nullptr;     // task buttons bar
-    QFrame* Shape6 = nullptr;     // device and advanced options, under sPanel5
-    QTimer* Timer1 = nullptr;     // task-list panel closing
-    QTimer* Timer2 = nullptr;     // task-list panel opening
-    QTimer* Timer3 = nullptr;     // audio panel opening
-    QTimer* Timer4 = nullptr;     // audio panel closing
+    QFrame* Shape5 = nullptr;       // task buttons bar
+    QFrame* Shape6 = nullptr;       // device and advanced options, under sPanel5
+    QTimer* Timer1 = nullptr;       // task-list panel closing
+    QTimer* Timer2 = nullptr;       // task-list panel opening
+    QTimer* Timer3 = nullptr;       // audio panel opening
+    QTimer* Timer4 = nullptr;       // audio panel closing
     void MAJCheckboxes();
     void MAJBar();
     void connectOptions(); // wires the option controls
@@ -291,11 +289,11 @@ public:
     QString nb_audio = "0"; // chosen audio stream id; "0" is the default stream
     QString sub = " ";      // subtitle options for the engine; " " for none
     QString Framerate = "25.000";
-    QString FourCC = "none"; // input FourCC; "none" when the probe found none
-    int VidsizeDVD = 0;     // probed duration, seconds
-    bool modeDVD = false;   // the input is a DVD title in several parts
-    QString fich_vob;       // base path of the title's parts
-    int nbVobs = 1;         // number of parts of the DVD title
+    QString FourCC = "none";   // input FourCC; "none" when the probe found none
+    int VidsizeDVD = 0;        // probed duration, seconds
+    bool modeDVD = false;      // the input is a DVD title in several parts
+    QString fich_vob;          // base path of the title's parts
+    int nbVobs = 1;            // number of parts of the DVD title
     QString Repertoire_sortie; // folder of the last output chosen by browsing
     // The probe of one input; fills VidInfo and the track chooser's lists.
     void mplayer_VidInfo(const QString& Fichier);

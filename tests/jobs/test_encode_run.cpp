@@ -135,10 +135,21 @@ TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
         w.f8->Memo1->toPlainText().endsWith("The encoding process was stopped before the end..."));
     w.f8->dxButton5Click();
 
-    // The next start offers the interrupted task: its lists come back from
-    // the persistence file.
-    w.f1->RemplacerListeTaches(QStringList{QString::fromStdString((*saved)[0])});
-    EXPECT_EQ(w.entries(), QStringList{QString::fromStdString(VisibleEntryFromRecord(record))});
+    // The next start offers the interrupted task; answering yes reloads it.
+    w.f8.reset();
+    w.f2.reset();
+    w.f1.reset();
+    TForm1 again(QStringList{});
+    TForm2 progress;
+    TForm8 completion;
+    {
+        ModalCloser closer; // answers yes
+        again.FormActivate();
+        ASSERT_EQ(closer.texts.size(), 1);
+    }
+    ASSERT_EQ(again.ListBox1->count(), 1);
+    EXPECT_EQ(again.ListBox1->item(0)->text().toStdString(), (*saved)[0]);
+    EXPECT_EQ(again.ListBox4->count(), 1);
 }
 
 TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {

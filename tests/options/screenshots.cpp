@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
 #include <QThread>
@@ -59,7 +60,10 @@ int main(int argc, char* argv[]) {
 
     TForm1 form1(QStringList{});
     TForm11 form11;
-    if (argc > 2)
+    // The start-up prompt would disable the main window; the chooser is shot
+    // on its own below.
+    form1.Timer5->stop();
+    if (argc > 2 && !QFileInfo::exists(form1.TempRep + "PDA_gauche.bmp"))
         form1.TempRep = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
     form1.ChargerImagesIndicateurs();
     form1.show();
