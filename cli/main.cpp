@@ -141,7 +141,7 @@ bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& option
         ApplySettingsFile(options, device, LireFichierReglages(Absolute(a.settings)));
     }
     if (!a.device.isEmpty()) {
-        if (!FindDevice(a.device)) {
+        if (!FindDevice(a.device) && LegacyDeviceName(a.device).isEmpty()) {
             *error = "unknown device \"" + a.device + "\" (see movarin-cli devices)";
             return false;
         }
