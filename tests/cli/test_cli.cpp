@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -31,6 +32,10 @@ std::string Cli() {
 
 int RunCli(const std::vector<std::string>& args, std::string* out = nullptr,
            std::string* err = nullptr) {
+    // The converter needs no display: it runs with none.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
     return RunCapture(Cli(), args, out, err);
 }
 
@@ -273,6 +278,8 @@ TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
     SpawnOptions options;
     options.stdoutFile = dir + "out.txt";
     options.stderrFile = dir + "err.txt";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
     const pid_t pid = SpawnProcess(Cli(), {"run", "--device", "PC", dir + "l.mvr"}, options);
     ASSERT_GT(pid, 0);
     const std::string workspace = Workspace();
