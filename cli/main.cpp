@@ -1,0 +1,651 @@
+// movarin-cli: Movarin's converter for scripts and machines without a
+// display. Every decision (device, options, probe, fitting, records, engine
+// command, job script, launcher, progress) is the core's; this file only
+// reads arguments and prints.
+#include "app/analysis/inputsel.h"
+#include "app/analysis/probe.h"
+#include "app/devices/catalogue.h"
+#include "app/frame/instance.h"
+#include "app/frame/qtstrings.h"
+#include "app/frame/startup.h"
+#include "app/frame/workspace.h"
+#include "app/jobs/commandbuilder.h"
+#include "app/jobs/jobscript.h"
+#include "app/jobs/taskrecord.h"
+#include "app/monitor/jobstop.h"
+#include "app/monitor/progresschannel.h"
+#include "app/monitor/report.h"
+#include "app/options/optionrules.h"
+#include "app/options/optionstate.h"
+#include "common/fileio.h"
+#include "common/words.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <iostream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kOk = 0, kTaskFailed = 1, kBadUsage = 2;
+const char* const kPersistence = "movarinTaches.txt";
+
+volatile std::sig_atomic_t interrupted = 0;
+void OnInterrupt(int) {
+    interrupted = 1;
+}
+
+const char* const kUsage =
+    "Usage: movarin-cli devices\n"
+    "       movarin-cli probe FILE\n"
+    "       movarin-cli add --list LIST.mvr [options] [-o OUTPUT] INPUT...\n"
+    "       movarin-cli script [options] [--preview] LIST.mvr\n"
+    "       movarin-cli run [options] LIST.mvr\n"
+    "       movarin-cli encode [options] [-o OUTPUT] INPUT...\n"
+    "Options:\n"
+    "  --settings FILE.mvrx   load a settings file as the load button does\n"
+    "  --device NAME          a device of `movarin-cli devices`\n"
+    "  --orientation Normal|Droite|Gauche\n"
+    "  --screen 0|1|2         resolution choice\n"
+    "  --help, --version\n"
+    "Exit status: 0 every output written, 1 a task failed, 2 bad arguments or files,\n"
+    "or the workspace is held by Movarin.\n";
+
+struct Arguments {
+    QString command;
+    QString settings, device, orientation, screen, list, output;
+    bool preview = false;
+    QStringList files;
+};
+
+int Fail(const QString& message) {
+    std::cerr << "movarin-cli: " << S(message) << "\n";
+    return kBadUsage;
+}
+
+QString Absolute(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
+    if (args.isEmpty()) {
+        *error = "no command given (see --help)";
+        return false;
+    }
+    a.command = args[0];
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        auto value = [&](QString& into) {
+            if (i + 1 >= args.size()) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        if (arg == "--settings" || arg == "--device" || arg == "--orientation" ||
+            arg == "--screen" || arg == "--list" || arg == "-o") {
+            QString& into = arg == "--settings"      ? a.settings
+                            : arg == "--device"      ? a.device
+                            : arg == "--orientation" ? a.orientation
+                            : arg == "--screen"      ? a.screen
+                            : arg == "--list"        ? a.list
+                                                     : a.output;
+            if (!value(into))
+                return false;
+        } else if (arg == "--preview") {
+            a.preview = true;
+        } else if (arg == "--") {
+            for (++i; i < args.size(); ++i)
+                a.files << args[i];
+        } else if (arg.startsWith('-') && arg.size() > 1) {
+            *error = "unknown option " + arg;
+            return false;
+        } else {
+            a.files << arg;
+        }
+    }
+    return true;
+}
+
+// The device and options a fresh start would show, then the arguments.
+bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& options, QString* error) {
+    device.Device = "Archos AV100/AV300 series";
+    const DeviceChoice stored = LireChoixDevice();
+    if (stored.opened) {
+        if (stored.Device)
+            device.Device = *stored.Device;
+        if (stored.Orientation)
+            device.Orientation = *stored.Orientation;
+        if (stored.ArchosScreen)
+            device.ArchosScreen = *stored.ArchosScreen;
+    }
+    if (!a.settings.isEmpty()) {
+        if (!QFileInfo(a.settings).isFile()) {
+            *error = "cannot read settings file " + a.settings;
+            return false;
+        }
+        options = FreshOptions(device);
+        ApplySettingsFile(options, device, LireFichierReglages(Absolute(a.settings)));
+    }
+    if (!a.device.isEmpty()) {
+        if (!FindDevice(a.device) && LegacyDeviceName(a.device).isEmpty()) {
+            *error = "unknown device \"" + a.device + "\" (see movarin-cli devices)";
+            return false;
+        }
+        device.Device = a.device;
+    }
+    if (!a.orientation.isEmpty()) {
+        if (a.orientation != "Normal" && a.orientation != "Droite" && a.orientation != "Gauche") {
+            *error = "orientation must be Normal, Droite or Gauche";
+            return false;
+        }
+        device.Orientation = a.orientation;
+    }
+    if (!a.screen.isEmpty()) {
+        if (a.screen != "0" && a.screen != "1" && a.screen != "2") {
+            *error = "screen must be 0, 1 or 2";
+            return false;
+        }
+        device.ArchosScreen = a.screen.toInt();
+    }
+    // A device chosen after the settings file resets the sliders to its
+    // rule, as choosing it in the window does; the largest output always
+    // follows the final device and screen.
+    const OptionState fresh = FreshOptions(device);
+    if (a.settings.isEmpty() || !a.device.isEmpty())
+        options = fresh;
+    return true;
+}
+
+// Takes the per-user lock Movarin holds while it runs, prepares the
+// workspace and makes it current.
+struct Workspace {
+    SingleInstance lock;
+    QString folder;
+};
+
+bool OpenWorkspace(Workspace& w) {
+    if (!w.lock.lock()) {
+        Fail("Movarin or another movarin-cli is using the workspace; try again when it ends");
+        return false;
+    }
+    Registry registry;
+    w.folder = TmpRep(registry);
+    QDir().mkpath(w.folder);
+    if (!extraireFichiers(w.folder, w.folder) || !FileExists(ResolveCase(S(w.folder) + "Stagor"))) {
+        Fail("cannot prepare the workspace " + w.folder);
+        return false;
+    }
+    return true;
+}
+
+BuildSettings BuildSettingsFor(const DeviceState& device, const QString& workspace,
+                               const QString& audioFormatTag) {
+    Registry registry;
+    BuildSettings b;
+    b.device = S(device.Device);
+    b.orientation = S(device.Orientation);
+    QString subSize;
+    b.fontFile = S(FntFile(registry, workspace, &subSize));
+    b.subSize = S(subSize);
+    b.encoding = S(EncodingPourLocale(PosixLocale()));
+    b.audioFormatTag = S(audioFormatTag);
+    return b;
+}
+
+bool HasLineBreak(const QString& s) {
+    return s.contains('\n') || s.contains('\r');
+}
+
+// The probe as the window runs it; the engine's chatter on its error
+// stream (remote-control and decoder notices) would only confuse a user of
+// the console, so it goes nowhere while the probe runs.
+ProbeOutcome QuietProbe(const QString& workspace, const QString& input, ScriptRun* run) {
+    const int saved = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0)
+        ::dup2(null, STDERR_FILENO);
+    ProbeOutcome outcome = ProbeInput(workspace, input, kProbeTimeoutMs, run);
+    if (saved >= 0 && null >= 0)
+        ::dup2(saved, STDERR_FILENO);
+    if (null >= 0)
+        ::close(null);
+    if (saved >= 0)
+        ::close(saved);
+    return outcome;
+}
+
+// The engine printed nothing about the file: every field kept its default.
+bool NothingRecognised(const ProbeOutcome& p) {
+    const TVidInfo defaults;
+    return p.info.dsMediaVideoFourCC == defaults.dsMediaVideoFourCC &&
+           p.info.dsMediaVideoComp == defaults.dsMediaVideoComp &&
+           p.info.dsMediaAudioFormatTag == defaults.dsMediaAudioFormatTag &&
+           p.audioItems.isEmpty() && p.subtitleItems.isEmpty();
+}
+
+// Analyses each input as the window does after browsing and gives the
+// records "Add" would append.
+bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceState& constDevice,
+                   OptionState options, std::vector<std::string>& records, QString* audioTag,
+                   QString* error) {
+    DeviceState device = constDevice;
+    if (a.files.isEmpty()) {
+        *error = "no input given";
+        return false;
+    }
+    if (!a.output.isEmpty() && a.files.size() > 1) {
+        *error = "-o names the output of a single input";
+        return false;
+    }
+    for (const QString& file : a.files) {
+        const QString input = Absolute(file);
+        if (!QFileInfo(input).isFile()) {
+            *error = "cannot read " + file;
+            return false;
+        }
+        const QString output =
+            a.output.isEmpty() ? OutputNameFor(input, device.getShortDevice()) : Absolute(a.output);
+        if (HasLineBreak(input) || HasLineBreak(output)) {
+            *error = "a file name holds a line break, which cannot reach the encoder: " + file;
+            return false;
+        }
+        ScriptRun run = ScriptRun::Finished;
+        const ProbeOutcome probe = QuietProbe(workspace, input, &run);
+        if (run != ScriptRun::Finished) {
+            *error = "the analysis of " + file + " failed";
+            return false;
+        }
+        if (NothingRecognised(probe)) {
+            *error = "the engine does not recognise " + file + " as a video";
+            return false;
+        }
+        if (!probe.unreadableLine.isEmpty()) {
+            *error = "the analysis of " + file + " stopped at: " + probe.unreadableLine;
+            return false;
+        }
+        OptionState o = options;
+        const AudioAdaptation audio = AdaptAudioToInput(probe.info, device.Device);
+        if (audio.ScrollBar4 && *audio.ScrollBar4 != o.audioQuality)
+            o.setAudioQuality(*audio.ScrollBar4);
+        if (audio.ScrollBar9)
+            o.ratePosition = *audio.ScrollBar9;
+        o.volume = 0;
+        AnalysedInput in;
+        in.input = input;
+        in.output = output;
+        in.vidsize = std::max<long long>(1, probe.info.dsMediaDuration * 1000LL);
+        in.fourCC =
+            probe.info.dsMediaVideoFourCC.size() < 2 ? "none" : probe.info.dsMediaVideoFourCC;
+        in.framerate = FormatFramerate(probe.info.FPS);
+        const FittedSize size =
+            FitInputSize(probe.info.dsMediaVideoWidth, probe.info.dsMediaVideoHeight, device.LMax,
+                         device.HMax, device.Device);
+        in.vidL = size.VidL;
+        in.vidH = size.VidH;
+        records.push_back(MakeTaskRecord(TaskFromOptions(o, device, in)));
+        *audioTag = probe.info.dsMediaAudioFormatTag;
+    }
+    return true;
+}
+
+void Pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Runs the records through the launcher as the progress window does.
+// Returns the exit status; on interruption the unfinished records are left
+// in remaining.
+int RunRecords(std::vector<std::string> records, const QString& workspace,
+               const BuildSettings& settings, std::vector<std::string>* remaining) {
+    const std::string ws = S(workspace);
+    std::string error;
+    if (!ApplyWeights(records, &error))
+        return Fail(Q(error));
+    DeleteFileIfExists(ws + kPersistence);
+    WriteWholeFile(ws + "1.txt", "");
+    WriteWholeFile(ws + "2.txt", "");
+    {
+        Registry reg;
+        reg.deleteValue(RegRoot::HKCU, kSettingsKey, "NumEtape");
+        reg.deleteValue(RegRoot::HKCU, kSettingsKey, "Stopper");
+    }
+    const bool tty = ::isatty(STDERR_FILENO);
+    std::vector<TaskOutcome> outcomes;
+    ProgressTracker tracker;
+    tracker.reset();
+    RemainingTime remaining_time;
+    const auto started = std::chrono::steady_clock::now();
+    while (!records.empty()) {
+        EngineJob job;
+        if (!BuildEngineJob(records.front(), settings, &job, &error))
+            return Fail(Q(error));
+        DeleteFileIfExists(job.fich);
+        SaveTaskList(ws + kPersistence, records, nullptr);
+        const std::string script = ws + "temp.bat";
+        DeleteFileIfExists(script);
+        const JobScript js = MakeJobScript(job, settings.device, false);
+        if (!SaveToOEMFile(js.lines, script, &error))
+            return Fail(Q(error));
+        const std::time_t jobStart = std::time(nullptr);
+        if (StartDetached(ws + "Stagor", LauncherArguments(job), ws, &error) <= 0)
+            return Fail("cannot start the launcher: " + Q(error));
+        const std::string name = DernierComposant(js.finalOutput);
+        std::string lastStage;
+        bool finished = false;
+        int idlePolls = 0;
+        while (!finished) {
+            for (int i = 0; i < 4 && !interrupted; ++i)
+                Pause(100);
+            if (interrupted) {
+                RequestStop();
+                EndRunProcesses(ws);
+                *remaining = records;
+                SaveTaskList(ws + kPersistence, records, nullptr);
+                if (tty)
+                    std::cerr << "\n";
+                return -1;
+            }
+            Registry reg;
+            const ProgressTracker::Step step = tracker.poll(reg);
+            finished = step.taskFinished;
+            // A launcher that died without reporting the end must not keep
+            // the run waiting for ever.
+            idlePolls = RunProcessRunning(ws) ? 0 : idlePolls + 1;
+            if (idlePolls >= 8 && !finished) {
+                Registry last;
+                tracker.poll(last); // the end may have come meanwhile
+                finished = true;
+            }
+            const long long elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::steady_clock::now() - started)
+                                          .count();
+            const auto left = remaining_time.update(tracker.gauge, elapsed, "Remaining time");
+            if (tty) {
+                const int filled = tracker.gauge * 30 / 100;
+                std::string bar(filled, '#');
+                bar.resize(30, '-');
+                std::cerr << "\r[" << bar << "] " << tracker.gauge << "% "
+                          << StagePanelText(tracker.EtapeEnCours, tracker.progress);
+                if (step.speed)
+                    std::cerr << " " << *step.speed << " fps";
+                if (left)
+                    std::cerr << " " << *left;
+                std::cerr << "\033[K" << std::flush;
+            } else if (!tracker.EtapeEnCours.empty() && tracker.EtapeEnCours != lastStage) {
+                std::cerr << name << ": " << tracker.EtapeEnCours << "\n";
+            }
+            lastStage = tracker.EtapeEnCours;
+        }
+        if (tty)
+            std::cerr << "\n";
+        FinishRewrite(js, job.fich, jobStart);
+        outcomes.push_back({js.finalOutput, OutputWritten(js.finalOutput, jobStart)});
+        records.erase(records.begin());
+        tracker.modeogg = 0;
+    }
+    DeleteFileIfExists(ws + kPersistence);
+    int status = kOk;
+    for (const TaskOutcome& o : outcomes) {
+        if (o.written) {
+            std::cout << o.output << "\n";
+        } else {
+            std::cerr << "movarin-cli: task failed: " << o.output << "\n";
+            status = kTaskFailed;
+        }
+    }
+    return status;
+}
+
+int Interrupted(const std::vector<std::string>& remaining, const QString& listFile) {
+    if (!listFile.isEmpty() && SaveTaskList(S(listFile), remaining, nullptr))
+        std::cerr << "movarin-cli: stopped; " << remaining.size() << " task(s) left in "
+                  << S(listFile) << "\n";
+    else
+        std::cerr << "movarin-cli: stopped\n";
+    return 130;
+}
+
+int CmdDevices() {
+    for (const DeviceEntry& d : DeviceTable()) {
+        std::cout << d.name << "\t" << d.shortName;
+        for (int i = 0; i < 3; ++i)
+            std::cout << "\t" << d.width[i] << "x" << d.height[i];
+        std::cout << "\n";
+    }
+    return kOk;
+}
+
+int CmdProbe(const Arguments& a) {
+    if (a.files.size() != 1)
+        return Fail("probe takes one file");
+    const QString input = Absolute(a.files[0]);
+    if (!QFileInfo(input).isFile())
+        return Fail("cannot read " + a.files[0]);
+    Workspace w;
+    if (!OpenWorkspace(w))
+        return kBadUsage;
+    ScriptRun run = ScriptRun::Finished;
+    const ProbeOutcome p = QuietProbe(w.folder, input, &run);
+    if (run != ScriptRun::Finished)
+        return Fail("the analysis of " + a.files[0] + " failed");
+    if (NothingRecognised(p))
+        return Fail("the engine does not recognise " + a.files[0] + " as a video");
+    const TVidInfo& i = p.info;
+    auto line = [](const char* name, const QString& value) {
+        std::cout << name << ": " << S(value) << "\n";
+    };
+    auto num = [&](const char* name, auto value) { line(name, QString::number(value)); };
+    line("dsMediaVideoMajorType", i.dsMediaVideoMajorType);
+    num("dsMediaDuration", i.dsMediaDuration);
+    line("dsMediaVideoFourCC", i.dsMediaVideoFourCC);
+    line("dsMediaVideoWidth", i.dsMediaVideoWidth);
+    line("dsMediaVideoHeight", i.dsMediaVideoHeight);
+    line("dsMediaVideoComp", i.dsMediaVideoComp);
+    line("dsMediaAudioMajorType", i.dsMediaAudioMajorType);
+    line("dsMediaAudioFormatTag", i.dsMediaAudioFormatTag);
+    line("dsMediaAudioHertz", i.dsMediaAudioHertz);
+    num("dsMediaAudioBitrate", i.dsMediaAudioBitrate);
+    line("dsMediaAudioChannels", i.dsMediaAudioChannels);
+    num("dsMediaAudioStreams", i.dsMediaAudioStreams);
+    num("dsMediaSubStreams", i.dsMediaSubStreams);
+    num("dsMediaBitrate", i.dsMediaBitrate);
+    line("dsMediaAudioVBR", i.dsMediaAudioVBR ? "True" : "False");
+    num("FPS", i.FPS);
+    num("dsMediaVideoAspect", i.dsMediaVideoAspect);
+    num("dsMediaFileSize", i.dsMediaFileSize);
+    num("dsMediaTimeShift", i.dsMediaTimeShift);
+    line("Framerate", FormatFramerate(i.FPS));
+    for (const QString& item : p.audioItems)
+        line("Audio", item);
+    for (const QString& item : p.subtitleItems)
+        line("Subtitle", item);
+    if (!p.unreadableLine.isEmpty())
+        return Fail("the analysis stopped at: " + p.unreadableLine);
+    return kOk;
+}
+
+std::optional<std::vector<std::string>> ReadList(const QString& file, QString* error) {
+    auto records = LoadTaskList(S(Absolute(file)));
+    if (!records) {
+        *error = "cannot read list " + file;
+        return std::nullopt;
+    }
+    std::erase_if(*records, [](const std::string& r) { return Trim(r).empty(); });
+    return records;
+}
+
+int CmdAdd(const Arguments& a) {
+    if (a.list.isEmpty())
+        return Fail("add needs --list LIST.mvr");
+    DeviceState device;
+    OptionState options;
+    QString error;
+    if (!ResolveOptions(a, device, options, &error))
+        return Fail(error);
+    const QString list = Absolute(a.list);
+    std::vector<std::string> records;
+    if (QFileInfo::exists(list)) {
+        auto existing = ReadList(list, &error);
+        if (!existing)
+            return Fail(error);
+        records = *existing;
+    }
+    Arguments absolute = a;
+    for (QString& f : absolute.files)
+        f = Absolute(f);
+    if (!absolute.output.isEmpty())
+        absolute.output = Absolute(absolute.output);
+    Workspace w;
+    if (!OpenWorkspace(w))
+        return kBadUsage;
+    QString tag;
+    if (!AnalyseInputs(absolute, w.folder, device, options, records, &tag, &error))
+        return Fail(error);
+    std::string saveError;
+    if (!SaveTaskList(S(list), records, &saveError))
+        return Fail(Q(saveError));
+    return kOk;
+}
+
+int CmdScript(const Arguments& a) {
+    if (a.files.size() != 1)
+        return Fail("script takes one list");
+    DeviceState device;
+    OptionState options;
+    QString error;
+    if (!ResolveOptions(a, device, options, &error))
+        return Fail(error);
+    auto records = ReadList(a.files[0], &error);
+    if (!records)
+        return Fail(error);
+    if (records->empty())
+        return Fail("the list is empty");
+    // The run weighs the list before it builds the first job.
+    std::string buildError;
+    if (!ApplyWeights(*records, &buildError))
+        return Fail(Q(buildError));
+    Registry registry;
+    const QString workspace = TmpRep(registry);
+    EngineJob job;
+    if (!BuildEngineJob(records->front(), BuildSettingsFor(device, workspace, "UNKNOWN"), &job,
+                        &buildError))
+        return Fail(Q(buildError));
+    const JobScript js = MakeJobScript(job, S(device.Device), a.preview);
+    // The exact bytes the job script file gets.
+    QTemporaryDir dir;
+    const std::string file = S(dir.path()) + "/temp.bat";
+    if (!dir.isValid() || !SaveToOEMFile(js.lines, file, &buildError))
+        return Fail("cannot write the script: " + Q(buildError));
+    const auto text = ReadWholeFile(file);
+    if (!text)
+        return Fail("cannot read the script back");
+    return WriteFully(STDOUT_FILENO, text->data(), text->size()) ? kOk : kBadUsage;
+}
+
+int CmdRun(const Arguments& a) {
+    if (a.files.size() != 1)
+        return Fail("run takes one list");
+    DeviceState device;
+    OptionState options;
+    QString error;
+    if (!ResolveOptions(a, device, options, &error))
+        return Fail(error);
+    const QString list = Absolute(a.files[0]);
+    auto records = ReadList(list, &error);
+    if (!records)
+        return Fail(error);
+    if (records->empty())
+        return Fail("the list is empty");
+    Workspace w;
+    if (!OpenWorkspace(w))
+        return kBadUsage;
+    std::vector<std::string> remaining;
+    const int status =
+        RunRecords(*records, w.folder, BuildSettingsFor(device, w.folder, "UNKNOWN"), &remaining);
+    if (status < 0)
+        return Interrupted(remaining, list);
+    return status;
+}
+
+int CmdEncode(const Arguments& a) {
+    DeviceState device;
+    OptionState options;
+    QString error;
+    if (!ResolveOptions(a, device, options, &error))
+        return Fail(error);
+    Arguments absolute = a;
+    for (QString& f : absolute.files)
+        f = Absolute(f);
+    if (!absolute.output.isEmpty())
+        absolute.output = Absolute(absolute.output);
+    Workspace w;
+    if (!OpenWorkspace(w))
+        return kBadUsage;
+    std::vector<std::string> records;
+    QString tag;
+    if (!AnalyseInputs(absolute, w.folder, device, options, records, &tag, &error))
+        return Fail(error);
+    std::vector<std::string> remaining;
+    const int status =
+        RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, tag), &remaining);
+    if (status < 0)
+        return Interrupted(remaining, w.folder + kPersistence);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.contains("--help") || args.contains("-h")) {
+        std::cout << kUsage;
+        return kOk;
+    }
+    if (args.contains("--version")) {
+        std::cout << "movarin-cli " << MOVARIN_VERSION << "\n";
+        return kOk;
+    }
+    // Numbers are written and read with "." whatever the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+
+    Arguments a;
+    QString error;
+    if (!ParseArguments(args, a, &error))
+        return Fail(error);
+    if (a.command == "devices")
+        return CmdDevices();
+    if (a.command == "probe")
+        return CmdProbe(a);
+    if (a.command == "add")
+        return CmdAdd(a);
+    if (a.command == "script")
+        return CmdScript(a);
+    if (a.command == "run")
+        return CmdRun(a);
+    if (a.command == "encode")
+        return CmdEncode(a);
+    return Fail("unknown command " + a.command + " (see --help)");
+}
