@@ -1,5 +1,7 @@
 #include "TForm2.h"
 
+#include "jobstop.h"
+
 #include "app/frame/TForm1.h"
 #include "app/frame/qtstrings.h"
 #include "app/lang/language.h"
@@ -42,16 +44,6 @@ PriorityClass getPriority(int index) {
     if (index == 2)
         return PriorityClass::High;
     return PriorityClass::Idle;
-}
-
-bool IsJobProcess(const ProcessInfo& p, const std::string& workspace) {
-    return LowerAscii(p.name).find("mencoder") != std::string::npos &&
-           IsWorkspaceProcess(p, workspace);
-}
-
-void WriteStopper() {
-    Registry reg;
-    reg.setString(RegRoot::HKCU, kSettingsKey, "Stopper", "oui");
 }
 
 } // namespace
@@ -294,7 +286,7 @@ void TForm2::endJobProcesses(int passes) {
 
 void TForm2::Button1Click() {
     stopavantlafin = true;
-    WriteStopper();
+    RequestStop();
     Timer1->stop();
     Timer3->stop();
     endJobProcesses(36);
@@ -314,7 +306,7 @@ void TForm2::closeEvent(QCloseEvent* event) {
     Timer1->stop();
     Timer3->stop();
     stopper = true;
-    WriteStopper();
+    RequestStop();
     endJobProcesses(37);
     TForm8* f8 = Form8();
     if (!f8)

@@ -19,7 +19,7 @@ bool Matches(const ProcessInfo& p, const std::string& workspace, const std::stri
 
 bool AnyRunning(const std::string& workspace, bool engineOnly) {
     for (const ProcessInfo& p : ProcessSnapshot()) {
-        if (Matches(p, workspace, "mencoder"))
+        if (IsJobProcess(p, workspace))
             return true;
         if (!engineOnly)
             for (const char* program : kRunPrograms)
@@ -34,6 +34,10 @@ void Pause(int ms) {
 }
 
 } // namespace
+
+bool IsJobProcess(const ProcessInfo& p, const std::string& workspace) {
+    return Matches(p, workspace, "mencoder");
+}
 
 void RequestStop() {
     Registry reg;

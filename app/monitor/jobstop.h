@@ -3,10 +3,16 @@
 // run still works in the workspace.
 #pragma once
 
+#include "platform/processes.h"
+
 #include <string>
 
 // Asks the launcher to stop after the current step ("Stopper" in the store).
 void RequestStop();
+
+// An engine process of the job: this user's, working in the workspace, with
+// "mencoder" in its name.
+bool IsJobProcess(const ProcessInfo& p, const std::string& workspace);
 
 // True while an engine process of this user works in the workspace.
 bool JobProcessRunning(const std::string& workspace);
