@@ -53,6 +53,10 @@ int JobProcesses(const std::string& workspace) {
 
 TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     WindowFixture w;
+    // The test plays the launcher's part itself: a launcher that does nothing
+    // keeps a real job from writing the channel under its feet.
+    std::filesystem::copy_file("/bin/true", w.workspace + "Stagor",
+                               std::filesystem::copy_options::overwrite_existing);
     const std::string out = w.home.root() + "out";
     std::filesystem::create_directories(out);
     w.f1->RemplacerListeTaches({Record(out, "a", 40), Record(out, "b", 100)});
