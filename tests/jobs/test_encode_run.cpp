@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QThread>
@@ -227,6 +228,57 @@ TEST(EncodeRun, DvdTitleInTwoPartsThroughTheJoiner) {
     EXPECT_TRUE(m.decodes);
     EXPECT_EQ(m.width, 160);
     EXPECT_EQ(m.fourcc, "XVID");
+    EXPECT_NEAR(m.videoSeconds, 3, 0.3);
+    EXPECT_NEAR(m.audioSeconds, 3, 0.3);
+    w.f8->dxButton5Click();
+}
+
+TEST(EncodeRun, DvdTitleChosenByBrowsingEncodesThroughTheJoinerWithProgress) {
+    WindowFixture w;
+    if (!InstallTools(w.workspace) || !FileExists(ToolsDir() + "vstrip"))
+        GTEST_SKIP() << "the console programs are not built";
+    std::filesystem::copy_file(ToolsDir() + "vstrip", w.workspace + "vstrip",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string dvd = w.home.path("dvd");
+    ASSERT_TRUE(MakeDvdFolder(dvd, w.home.root(), {{"ac3", "en"}}));
+    const std::string ts = dvd + "/VIDEO_TS/";
+    // Split the one part at a sector boundary, as a disc holds a long title.
+    const std::string whole = *ReadWholeFile(ts + "VTS_01_1.VOB");
+    const std::size_t half = whole.size() / 2048 / 2 * 2048;
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_1.VOB", whole.substr(0, half)));
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_2.VOB", whole.substr(half)));
+
+    // The window is shown (its build flag cleared), then the title is browsed.
+    w.f1->Tag = 0;
+    const std::string output = w.home.path("title_dvd.avi");
+    {
+        ModalCloser closer; // any question the analysis or Add asks
+        w.f1->ChooseInputs({QString::fromStdString(ts + "VTS_01_1.VOB")});
+        ASSERT_TRUE(w.f1->modeDVD);
+        ASSERT_EQ(w.f1->nbVobs, 2);
+        w.f1->Edit2->setText(QString::fromStdString(output));
+        w.f1->dxButton3Click();
+    }
+    ASSERT_EQ(w.records().size(), 1);
+    w.f1->dxButton4Click();
+
+    // The joiner's position is the stage's progress while the engine reads a pipe.
+    int highest = 0;
+    Registry reg;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (auto pos = reg.getDword(RegRoot::HKCU, "", "MencoderPos"))
+                highest = std::max(highest, *pos);
+            return w.f8->isVisible();
+        },
+        240000))
+        << "the run did not end";
+    EXPECT_GT(highest, 0);
+    EXPECT_EQ(w.f8->Label1->text(), "1 task(s) processed.");
+    const MediaFacts m = ProbeMedia(output);
+    EXPECT_TRUE(m.decodes);
+    EXPECT_EQ(m.width, w.f1->VidL.toInt());
+    EXPECT_EQ(m.height, w.f1->VidH.toInt());
     EXPECT_NEAR(m.videoSeconds, 3, 0.3);
     EXPECT_NEAR(m.audioSeconds, 3, 0.3);
     w.f8->dxButton5Click();
