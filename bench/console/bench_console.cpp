@@ -99,11 +99,11 @@ int main() {
 
     // 2. A 10 s 640x480 clip encoded for a handheld.
     const std::string clip = ws + "clip.avi";
-    ClipSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.seconds = 10;
-    if (!MakeClip(clip, spec)) {
+    ClipSpec params;
+    params.width = 640;
+    params.height = 480;
+    params.seconds = 10;
+    if (!MakeClip(clip, params)) {
         std::fprintf(stderr, "bench_console: ffmpeg could not make the clip\n");
         return 1;
     }

@@ -94,12 +94,12 @@ protected:
 
 TEST_F(AnalysisWindows, WideInputFitsDeviceAndProposesOutput) {
     const std::string clip = media + "wide clip.avi";
-    ClipSpec spec;
-    spec.width = 720;
-    spec.height = 576;
-    spec.seconds = 3;
-    spec.extraArgs = "-aspect 16:9 -vtag DX50";
-    ASSERT_TRUE(MakeClip(clip, spec));
+    ClipSpec params;
+    params.width = 720;
+    params.height = 576;
+    params.seconds = 3;
+    params.extraArgs = "-aspect 16:9 -vtag DX50";
+    ASSERT_TRUE(MakeClip(clip, params));
 
     form1->ChooseInputs({Q(clip)});
     EXPECT_EQ(form1->VidInfo.dsMediaVideoWidth, "720");
@@ -135,10 +135,10 @@ TEST_F(AnalysisWindows, WideInputFitsDeviceAndProposesOutput) {
 }
 
 TEST_F(AnalysisWindows, SeveralInputsGetOneOutputEach) {
-    ClipSpec spec;
-    spec.seconds = 1;
-    ASSERT_TRUE(MakeClip(media + "a.avi", spec));
-    ASSERT_TRUE(MakeClip(media + "b.mp4", spec));
+    ClipSpec params;
+    params.seconds = 1;
+    ASSERT_TRUE(MakeClip(media + "a.avi", params));
+    ASSERT_TRUE(MakeClip(media + "b.mp4", params));
     form1->ChooseInputs({Q(media + "a.avi"), Q(media + "b.mp4")});
     const QString s = form1->getShortDevice();
     EXPECT_EQ(Items(form1->ListBox5), QStringList({Q(media + "a.avi"), Q(media + "b.mp4")}));
@@ -267,11 +267,11 @@ TEST_F(AnalysisWindows, LowSampleRatesMoveTheAudioSliders) {
     };
     for (const auto& c : cases) {
         const std::string clip = media + "rate" + std::to_string(c.rate) + ".avi";
-        ClipSpec spec;
-        spec.seconds = 1;
-        spec.sampleRate = c.rate;
-        spec.channels = c.channels;
-        ASSERT_TRUE(MakeClip(clip, spec));
+        ClipSpec params;
+        params.seconds = 1;
+        params.sampleRate = c.rate;
+        params.channels = c.channels;
+        ASSERT_TRUE(MakeClip(clip, params));
         form1->Device = c.device;
         form1->ScrollBar4->setValue(4);
         form1->ScrollBar9->setValue(5);
@@ -297,9 +297,9 @@ TEST_F(AnalysisWindows, UnreadableInputsEndQuickly) {
     EXPECT_FALSE(form5->isVisible());
 
     // A truncated file.
-    ClipSpec spec;
-    spec.seconds = 2;
-    ASSERT_TRUE(MakeClip(media + "whole.mkv", spec));
+    ClipSpec params;
+    params.seconds = 2;
+    ASSERT_TRUE(MakeClip(media + "whole.mkv", params));
     const auto whole = ReadWholeFile(media + "whole.mkv");
     ASSERT_TRUE(whole.has_value());
     ASSERT_TRUE(WriteWholeFile(media + "cut.mkv", whole->substr(0, whole->size() / 3)));
@@ -329,18 +329,18 @@ TEST_F(AnalysisWindows, UnreadableInputsEndQuickly) {
 }
 
 TEST_F(AnalysisWindows, NamesWithQuotesAndPercentReachTheEngineWhole) {
-    ClipSpec spec;
-    spec.seconds = 2;
-    spec.width = 352;
-    spec.height = 288;
+    ClipSpec params;
+    params.seconds = 2;
+    params.width = 352;
+    params.height = 288;
     const std::string clip = media + "it's \"100%\" $HOME `x`; a.avi";
-    ASSERT_TRUE(MakeClip(clip, spec));
+    ASSERT_TRUE(MakeClip(clip, params));
     const ProbeOutcome probe = ProbeInput(Q(workspace), Q(clip));
     EXPECT_EQ(probe.info.dsMediaVideoWidth, "352");
     EXPECT_EQ(probe.info.dsMediaDuration, 2);
 
     const std::string newline = media + "two\nlines.avi";
-    ASSERT_TRUE(MakeClip(newline, spec));
+    ASSERT_TRUE(MakeClip(newline, params));
     EXPECT_EQ(ProbeInput(Q(workspace), Q(newline)).info.dsMediaVideoHeight, "288");
 }
 

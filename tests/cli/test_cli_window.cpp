@@ -32,11 +32,11 @@ TEST(CliAgainstWindow, AddAppendsTheWindowsRecord) {
     App();
     TestHome home;
     const std::string clip = home.path("wide clip.avi");
-    ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.seconds = 2;
-    ASSERT_TRUE(MakeClip(clip, spec));
+    ClipSpec params;
+    params.width = 320;
+    params.height = 240;
+    params.seconds = 2;
+    ASSERT_TRUE(MakeClip(clip, params));
 
     // A settings file moves every slider and box away from its default.
     const std::string settings = home.path("mine.mvrx");

@@ -119,12 +119,12 @@ TEST(Program, PlayPlaysTheFileThenEnds) {
     const std::string workspace = PrivateTempDir();
     std::filesystem::create_directories(home.path(".mplayer"));
     WriteWholeFile(home.path(".mplayer/config"), "vo=null\nao=null\n");
-    ClipSpec spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.seconds = 1;
+    ClipSpec params;
+    params.width = 160;
+    params.height = 120;
+    params.seconds = 1;
     const std::string clip = home.path("my clip; $x.avi");
-    ASSERT_TRUE(MakeClip(clip, spec));
+    ASSERT_TRUE(MakeClip(clip, params));
     std::string out, err;
     EXPECT_EQ(RunCapture(Program(), {"-play", clip}, &out, &err), 0) << err;
     // Closed through the close handler, never shown: the workspace is empty

@@ -40,27 +40,27 @@ double StreamEnd(const std::string& path, const char* selector) {
 
 } // namespace
 
-bool MakeClip(const std::string& path, const ClipSpec& spec) {
+bool MakeClip(const std::string& path, const ClipSpec& params) {
     std::vector<std::string> args = {"-y",
                                      "-v",
                                      "error",
                                      "-f",
                                      "lavfi",
                                      "-i",
-                                     "testsrc=size=" + std::to_string(spec.width) + "x" +
-                                         std::to_string(spec.height) +
-                                         ":rate=" + std::to_string(spec.fps)};
-    if (spec.audio) {
+                                     "testsrc=size=" + std::to_string(params.width) + "x" +
+                                         std::to_string(params.height) +
+                                         ":rate=" + std::to_string(params.fps)};
+    if (params.audio) {
         args.insert(args.end(),
                     {"-f", "lavfi", "-i",
-                     "sine=frequency=440:sample_rate=" + std::to_string(spec.sampleRate)});
+                     "sine=frequency=440:sample_rate=" + std::to_string(params.sampleRate)});
     }
-    args.insert(args.end(), {"-t", std::to_string(spec.seconds), "-c:v", spec.videoCodec});
-    if (spec.audio) {
-        args.insert(args.end(), {"-c:a", spec.audioCodec, "-ac", std::to_string(spec.channels),
-                                 "-ar", std::to_string(spec.sampleRate)});
+    args.insert(args.end(), {"-t", std::to_string(params.seconds), "-c:v", params.videoCodec});
+    if (params.audio) {
+        args.insert(args.end(), {"-c:a", params.audioCodec, "-ac", std::to_string(params.channels),
+                                 "-ar", std::to_string(params.sampleRate)});
     }
-    for (const std::string& w : Words(spec.extraArgs))
+    for (const std::string& w : Words(params.extraArgs))
         args.push_back(w);
     args.push_back(path);
     return RunCapture("ffmpeg", args) == 0;

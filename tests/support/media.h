@@ -19,7 +19,7 @@ struct ClipSpec {
 };
 
 // Makes a clip from ffmpeg's test sources; false when ffmpeg fails.
-bool MakeClip(const std::string& path, const ClipSpec& spec = {});
+bool MakeClip(const std::string& path, const ClipSpec& params = {});
 
 struct MediaFacts {
     bool decodes = false; // a full decode ended without error
