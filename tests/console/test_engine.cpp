@@ -217,19 +217,7 @@ TEST_F(EngineJobs, ArchosContainerRewrite) {
     EXPECT_EQ(StageWrites(ws_),
               Stages({{92, "Encoding streams"}, {100, "AVI container creation"}}, 100, fich));
     EXPECT_FALSE(FileExists(fich));
-    // The copied audio keeps its 0.1 s delay: the engine cuts the first MP3
-    // frame of the copy in two, which decoders skip with a complaint. The
-    // video must decode cleanly and both streams cover the clip.
-    const MediaFacts f = ProbeMedia(rewritten);
-    EXPECT_EQ(f.fourcc, "XVID");
-    EXPECT_EQ(f.videoCodec, "mpeg4");
-    EXPECT_EQ(f.width, 176);
-    EXPECT_EQ(f.audioCodec, "mp3");
-    EXPECT_GE(f.videoSeconds, 2.75);
-    EXPECT_GE(f.audioSeconds, 2.75);
-    EXPECT_EQ(RunCapture("ffmpeg", {"-v", "error", "-xerror", "-i", rewritten, "-map", "0:v", "-f",
-                                    "null", "-"}),
-              0);
+    ExpectDeviceFile(rewritten, 176, 144, "XVID", 3.0);
 }
 
 // The command-line branches of the builder, run through the front directly.
@@ -270,6 +258,9 @@ TEST_F(EngineJobs, EveryBranchGivesAPlayableFile) {
          " -oac copy  -audio-preload 1.0   -subfont-autoscale 3  -subcp " + DQ + "cp1251" + DQ +
              " -font " + f + "   -noodml  -ovc copy",
          320, 240, "FMP4", 3.0, true},
+        // The resynchronisation: a container rewrite with an audio delay.
+        {"resync", " -noodml -audio-preload 1.0 -delay 0.2 -ovc copy -oac copy -ffourcc XVID", 320,
+         240, "XVID", 3.0, true},
         // A cut, no sound, VHQ with B-frames, the iRiver frame.
         {"cut",
          " -nosound   -subfont-autoscale 3  -unicode -font " + f +
