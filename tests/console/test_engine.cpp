@@ -529,38 +529,44 @@ TEST(EngineFront, EngineEndsWithItsFront) {
     // Held open for writing (read-write does not wait for a reader), so
     // that the engine's side opens at once and then waits for data.
     const int writer = ::open(fifo.c_str(), O_RDWR);
-    SpawnOptions options;
-    options.workingDirectory = ws.dir();
-    options.stdinFile = fifo; // a DVD pipe that never delivers
-    options.stdoutFile = ws.home() + "out.txt";
-    options.stderrFile = ws.home() + "err.txt";
-    const pid_t front = SpawnProcess(
-        ws.path("mencoder"),
-        {"-", "-demuxer", "2", "-oac", "copy", "-ovc", "copy", "-o", ws.home() + "x.avi"}, options);
-    ASSERT_GT(front, 0);
-    pid_t engine = 0;
-    for (int i = 0; i < 50 && engine == 0; ++i) {
-        for (const ProcessInfo& p : ProcessSnapshot())
-            if (p.parent == front && p.name == "mencoder")
-                engine = p.pid;
-        if (engine == 0)
-            ::usleep(100000);
-    }
-    ASSERT_GT(engine, 0);
-    ::kill(front, SIGKILL);
-    WaitProcess(front);
-    bool gone = false;
-    for (int i = 0; i < 50 && !gone; ++i) {
-        // Ended: gone, or a zombie that nobody has reaped yet.
-        const std::string stat = FileText("/proc/" + std::to_string(engine) + "/stat");
-        const std::size_t close = stat.rfind(')');
-        gone = ::kill(engine, 0) != 0 ||
-               (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
-        if (!gone)
-            ::usleep(100000);
+    // Killed outright (the engine follows through its parent-death signal)
+    // or asked to end (the front passes the signal on).
+    for (int sig : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        SpawnOptions options;
+        options.workingDirectory = ws.dir();
+        options.stdinFile = fifo; // a DVD pipe that never delivers
+        options.stdoutFile = ws.home() + "out.txt";
+        options.stderrFile = ws.home() + "err.txt";
+        const pid_t front = SpawnProcess(
+            ws.path("mencoder"),
+            {"-", "-demuxer", "2", "-oac", "copy", "-ovc", "copy", "-o", ws.home() + "x.avi"},
+            options);
+        ASSERT_GT(front, 0);
+        pid_t engine = 0;
+        for (int i = 0; i < 50 && engine == 0; ++i) {
+            for (const ProcessInfo& p : ProcessSnapshot())
+                if (p.parent == front && p.name == "mencoder")
+                    engine = p.pid;
+            if (engine == 0)
+                ::usleep(100000);
+        }
+        ASSERT_GT(engine, 0);
+        ::kill(front, sig);
+        WaitProcess(front);
+        bool gone = false;
+        for (int i = 0; i < 50 && !gone; ++i) {
+            // Ended: gone, or a zombie that nobody has reaped yet.
+            const std::string stat = FileText("/proc/" + std::to_string(engine) + "/stat");
+            const std::size_t close = stat.rfind(')');
+            gone = ::kill(engine, 0) != 0 || (close != std::string::npos &&
+                                              close + 2 < stat.size() && stat[close + 2] == 'Z');
+            if (!gone)
+                ::usleep(100000);
+        }
+        EXPECT_TRUE(gone);
     }
     ::close(writer);
-    EXPECT_TRUE(gone);
 }
 
 } // namespace
