@@ -13,7 +13,8 @@
 namespace {
 
 // A PAL title of 3 seconds with an English AC-3 and a French MPEG audio
-// stream, in <dir>/VIDEO_TS. False when the tools fail.
+// stream and two subtitle streams declared (English, German), in
+// <dir>/VIDEO_TS. False when the tools fail.
 bool MakeDvdFolder(const ConsoleWorkspace& ws, const std::string& dir) {
     const std::string mpg = ws.home() + "title.mpg";
     if (RunCapture("ffmpeg", {"-v",
@@ -56,7 +57,8 @@ bool MakeDvdFolder(const ConsoleWorkspace& ws, const std::string& dir) {
                               mpg}) != 0)
         return false;
     ::setenv("VIDEO_FORMAT", "PAL", 1);
-    const bool ok = RunCapture("dvdauthor", {"-o", dir, "-t", "-a", "ac3+en,mp2+fr", mpg}) == 0 &&
+    const bool ok = RunCapture("dvdauthor",
+                               {"-o", dir, "-t", "-a", "ac3+en,mp2+fr", "-s", "en,de", mpg}) == 0 &&
                     RunCapture("dvdauthor", {"-o", dir, "-T"}) == 0;
     ::unsetenv("VIDEO_FORMAT");
     return ok;
@@ -88,7 +90,7 @@ TEST(DvdLister, ListsTheTitleInTheFormsTheAnalysisReads) {
     std::vector<std::string> formats, ids;
     long seconds = 0;
     std::string compressor;
-    int subtitles = 0;
+    std::vector<std::string> subtitles;
     for (const std::string& line : lines) {
         if (line.find("Audio: ") != std::string::npos) {
             const std::string rest = line.substr(line.find("Audio: ") + 7);
@@ -102,7 +104,7 @@ TEST(DvdLister, ListsTheTitleInTheFormsTheAnalysisReads) {
         } else if (line.find("Video: ") != std::string::npos) {
             compressor = ExtraitMot(line.substr(line.find("Video: ") + 7), 1, ',');
         } else if (line.find("Subtitle: ") != std::string::npos) {
-            ++subtitles;
+            subtitles.push_back(line.substr(line.find("Subtitle: ") + 10));
         }
     }
     EXPECT_EQ(formats, (std::vector<std::string>{"AC3", "MPEG"}));
@@ -111,7 +113,7 @@ TEST(DvdLister, ListsTheTitleInTheFormsTheAnalysisReads) {
     EXPECT_EQ(ids, (std::vector<std::string>{"128", "0"}));
     EXPECT_EQ(seconds, 3);
     EXPECT_EQ(compressor, "MPEG-2");
-    EXPECT_EQ(subtitles, 0);
+    EXPECT_EQ(subtitles, (std::vector<std::string>{"1 en", "2 de"}));
     EXPECT_NE(FileText(ws.path("Temp.txt")).find("Video: MPEG-2,720x576,PAL,16:9\n"),
               std::string::npos);
     EXPECT_NE(FileText(ws.path("Temp.txt")).find("Audio: AC3,en,2ch 48000Hz,128\n"),
