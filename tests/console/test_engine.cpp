@@ -511,9 +511,15 @@ TEST(EngineFront, PlayerDrawsIntoAWindowUnderX) {
                                   {"-slave", "-quiet", "-wid", wid, "-vo", "directx:noaccel", "-ao",
                                    "null", "-nosound", clip},
                                   options);
-    ::unsetenv("DISPLAY");
     const std::string out = FileText(ws.home() + "out.txt");
     EXPECT_EQ(status, 0) << out << FileText(ws.home() + "err.txt");
+
+    // Plain playback in the player's own window, turned, ends with the clip.
+    std::string plain, plainErr;
+    EXPECT_EQ(ws.run("mplayer", {"-vf", "rotate=1", clip}, &plain, &plainErr), 0) << plainErr;
+    EXPECT_NE(plain.find("VO: ["), std::string::npos) << plain;
+    EXPECT_NE(plain.find("Exiting... (End of file)"), std::string::npos) << plain;
+    ::unsetenv("DISPLAY");
     EXPECT_NE(out.find("VO: [x11]"), std::string::npos) << out;
     EXPECT_NE(out.find("Starting playback..."), std::string::npos);
     EXPECT_NE(out.find("ANS_PERCENT_POSITION="), std::string::npos);
