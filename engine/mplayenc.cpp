@@ -60,9 +60,14 @@ std::optional<std::string> EngineProgram(const std::string& name) {
 
 volatile sig_atomic_t childPid = 0;
 
+// A stop reaches the engine through its front. Before the engine runs the
+// front just ends; an engine started in that moment follows it (see the
+// parent-death signal below).
 void ForwardSignal(int sig) {
     if (childPid > 0)
         ::kill(childPid, sig);
+    else
+        ::_exit(128 + sig);
 }
 
 // ---------------------------------------------------------------- progress
@@ -91,7 +96,7 @@ Files FilesOf(const std::vector<std::string>& args) {
 
 class ProgressChannel {
 public:
-    ProgressChannel(const Files& files) : files_(files) {
+    explicit ProgressChannel(const Files& files) : files_(files) {
         for (const char* name : {"MencoderPos", "MencoderTrem", "MencoderSize", "MencoderSpeed"})
             registry_.setDword(RegRoot::HKCU, "", name, 0);
         struct stat st {};
@@ -383,7 +388,6 @@ int main(int argc, char** argv) {
     const std::optional<std::string> program = EngineProgram("mencoder");
     if (!program)
         return 127;
-    // A stop of the run reaches the engine through its front too.
     struct sigaction forward {};
     forward.sa_handler = ForwardSignal;
     sigemptyset(&forward.sa_mask);

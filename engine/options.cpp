@@ -45,6 +45,14 @@ std::string DivX4ToLavc(const std::string& divx4opts) {
     return lavc;
 }
 
+std::string Negated(const std::string& number) {
+    if (!number.empty() && number[0] == '-')
+        return number.substr(1);
+    if (!number.empty() && number[0] == '+')
+        return "-" + number.substr(1);
+    return "-" + number;
+}
+
 bool HasOption(const std::vector<std::string>& args, const std::string& option,
                const std::string& value = "") {
     for (std::size_t i = 0; i < args.size(); ++i)
@@ -57,16 +65,19 @@ bool HasOption(const std::vector<std::string>& args, const std::string& option,
 
 std::vector<std::string> RenderEncoderOptions(const std::vector<std::string>& args,
                                               bool inputIsAvi) {
-    const bool audioCopied = HasOption(args, "-oac", "copy");
     std::vector<std::string> out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == "-delay" && hasValue && !audioCopied) {
-            // With encoded audio this build ends the audio track after its
-            // first frames (0.05 s of sound for a whole film) whenever a
-            // delay is given. The 0.1 s offset is dropped; copied audio
-            // keeps its delay (the resynchronisation relies on it).
+        if (a == "-delay" && hasValue) {
+            // This build mishandles "-delay d" when it writes a file: with
+            // encoded audio it ends the audio track after its first frames
+            // (0.05 s of sound for a whole film); with copied audio it cuts
+            // the first MP3 frame in two, so the stream no longer decodes
+            // cleanly. "-audio-delay -d" gives the same offset (its sign is
+            // the opposite by definition) through the AVI header, without
+            // touching the audio data.
+            out.insert(out.end(), {"-audio-delay", Negated(args[i + 1])});
             ++i;
         } else if (a == "-ovc" && hasValue && args[i + 1] == "divx4") {
             out.insert(out.end(), {"-ovc", "lavc"});

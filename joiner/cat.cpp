@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <getopt.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,7 +186,12 @@ int main(int argc, char** argv) {
     }
     bounds[n] = 100;
 
-    std::vector<char> buffer(kBlockSize);
+    std::vector<char> buffer;
+    try {
+        buffer.resize(kBlockSize);
+    } catch (const std::bad_alloc&) {
+        Fatal("Memory exhausted", 0);
+    }
     int status = 0;
     bool readStdin = false;
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,19 +217,7 @@ TEST_F(EngineJobs, ArchosContainerRewrite) {
     EXPECT_EQ(StageWrites(ws_),
               Stages({{92, "Encoding streams"}, {100, "AVI container creation"}}, 100, fich));
     EXPECT_FALSE(FileExists(fich));
-    // The copied audio keeps its 0.1 s delay: the engine cuts the first MP3
-    // frame of the copy in two, which decoders skip with a complaint. The
-    // video must decode cleanly and both streams cover the clip.
-    const MediaFacts f = ProbeMedia(rewritten);
-    EXPECT_EQ(f.fourcc, "XVID");
-    EXPECT_EQ(f.videoCodec, "mpeg4");
-    EXPECT_EQ(f.width, 176);
-    EXPECT_EQ(f.audioCodec, "mp3");
-    EXPECT_GE(f.videoSeconds, 2.75);
-    EXPECT_GE(f.audioSeconds, 2.75);
-    EXPECT_EQ(RunCapture("ffmpeg", {"-v", "error", "-xerror", "-i", rewritten, "-map", "0:v", "-f",
-                                    "null", "-"}),
-              0);
+    ExpectDeviceFile(rewritten, 176, 144, "XVID", 3.0);
 }
 
 // The command-line branches of the builder, run through the front directly.
@@ -269,6 +258,9 @@ TEST_F(EngineJobs, EveryBranchGivesAPlayableFile) {
          " -oac copy  -audio-preload 1.0   -subfont-autoscale 3  -subcp " + DQ + "cp1251" + DQ +
              " -font " + f + "   -noodml  -ovc copy",
          320, 240, "FMP4", 3.0, true},
+        // The resynchronisation: a container rewrite with an audio delay.
+        {"resync", " -noodml -audio-preload 1.0 -delay 0.2 -ovc copy -oac copy -ffourcc XVID", 320,
+         240, "XVID", 3.0, true},
         // A cut, no sound, VHQ with B-frames, the iRiver frame.
         {"cut",
          " -nosound   -subfont-autoscale 3  -unicode -font " + f +
@@ -519,13 +511,68 @@ TEST(EngineFront, PlayerDrawsIntoAWindowUnderX) {
                                   {"-slave", "-quiet", "-wid", wid, "-vo", "directx:noaccel", "-ao",
                                    "null", "-nosound", clip},
                                   options);
-    ::unsetenv("DISPLAY");
     const std::string out = FileText(ws.home() + "out.txt");
     EXPECT_EQ(status, 0) << out << FileText(ws.home() + "err.txt");
+
+    // Plain playback in the player's own window, turned, ends with the clip.
+    std::string plain, plainErr;
+    EXPECT_EQ(ws.run("mplayer", {"-vf", "rotate=1", clip}, &plain, &plainErr), 0) << plainErr;
+    EXPECT_NE(plain.find("VO: ["), std::string::npos) << plain;
+    EXPECT_NE(plain.find("Exiting... (End of file)"), std::string::npos) << plain;
+    ::unsetenv("DISPLAY");
     EXPECT_NE(out.find("VO: [x11]"), std::string::npos) << out;
     EXPECT_NE(out.find("Starting playback..."), std::string::npos);
     EXPECT_NE(out.find("ANS_PERCENT_POSITION="), std::string::npos);
     EXPECT_NE(out.find("ANS_TIME_POSITION="), std::string::npos);
+}
+
+// Stopping a run kills the processes named like the engine; the real
+// engine under the front must not outlive it.
+TEST(EngineFront, EngineEndsWithItsFront) {
+    ConsoleWorkspace ws;
+    const std::string fifo = ws.home() + "title.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing (read-write does not wait for a reader), so
+    // that the engine's side opens at once and then waits for data.
+    const int writer = ::open(fifo.c_str(), O_RDWR);
+    // Killed outright (the engine follows through its parent-death signal)
+    // or asked to end (the front passes the signal on).
+    for (int sig : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        SpawnOptions options;
+        options.workingDirectory = ws.dir();
+        options.stdinFile = fifo; // a DVD pipe that never delivers
+        options.stdoutFile = ws.home() + "out.txt";
+        options.stderrFile = ws.home() + "err.txt";
+        const pid_t front = SpawnProcess(
+            ws.path("mencoder"),
+            {"-", "-demuxer", "2", "-oac", "copy", "-ovc", "copy", "-o", ws.home() + "x.avi"},
+            options);
+        ASSERT_GT(front, 0);
+        pid_t engine = 0;
+        for (int i = 0; i < 50 && engine == 0; ++i) {
+            for (const ProcessInfo& p : ProcessSnapshot())
+                if (p.parent == front && p.name == "mencoder")
+                    engine = p.pid;
+            if (engine == 0)
+                ::usleep(100000);
+        }
+        ASSERT_GT(engine, 0);
+        ::kill(front, sig);
+        WaitProcess(front);
+        bool gone = false;
+        for (int i = 0; i < 50 && !gone; ++i) {
+            // Ended: gone, or a zombie that nobody has reaped yet.
+            const std::string stat = FileText("/proc/" + std::to_string(engine) + "/stat");
+            const std::size_t close = stat.rfind(')');
+            gone = ::kill(engine, 0) != 0 || (close != std::string::npos &&
+                                              close + 2 < stat.size() && stat[close + 2] == 'Z');
+            if (!gone)
+                ::usleep(100000);
+        }
+        EXPECT_TRUE(gone);
+    }
+    ::close(writer);
 }
 
 } // namespace

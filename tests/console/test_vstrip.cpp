@@ -28,7 +28,7 @@ std::vector<std::string> EngineAudioIds(const std::string& vob) {
 TEST(DvdLister, ListsTheTitleInTheFormsTheAnalysisReads) {
     ConsoleWorkspace ws;
     const std::string dvd = ws.home() + "My DVD; $(x)/";
-    ASSERT_TRUE(MakeDvdFolder(dvd, ws.home(), {{"ac3", "en"}, {"mp2", "fr"}}));
+    ASSERT_TRUE(MakeDvdFolder(dvd, ws.home(), {{"ac3", "en"}, {"mp2", "fr"}}, {"en", "de"}));
     const std::string vob = dvd + "VIDEO_TS/VTS_01_1.VOB";
 
     // The one-line listing job, with the IFO name derived in lower case as
@@ -39,7 +39,7 @@ TEST(DvdLister, ListsTheTitleInTheFormsTheAnalysisReads) {
     std::vector<std::string> formats, ids;
     long seconds = 0;
     std::string compressor;
-    int subtitles = 0;
+    std::vector<std::string> subtitles;
     for (const std::string& line : lines) {
         if (line.find("Audio: ") != std::string::npos) {
             const std::string rest = line.substr(line.find("Audio: ") + 7);
@@ -53,7 +53,7 @@ TEST(DvdLister, ListsTheTitleInTheFormsTheAnalysisReads) {
         } else if (line.find("Video: ") != std::string::npos) {
             compressor = ExtraitMot(line.substr(line.find("Video: ") + 7), 1, ',');
         } else if (line.find("Subtitle: ") != std::string::npos) {
-            ++subtitles;
+            subtitles.push_back(line.substr(line.find("Subtitle: ") + 10));
         }
     }
     EXPECT_EQ(formats, (std::vector<std::string>{"AC3", "MPEG"}));
@@ -62,7 +62,7 @@ TEST(DvdLister, ListsTheTitleInTheFormsTheAnalysisReads) {
     EXPECT_EQ(ids, (std::vector<std::string>{"128", "0"}));
     EXPECT_EQ(seconds, 3);
     EXPECT_EQ(compressor, "MPEG-2");
-    EXPECT_EQ(subtitles, 0);
+    EXPECT_EQ(subtitles, (std::vector<std::string>{"1 en", "2 de"}));
     EXPECT_NE(FileText(ws.path("Temp.txt")).find("Video: MPEG-2,720x576,PAL,16:9\n"),
               std::string::npos);
     EXPECT_NE(FileText(ws.path("Temp.txt")).find("Audio: AC3,en,2ch 48000Hz,128\n"),

@@ -97,7 +97,8 @@ MediaFacts ProbeMedia(const std::string& path) {
 }
 
 bool MakeDvdFolder(const std::string& folder, const std::string& work,
-                   const std::vector<DvdAudio>& audio) {
+                   const std::vector<DvdAudio>& audio,
+                   const std::vector<std::string>& subtitleLanguages) {
     const std::string mpg = work + (work.empty() || work.back() == '/' ? "" : "/") + "title.mpg";
     std::vector<std::string> args = {
         "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25"};
@@ -125,6 +126,12 @@ bool MakeDvdFolder(const std::string& folder, const std::string& work,
     std::vector<std::string> author = {"-o", folder, "-t", "-v", "pal+16:9"};
     if (anyLanguage)
         author.insert(author.end(), {"-a", languages});
+    if (!subtitleLanguages.empty()) {
+        std::string list;
+        for (const std::string& language : subtitleLanguages)
+            list += (list.empty() ? "" : ",") + language;
+        author.insert(author.end(), {"-s", list});
+    }
     author.push_back(mpg);
     // dvdauthor's table of contents needs the TV standard from the environment.
     ::setenv("VIDEO_FORMAT", "PAL", 1);

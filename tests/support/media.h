@@ -40,8 +40,10 @@ struct DvdAudio {
     std::string language; // dvdauthor language code, or "" for none
 };
 
-// A 16:9 PAL title of 3 seconds with the given audio streams, authored with
-// dvdauthor into <folder>/VIDEO_TS; work holds the intermediate MPEG file.
-// False when ffmpeg or dvdauthor fails.
+// A 16:9 PAL title of 3 seconds with the given audio streams (and subtitle
+// streams declared in these languages), authored with dvdauthor into
+// <folder>/VIDEO_TS; work holds the intermediate MPEG file. False when
+// ffmpeg or dvdauthor fails.
 bool MakeDvdFolder(const std::string& folder, const std::string& work,
-                   const std::vector<DvdAudio>& audio);
+                   const std::vector<DvdAudio>& audio,
+                   const std::vector<std::string>& subtitleLanguages = {});
