@@ -488,6 +488,17 @@ std::optional<std::vector<std::string>> ReadList(const QString& file, QString* e
     return records;
 }
 
+// The inputs and the output as absolute paths: the run works in the
+// workspace, not in the caller's folder.
+Arguments WithAbsolutePaths(const Arguments& a) {
+    Arguments absolute = a;
+    for (QString& f : absolute.files)
+        f = Absolute(f);
+    if (!absolute.output.isEmpty())
+        absolute.output = Absolute(absolute.output);
+    return absolute;
+}
+
 int CmdAdd(const Arguments& a) {
     if (a.list.isEmpty())
         return Fail("add needs --list LIST.mvr");
@@ -504,11 +515,7 @@ int CmdAdd(const Arguments& a) {
             return Fail(error);
         records = *existing;
     }
-    Arguments absolute = a;
-    for (QString& f : absolute.files)
-        f = Absolute(f);
-    if (!absolute.output.isEmpty())
-        absolute.output = Absolute(absolute.output);
+    const Arguments absolute = WithAbsolutePaths(a);
     Workspace w;
     if (!OpenWorkspace(w))
         return kBadUsage;
@@ -587,11 +594,7 @@ int CmdEncode(const Arguments& a) {
     QString error;
     if (!ResolveOptions(a, device, options, &error))
         return Fail(error);
-    Arguments absolute = a;
-    for (QString& f : absolute.files)
-        f = Absolute(f);
-    if (!absolute.output.isEmpty())
-        absolute.output = Absolute(absolute.output);
+    const Arguments absolute = WithAbsolutePaths(a);
     Workspace w;
     if (!OpenWorkspace(w))
         return kBadUsage;
