@@ -122,22 +122,12 @@ bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
 
 // The device and options a fresh start would show, then the arguments.
 bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& options, QString* error) {
-    device.Device = "Archos AV100/AV300 series";
-    const DeviceChoice stored = LireChoixDevice();
-    if (stored.opened) {
-        if (stored.Device)
-            device.Device = *stored.Device;
-        if (stored.Orientation)
-            device.Orientation = *stored.Orientation;
-        if (stored.ArchosScreen)
-            device.ArchosScreen = *stored.ArchosScreen;
-    }
+    RestoreDeviceChoice(device);
     if (!a.settings.isEmpty()) {
         if (!QFileInfo(a.settings).isFile()) {
             *error = "cannot read settings file " + a.settings;
             return false;
         }
-        options = FreshOptions(device);
         ApplySettingsFile(options, device, LireFichierReglages(Absolute(a.settings)));
     }
     if (!a.device.isEmpty()) {
@@ -278,24 +268,10 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
             return false;
         }
         OptionState o = options;
-        const AudioAdaptation audio = AdaptAudioToInput(probe.info, device.Device);
-        if (audio.ScrollBar4 && *audio.ScrollBar4 != o.audioQuality)
-            o.setAudioQuality(*audio.ScrollBar4);
-        if (audio.ScrollBar9)
-            o.ratePosition = *audio.ScrollBar9;
-        o.volume = 0;
-        AnalysedInput in;
+        AdaptOptionsToInput(o, probe.info, device.Device);
+        AnalysedInput in = InputFromProbe(probe.info, device);
         in.input = input;
         in.output = output;
-        in.vidsize = std::max<long long>(1, probe.info.dsMediaDuration * 1000LL);
-        in.fourCC =
-            probe.info.dsMediaVideoFourCC.size() < 2 ? "none" : probe.info.dsMediaVideoFourCC;
-        in.framerate = FormatFramerate(probe.info.FPS);
-        const FittedSize size =
-            FitInputSize(probe.info.dsMediaVideoWidth, probe.info.dsMediaVideoHeight, device.LMax,
-                         device.HMax, device.Device);
-        in.vidL = size.VidL;
-        in.vidH = size.VidH;
         records.push_back(MakeTaskRecord(TaskFromOptions(o, device, in)));
         *audioTag = probe.info.dsMediaAudioFormatTag;
     }

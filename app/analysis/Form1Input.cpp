@@ -99,18 +99,19 @@ void TForm1::mplayer_VidInfo(const QString& Fichier) {
     if (VidInfo.dsMediaAudioStreams > 1)
         chooser->ShowMode(TForm5::Mode::Audio);
 
-    const AudioAdaptation audio = AdaptAudioToInput(VidInfo, Device);
-    if (audio.ScrollBar4)
-        ScrollBar4->setValue(*audio.ScrollBar4); // the slider keeps to its minimum
-    if (audio.ScrollBar9)
-        ScrollBar9->setValue(*audio.ScrollBar9);
+    OptionState options = OptionsShown();
+    AdaptOptionsToInput(options, VidInfo, Device);
+    ShowOptions(options);
 
-    Vidsize = VidInfo.dsMediaDuration * 1000;
-    FourCC = VidInfo.dsMediaVideoFourCC;
-    Framerate = FormatFramerate(VidInfo.FPS);
+    const AnalysedInput probed = InputFromProbe(VidInfo, *this);
+    Vidsize = static_cast<int>(probed.vidsize);
+    FourCC = probed.fourCC;
+    Framerate = probed.framerate;
     if (Edit3->isHidden())
         Edit3->setText(Framerate);
     VidsizeDVD = VidInfo.dsMediaDuration;
+    VidL = QString::number(probed.vidL);
+    VidH = QString::number(probed.vidH);
 }
 
 void TForm1::Button1Click() {
@@ -191,20 +192,11 @@ void TForm1::Edit1Change() {
         Coup2 = QStringLiteral(" ");
         if (Edit3->isHidden())
             Framerate = QStringLiteral("25.000");
-        ScrollBar5->setValue(0);
 
         VidL = QString::number(LMax);
         VidH = QString::number(HMax);
         Vidsize = 1;
-        mplayer_VidInfo(input);
-        if (Vidsize == 0)
-            Vidsize = 1;
-        if (FourCC.size() < 2)
-            FourCC = QStringLiteral("none");
-        const FittedSize size =
-            FitInputSize(VidInfo.dsMediaVideoWidth, VidInfo.dsMediaVideoHeight, LMax, HMax, Device);
-        VidL = QString::number(size.VidL);
-        VidH = QString::number(size.VidH);
+        mplayer_VidInfo(input); // also returns the volume to 0
         Label7->setText(LangText("Lang_VideoSize", "Video size") + QStringLiteral(" : ") + VidL +
                         QStringLiteral("x") + VidH);
 

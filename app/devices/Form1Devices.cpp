@@ -65,12 +65,10 @@ void TForm1::MAJDevice(bool afficher) {
     if (QWidget* help = Form6())
         if (auto* url = help->findChild<QLabel*>("LabelURL4"))
             url->setText(link);
-    normaliserDevice();
+    OptionState options = OptionsShown();
+    ApplyDeviceToOptions(options, *this); // the name may be normalised here
     Label27->setText(DeviceTypeText(Device));
 
-    const QStringList size = getResolution().split('x');
-    LMax = size.value(0).toInt();
-    HMax = size.value(1).toInt();
     int l = VidL.toInt();
     int h = VidH.toInt();
     AjusterTaille(l, h, LMax, HMax);
@@ -80,24 +78,7 @@ void TForm1::MAJDevice(bool afficher) {
     Crop2 = h;
     Label7->setText(LangText("Lang_VideoSize", "Video size") + " : " + VidL + "x" + VidH);
 
-    const SliderRule rule = RegleCurseurs(*this);
-    if (rule.useMinimums) {
-        ScrollBar1->setMinimum(rule.videoMin);
-        ScrollBar4->setMinimum(rule.audioMin);
-    }
-    ScrollBar1->setMaximum(rule.videoMax);
-    ScrollBar1->setValue(rule.videoPos);
-    ScrollBar4->setMaximum(rule.audioMax);
-    if (rule.audioPos >= 0)
-        ScrollBar4->setValue(rule.audioPos);
-    if (rule.neutralPicture) {
-        ScrollBar2->setValue(0);
-        ScrollBar6->setValue(36);
-    }
-    // The labels, hints, status bar and estimate follow the new positions
-    // even when a position did not move.
-    ScrollBar1Change();
-    ScrollBar4Change();
+    ShowOptions(options);
     MAJCheckboxes();
 }
 

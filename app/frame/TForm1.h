@@ -5,6 +5,7 @@
 
 #include "app/analysis/probe.h" // the probe record VidInfo
 #include "app/devices/catalogue.h"
+#include "app/options/optionstate.h"
 
 #include <QString>
 #include <QStringList>
@@ -220,7 +221,13 @@ public:
     QTimer* Timer4 = nullptr;       // audio panel closing
     void MAJCheckboxes();
     void MAJBar();
-    void connectOptions(); // wires the option controls
+    // The option controls as values and back; the rules that move them live
+    // in app/options/optionstate.h.
+    OptionState OptionsShown() const;
+    void ShowOptions(const OptionState& options);
+    void ShowSwitches(const TaskSwitches& switches); // the boxes only
+    void AfficherQualiteAudio();                     // the audio slider's caption and hints
+    void connectOptions();                           // wires the option controls
     void SaveConfig();
     void RestoreConfig();
     void ReadConfig(const QString& fileName);

@@ -40,18 +40,6 @@ void Message(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, "Movarin", text);
 }
 
-QString TextOf(QLabel* label, QScrollBar* bar, const QString& fallback) {
-    if (label && !label->text().isEmpty())
-        return label->text();
-    if (bar)
-        return QString::number(bar->value());
-    return fallback;
-}
-
-bool Checked(QCheckBox* box) {
-    return box && box->isChecked();
-}
-
 void SetChecked(QCheckBox* box, bool value) {
     if (!box)
         return;
@@ -160,16 +148,14 @@ bool TForm1::AjouterTaches() {
             return false;
         }
     }
-    const int m = BlockSizeFor(S(Device), !DevFile.isEmpty());
-    const int width = AlignToBlock(VidL.toInt(), m);
-    const int height = AlignToBlock(VidH.toInt(), m);
+    int width = VidL.toInt(), height = VidH.toInt();
+    AlignToDevice(*this, width, height);
     VidL = QString::number(width);
     VidH = QString::number(height);
     Crop1 = std::max(Crop1, width);
     Crop2 = std::max(Crop2, height);
     if (sPanel5 && sPanel5->height() < 200 && Timer2)
         Timer2->start(); // unfolds the task-list panel
-    const std::string crop = (Crop1 == width && Crop2 == height) ? " " : S(VidL) + ":" + S(VidH);
 
     const long long freeMiB = EspaceLibreMo(S(Edit2->text()));
     if (freeMiB < 1.1 * EstimationMo) {
@@ -184,33 +170,20 @@ bool TForm1::AjouterTaches() {
     sub = Q(EscapeSubOptions(S(sub)));
     if (sub.isEmpty())
         sub = " ";
-    if (Vidsize / 1000 == 0)
-        Vidsize = 1000000;
 
-    TaskSettings t;
-    t.quality = S(TextOf(Label5, ScrollBar1, "0"));
-    t.sampleRate = S(StaticText1 ? StaticText1->text() : "44100");
-    t.audioBitrate = S(StaticText2 ? StaticText2->text() : "128");
-    t.subOptions = S(sub);
-    t.channels = S(StaticText3 ? StaticText3->text() : "Stereo");
-    t.sizeWeight = Vidsize / 1000;
-    t.inputFrameRate = S(Framerate);
-    t.inputFourCC = S(FourCC);
-    t.audioId = S(nb_audio);
-    t.volume = S(TextOf(Label18, ScrollBar5, "0"));
-    t.saturation = S(TextOf(nullptr, ScrollBar6, "36"));
-    t.crop = crop;
-    t.cutStart = S(Coup1);
-    t.cutLength = S(Coup2);
-    t.contrast = S(TextOf(Label25, ScrollBar7, "0"));
-    t.scaledWidth = Crop1;
-    t.scaledHeight = Crop2;
-    t.brightness = S(TextOf(Label9, ScrollBar2, "0"));
-    t.switches = {Checked(sCheckBox1),  Checked(dxCheckbox12), Checked(dxCheckbox1),
-                  Checked(dxCheckbox8), Checked(dxCheckbox9),  Checked(dxCheckbox2),
-                  Checked(dxCheckbox7), Checked(dxCheckbox10), Checked(dxCheckbox6),
-                  Checked(dxCheckbox3), Checked(sCheckBox2),   Checked(sCheckBox3)};
-    t.frameRateText = S(Edit3 && !Edit3->text().isEmpty() ? Edit3->text() : Framerate);
+    AnalysedInput in;
+    in.vidsize = Vidsize;
+    in.fourCC = FourCC;
+    in.framerate = Framerate;
+    in.audioId = nb_audio;
+    in.vidL = width;
+    in.vidH = height;
+    in.scaledL = Crop1;
+    in.scaledH = Crop2;
+    in.cutStart = Coup1;
+    in.cutLength = Coup2;
+    in.subOptions = sub;
+    TaskSettings t = TaskFromOptions(OptionsShown(), *this, in);
 
     if (modeDVD) {
         t.dvd = true;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -441,17 +442,20 @@ void TForm1::ScrollBar1Change() {
 void TForm1::ScrollBar4Change() {
     if (Tag == 1)
         return;
+    OptionState options = OptionsShown();
+    options.setAudioQuality(ScrollBar4->value());
+    ShowOptions(options);
+}
+
+void TForm1::AfficherQualiteAudio() {
+    if (Tag == 1)
+        return;
     const int pos = ScrollBar4->value();
     Label13->setText(QString::number(pos));
-    MAJTaille();
     if (const auto row = QualiteAudio(pos)) {
         SetHint(ScrollBar4, row->hint);
         SetHint(Label12, row->hint);
-        ScrollBar9->setValue(row->ratePosition);
-        ScrollBar8->setValue(row->bitratePosition);
-        StaticText3->setText(row->channels);
     }
-    MAJBar();
 }
 
 void TForm1::ScrollBar9Change() {
@@ -511,57 +515,124 @@ void TForm1::optionBoxClick(QCheckBox* box) {
         MAJBar();
 }
 
+OptionState TForm1::OptionsShown() const {
+    OptionState o;
+    o.videoQuality = ScrollBar1->value();
+    o.videoMin = ScrollBar1->minimum();
+    o.videoMax = ScrollBar1->maximum();
+    o.audioQuality = ScrollBar4->value();
+    o.audioMin = ScrollBar4->minimum();
+    o.audioMax = ScrollBar4->maximum();
+    o.ratePosition = ScrollBar9->value();
+    o.bitratePosition = ScrollBar8->value();
+    o.channelsPosition = ScrollBar3->value();
+    o.channels = StaticText3->text();
+    o.brightness = ScrollBar2->value();
+    o.saturation = ScrollBar6->value();
+    o.contrast = ScrollBar7->value();
+    o.volume = ScrollBar5->value();
+    TaskSwitches& w = o.switches;
+    w.videoCopy = sCheckBox1->isChecked();
+    w.bFrames = dxCheckbox12->isChecked();
+    w.twoPass = dxCheckbox1->isChecked();
+    w.deinterlace = dxCheckbox8->isChecked();
+    w.vhq = dxCheckbox9->isChecked();
+    w.fixedFps = dxCheckbox2->isChecked();
+    w.ivtc = dxCheckbox7->isChecked();
+    w.xvid = dxCheckbox10->isChecked();
+    w.audioCopy = dxCheckbox6->isChecked();
+    w.noAudio = dxCheckbox3->isChecked();
+    w.liveEffect = sCheckBox2->isChecked();
+    w.normalize = sCheckBox3->isChecked();
+    o.fixedFrameRate = Edit3->text();
+    return o;
+}
+
+void TForm1::ShowSwitches(const TaskSwitches& w) {
+    // setChecked runs no click handling.
+    sCheckBox1->setChecked(w.videoCopy);
+    dxCheckbox12->setChecked(w.bFrames);
+    dxCheckbox1->setChecked(w.twoPass);
+    dxCheckbox8->setChecked(w.deinterlace);
+    dxCheckbox9->setChecked(w.vhq);
+    dxCheckbox2->setChecked(w.fixedFps);
+    dxCheckbox7->setChecked(w.ivtc);
+    dxCheckbox10->setChecked(w.xvid);
+    dxCheckbox6->setChecked(w.audioCopy);
+    dxCheckbox3->setChecked(w.noAudio);
+    sCheckBox2->setChecked(w.liveEffect);
+    sCheckBox3->setChecked(w.normalize);
+}
+
+void TForm1::ShowOptions(const OptionState& o) {
+    {
+        // The positions come from the rules: no slider runs its own
+        // handling while they are set.
+        const QSignalBlocker b1(ScrollBar1), b2(ScrollBar2), b3(ScrollBar3), b4(ScrollBar4),
+            b5(ScrollBar5), b6(ScrollBar6), b7(ScrollBar7), b8(ScrollBar8), b9(ScrollBar9);
+        ScrollBar1->setRange(o.videoMin, o.videoMax);
+        ScrollBar1->setValue(o.videoQuality);
+        ScrollBar4->setRange(o.audioMin, o.audioMax);
+        ScrollBar4->setValue(o.audioQuality);
+        ScrollBar9->setValue(o.ratePosition);
+        ScrollBar8->setValue(o.bitratePosition);
+        ScrollBar3->setValue(o.channelsPosition);
+        ScrollBar2->setValue(o.brightness);
+        ScrollBar6->setValue(o.saturation);
+        ScrollBar7->setValue(o.contrast);
+        ScrollBar5->setValue(o.volume);
+    }
+    StaticText3->setText(o.channels);
+    ShowSwitches(o.switches);
+    if (Edit3->text() != o.fixedFrameRate)
+        Edit3->setText(o.fixedFrameRate);
+    // Captions, hints, the size estimate and the status bar follow every
+    // position, moved or not.
+    AfficherQualiteAudio();
+    ScrollBar9Change();
+    ScrollBar8Change();
+    ScrollBar2Change();
+    ScrollBar5Change();
+    ScrollBar6Change();
+    ScrollBar7Change();
+    ScrollBar1Change();
+}
+
 void TForm1::MAJCheckboxes() {
     if (Tag == 1)
         return;
-    const bool videoCopy = sCheckBox1->isChecked();
-    if (videoCopy) {
-        for (QWidget* w : {static_cast<QWidget*>(ScrollBar1), static_cast<QWidget*>(ScrollBar2),
-                           static_cast<QWidget*>(ScrollBar6), static_cast<QWidget*>(ScrollBar7),
-                           static_cast<QWidget*>(dxCheckbox1), static_cast<QWidget*>(dxCheckbox9),
-                           static_cast<QWidget*>(dxCheckbox7), static_cast<QWidget*>(dxCheckbox10),
-                           static_cast<QWidget*>(dxCheckbox12), static_cast<QWidget*>(dxCheckbox8),
+    OptionState options = OptionsShown();
+    ApplyOptionRules(options, *this);
+    ShowOptions(options);
+    const TaskSwitches& boxes = options.switches;
+
+    for (QWidget* w : {static_cast<QWidget*>(ScrollBar1), static_cast<QWidget*>(ScrollBar2),
+                       static_cast<QWidget*>(ScrollBar6), static_cast<QWidget*>(ScrollBar7),
+                       static_cast<QWidget*>(dxCheckbox1), static_cast<QWidget*>(dxCheckbox9),
+                       static_cast<QWidget*>(dxCheckbox7), static_cast<QWidget*>(dxCheckbox8)})
+        w->setEnabled(!boxes.videoCopy);
+    if (boxes.videoCopy) {
+        for (QWidget* w : {static_cast<QWidget*>(dxCheckbox10), static_cast<QWidget*>(dxCheckbox12),
                            static_cast<QWidget*>(dxCheckbox2), static_cast<QWidget*>(Edit3),
                            static_cast<QWidget*>(dxButton6), static_cast<QWidget*>(dxButton21)})
             w->setEnabled(false);
         const qint64 megabytes = QFileInfo(Edit1->text()).size() / 1024 / 1024;
         Label8->setText(TexteTaille(QString::number(megabytes), Langue));
     } else {
-        for (QWidget* w : {static_cast<QWidget*>(ScrollBar1), static_cast<QWidget*>(ScrollBar2),
-                           static_cast<QWidget*>(ScrollBar6), static_cast<QWidget*>(ScrollBar7),
-                           static_cast<QWidget*>(dxCheckbox1), static_cast<QWidget*>(dxCheckbox9),
-                           static_cast<QWidget*>(dxCheckbox7), static_cast<QWidget*>(dxCheckbox8)})
-            w->setEnabled(true);
+        // A template sets these itself.
         if (!templateApplied()) {
-            if (Device != "iRiver H340") {
-                dxCheckbox10->setEnabled(true);
-                dxCheckbox2->setEnabled(true);
-                Edit3->setEnabled(true);
-            } else {
-                dxCheckbox10->setChecked(true);
-                dxCheckbox10->setEnabled(false);
-                dxCheckbox2->setChecked(true);
-                dxCheckbox2->setEnabled(false);
-                Edit3->setEnabled(false);
-                Edit3->setText("10.000");
-            }
+            const bool free = !DeviceForcesXvid(*this);
+            dxCheckbox10->setEnabled(free);
+            dxCheckbox2->setEnabled(free);
+            Edit3->setEnabled(free);
         }
-        bool bFrames;
-        if (templateApplied())
-            bFrames = DevSupBFra;
-        else
-            bFrames = !(Device == "Archos AV100/AV300 series" || Device == "Archos AV100 series" ||
-                        Device == "Archos AV300 series" || Device == "Archos AV400 series" ||
-                        Device == "Archos AV400/PMA400 series" || Device == "iRiver H340");
-        if (!bFrames)
-            dxCheckbox12->setChecked(false);
-        dxCheckbox12->setEnabled(bFrames);
+        dxCheckbox12->setEnabled(DeviceAllowsBFrames(*this));
         dxButton6->setEnabled(true);
         if (!Edit1->text().isEmpty())
             dxButton21->setEnabled(true);
     }
 
-    if (dxCheckbox6->isChecked() || dxCheckbox3->isChecked()) {
+    if (boxes.audioCopy || boxes.noAudio) {
         for (QWidget* w : {static_cast<QWidget*>(ScrollBar4), static_cast<QWidget*>(ScrollBar5),
                            static_cast<QWidget*>(Label30), static_cast<QWidget*>(sCheckBox2),
                            static_cast<QWidget*>(sCheckBox3)})
@@ -574,31 +645,14 @@ void TForm1::MAJCheckboxes() {
         Label30->move(346, Label30->y());
         Label8->move(Label8->x(), 54);
     } else {
-        if (Device == "iRiver H340") {
-            ScrollBar4->setValue(7);
-            ScrollBar4->setEnabled(false);
-        } else {
-            ScrollBar4->setEnabled(true);
-        }
+        ScrollBar4->setEnabled(!DeviceAudioQuality(*this));
         for (QWidget* w : {static_cast<QWidget*>(ScrollBar5), static_cast<QWidget*>(Label30),
                            static_cast<QWidget*>(sCheckBox2), static_cast<QWidget*>(sCheckBox3)})
             w->setEnabled(true);
     }
-
-    if (dxCheckbox3->isChecked()) {
-        dxCheckbox6->setChecked(false);
-        dxCheckbox6->setEnabled(false);
-    } else {
-        dxCheckbox6->setEnabled(true);
-    }
-    if (dxCheckbox6->isChecked()) {
-        dxCheckbox3->setChecked(false);
-        dxCheckbox3->setEnabled(false);
-    } else {
-        dxCheckbox3->setEnabled(true);
-    }
-
-    Edit3->setVisible(dxCheckbox2->isChecked());
+    dxCheckbox6->setEnabled(!boxes.noAudio);
+    dxCheckbox3->setEnabled(!boxes.audioCopy);
+    Edit3->setVisible(boxes.fixedFps);
 
     if (!OffreOrientation(*this))
         for (QPushButton* b : {futureImage4, futureImage5, futureImage6})
@@ -778,46 +832,31 @@ void TForm1::AfficherIndicateurs(bool withPanel, bool texts) {
 // ---- settings ----
 
 void TForm1::SaveConfig() {
+    const OptionState o = OptionsShown();
     ConfigValues v;
     v.Device = Device;
     v.Orientation = Orientation;
     v.ArchosScreen = ArchosScreen;
-    v.Brightness = ScrollBar2->value();
-    v.Volume = ScrollBar5->value();
-    v.Colors = ScrollBar6->value();
-    v.QualVid = ScrollBar1->value();
-    v.QualAud = ScrollBar4->value();
-    v.twoPass = dxCheckbox1->isChecked();
-    v.noaudio = dxCheckbox3->isChecked();
-    v.audiodirectstreamcopy = dxCheckbox6->isChecked();
-    v.ivtc = dxCheckbox7->isChecked();
-    v.deinterlace = dxCheckbox8->isChecked();
-    v.vhq = dxCheckbox9->isChecked();
-    v.xvid = dxCheckbox10->isChecked();
+    v.Brightness = o.brightness;
+    v.Volume = o.volume;
+    v.Colors = o.saturation;
+    v.QualVid = o.videoQuality;
+    v.QualAud = o.audioQuality;
+    v.twoPass = o.switches.twoPass;
+    v.noaudio = o.switches.noAudio;
+    v.audiodirectstreamcopy = o.switches.audioCopy;
+    v.ivtc = o.switches.ivtc;
+    v.deinterlace = o.switches.deinterlace;
+    v.vhq = o.switches.vhq;
+    v.xvid = o.switches.xvid;
     EcrireConfig(v);
 }
 
 void TForm1::RestoreConfig() {
-    for (QCheckBox* box :
-         {dxCheckbox1, dxCheckbox2, dxCheckbox3, dxCheckbox6, dxCheckbox7, dxCheckbox8, dxCheckbox9,
-          dxCheckbox10, dxCheckbox12, sCheckBox1, sCheckBox2})
-        box->setChecked(false);
-    sCheckBox3->setChecked(true);
-
-    Device = "Archos AV100/AV300 series";
-    Orientation = "Normal";
-    ArchosScreen = 0;
-    const DeviceChoice stored = LireChoixDevice();
-    if (stored.opened) {
-        if (stored.Orientation)
-            Orientation = *stored.Orientation;
-        if (stored.ArchosScreen)
-            ArchosScreen = *stored.ArchosScreen;
-        if (stored.Device)
-            Device = *stored.Device;
+    ShowSwitches(FreshSwitches());
+    if (RestoreDeviceChoice(*this))
         if (TForm11* chooser = Form11())
             chooser->ReappliquerTemplates(Device);
-    }
     AfficherIndicateurs(true, true);
     MAJCheckboxes();
 }
@@ -828,34 +867,11 @@ void TForm1::ReadConfig(const QString& fileName) {
     SaveConfig();
     RestoreConfig();
     MAJDevice();
-    Orientation = s.Orientation;
-    ArchosScreen = s.ArchosScreen;
-
-    dxCheckbox1->setChecked(s.TwoPass);
-    dxCheckbox8->setChecked(s.Deinterlace);
-    dxCheckbox9->setChecked(s.VHQ);
-    dxCheckbox6->setChecked(s.DirectAudioStreamCopy);
-    sCheckBox1->setChecked(s.DirectVideoStreamCopy);
-    dxCheckbox3->setChecked(s.NoAudio);
-    dxCheckbox2->setChecked(s.Framerate);
-    Edit3->setText(s.FPS);
-    dxCheckbox7->setChecked(s.IVTC);
-    dxCheckbox12->setChecked(s.BFrames);
-    dxCheckbox10->setChecked(s.XviD);
-    sCheckBox3->setChecked(s.volnorm);
-    sCheckBox2->setChecked(s.live);
-
-    // Positions outside a slider's range for this device are brought into it.
-    ScrollBar1->setValue(s.VideoQuality);
-    ScrollBar4->setValue(s.AudioQuality);
-    ScrollBar9->setValue(s.AudioFrequency);
-    ScrollBar8->setValue(s.AudioBitrate);
-    ScrollBar3->setValue(s.AudioChannels);
-    ScrollBar2->setValue(s.Brightness);
-    ScrollBar6->setValue(s.Saturation);
-    ScrollBar7->setValue(s.Contrast);
-    ScrollBar5->setValue(s.Sound);
-    MAJBar();
+    // The file's orientation and screen reach the settings key only with
+    // the next save.
+    OptionState options = OptionsShown();
+    ApplySettingsValues(options, *this, s);
+    ShowOptions(options);
 
     QPushButton* orientation = nullptr;
     if (Orientation == "Gauche")
@@ -881,32 +897,7 @@ void TForm1::dxButton20Click() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString fileName = NomFichierReglages(dialog.selectedFiles().first());
-    SettingsFile s;
-    s.VideoQuality = ScrollBar1->value();
-    s.AudioQuality = ScrollBar4->value();
-    s.AudioFrequency = ScrollBar9->value();
-    s.AudioBitrate = ScrollBar8->value();
-    s.AudioChannels = ScrollBar3->value();
-    s.Brightness = ScrollBar2->value();
-    s.Saturation = ScrollBar6->value();
-    s.Contrast = ScrollBar7->value();
-    s.Sound = ScrollBar5->value();
-    s.Device = Device;
-    s.Orientation = Orientation;
-    s.ArchosScreen = ArchosScreen;
-    s.TwoPass = dxCheckbox1->isChecked();
-    s.Deinterlace = dxCheckbox8->isChecked();
-    s.VHQ = dxCheckbox9->isChecked();
-    s.DirectAudioStreamCopy = dxCheckbox6->isChecked();
-    s.DirectVideoStreamCopy = sCheckBox1->isChecked();
-    s.NoAudio = dxCheckbox3->isChecked();
-    s.Framerate = dxCheckbox2->isChecked();
-    s.FPS = Edit3->text();
-    s.IVTC = dxCheckbox7->isChecked();
-    s.BFrames = dxCheckbox12->isChecked();
-    s.XviD = dxCheckbox10->isChecked();
-    s.volnorm = sCheckBox3->isChecked();
-    s.live = sCheckBox2->isChecked();
+    const SettingsFile s = SettingsFromOptions(OptionsShown(), *this);
     QString error;
     if (!EcrireFichierReglages(fileName, s, &error))
         QMessageBox::warning(this, "Movarin",

@@ -1,5 +1,6 @@
 #include "optionstate.h"
 
+#include "app/analysis/inputsel.h"
 #include "app/frame/qtstrings.h"
 
 #include <algorithm>
@@ -32,38 +33,69 @@ void OptionState::setChannelsPosition(int position) {
     channelsPosition = position;
 }
 
+TaskSwitches FreshSwitches() {
+    TaskSwitches w;
+    w.normalize = true;
+    return w;
+}
+
+bool RestoreDeviceChoice(DeviceState& device) {
+    device.Device = "Archos AV100/AV300 series";
+    device.Orientation = "Normal";
+    device.ArchosScreen = 0;
+    const DeviceChoice stored = LireChoixDevice();
+    if (!stored.opened)
+        return false;
+    if (stored.Orientation)
+        device.Orientation = *stored.Orientation;
+    if (stored.ArchosScreen)
+        device.ArchosScreen = *stored.ArchosScreen;
+    if (stored.Device)
+        device.Device = *stored.Device;
+    return true;
+}
+
+bool DeviceAllowsBFrames(const DeviceState& device) {
+    if (device.templateApplied())
+        return device.DevSupBFra;
+    return !(device.Device == "Archos AV100/AV300 series" ||
+             device.Device == "Archos AV100 series" || device.Device == "Archos AV300 series" ||
+             device.Device == "Archos AV400 series" ||
+             device.Device == "Archos AV400/PMA400 series" || IsIriver(device));
+}
+
+bool DeviceForcesXvid(const DeviceState& device) {
+    return !device.templateApplied() && IsIriver(device);
+}
+
+std::optional<int> DeviceAudioQuality(const DeviceState& device) {
+    if (IsIriver(device))
+        return 7;
+    return std::nullopt;
+}
+
 void ApplyOptionRules(OptionState& o, const DeviceState& device) {
     TaskSwitches& w = o.switches;
     if (!w.videoCopy) {
-        if (!device.templateApplied() && IsIriver(device)) {
+        if (DeviceForcesXvid(device)) {
             w.xvid = true;
             w.fixedFps = true;
             o.fixedFrameRate = "10.000";
         }
-        bool bFrames;
-        if (device.templateApplied())
-            bFrames = device.DevSupBFra;
-        else
-            bFrames = !(device.Device == "Archos AV100/AV300 series" ||
-                        device.Device == "Archos AV100 series" ||
-                        device.Device == "Archos AV300 series" ||
-                        device.Device == "Archos AV400 series" ||
-                        device.Device == "Archos AV400/PMA400 series" || IsIriver(device));
-        if (!bFrames)
+        if (!DeviceAllowsBFrames(device))
             w.bFrames = false;
     }
-    if (!w.audioCopy && !w.noAudio && IsIriver(device) && o.audioQuality != 7)
-        o.setAudioQuality(7);
+    if (!w.audioCopy && !w.noAudio)
+        if (const auto quality = DeviceAudioQuality(device))
+            if (Clamp(*quality, o.audioMin, o.audioMax) != o.audioQuality)
+                o.setAudioQuality(*quality);
     if (w.noAudio)
         w.audioCopy = false;
     if (w.audioCopy)
         w.noAudio = false;
 }
 
-namespace {
-
-// What the device choice does to the sliders.
-void ApplyDevice(OptionState& o, DeviceState& device) {
+void ApplyDeviceToOptions(OptionState& o, DeviceState& device) {
     device.normaliserDevice();
     const QStringList size = device.getResolution().split('x');
     device.LMax = size.value(0).toInt();
@@ -73,37 +105,28 @@ void ApplyDevice(OptionState& o, DeviceState& device) {
         o.videoMin = rule.videoMin;
         o.audioMin = rule.audioMin;
     }
-    o.videoMax = rule.videoMax;
+    o.videoMax = std::max(o.videoMin, rule.videoMax);
     o.videoQuality = Clamp(rule.videoPos, o.videoMin, o.videoMax);
-    o.audioMax = rule.audioMax;
+    o.audioMax = std::max(o.audioMin, rule.audioMax);
+    // The audio row applies even when the position stays.
     o.setAudioQuality(rule.audioPos >= 0 ? rule.audioPos : o.audioQuality);
     if (rule.neutralPicture) {
         o.brightness = 0;
         o.saturation = 36;
     }
-    ApplyOptionRules(o, device);
 }
-
-} // namespace
 
 OptionState FreshOptions(DeviceState& device) {
     OptionState o;
-    o.switches = TaskSwitches{};
-    o.switches.normalize = true;
-    ApplyDevice(o, device);
+    o.switches = FreshSwitches();
+    ApplyDeviceToOptions(o, device);
+    ApplyOptionRules(o, device);
     return o;
 }
 
-void ApplySettingsFile(OptionState& o, DeviceState& device, const SettingsFile& s) {
-    device.Device = s.Device;
-    o = FreshOptions(device);
+void ApplySettingsValues(OptionState& o, DeviceState& device, const SettingsFile& s) {
     device.Orientation = s.Orientation;
     device.ArchosScreen = s.ArchosScreen;
-    if (device.ArchosScreen >= 0 && device.ArchosScreen <= 2) {
-        const QStringList size = device.getResolution().split('x');
-        device.LMax = size.value(0).toInt();
-        device.HMax = size.value(1).toInt();
-    }
     TaskSwitches& w = o.switches;
     w.twoPass = s.TwoPass;
     w.deinterlace = s.Deinterlace;
@@ -118,6 +141,8 @@ void ApplySettingsFile(OptionState& o, DeviceState& device, const SettingsFile& 
     w.xvid = s.XviD;
     w.normalize = s.volnorm;
     w.liveEffect = s.live;
+    // In the order of the file's Options section: the audio quality moves
+    // the spinners first, the file's own spinner positions then win.
     o.videoQuality = Clamp(s.VideoQuality, o.videoMin, o.videoMax);
     const int audio = Clamp(s.AudioQuality, o.audioMin, o.audioMax);
     if (audio != o.audioQuality)
@@ -129,24 +154,94 @@ void ApplySettingsFile(OptionState& o, DeviceState& device, const SettingsFile& 
     o.saturation = Clamp(s.Saturation, 0, 72);
     o.contrast = Clamp(s.Contrast, 0, 60);
     o.volume = Clamp(s.Sound, 0, 360);
+}
+
+void ApplySettingsFile(OptionState& o, DeviceState& device, const SettingsFile& s) {
+    device.Device = s.Device;
+    o = FreshOptions(device);
+    ApplySettingsValues(o, device, s);
     ApplyOptionRules(o, device);
+}
+
+SettingsFile SettingsFromOptions(const OptionState& o, const DeviceState& device) {
+    SettingsFile s;
+    s.VideoQuality = o.videoQuality;
+    s.AudioQuality = o.audioQuality;
+    s.AudioFrequency = o.ratePosition;
+    s.AudioBitrate = o.bitratePosition;
+    s.AudioChannels = o.channelsPosition;
+    s.Brightness = o.brightness;
+    s.Saturation = o.saturation;
+    s.Contrast = o.contrast;
+    s.Sound = o.volume;
+    s.Device = device.Device;
+    s.Orientation = device.Orientation;
+    s.ArchosScreen = device.ArchosScreen;
+    const TaskSwitches& w = o.switches;
+    s.TwoPass = w.twoPass;
+    s.Deinterlace = w.deinterlace;
+    s.VHQ = w.vhq;
+    s.DirectAudioStreamCopy = w.audioCopy;
+    s.DirectVideoStreamCopy = w.videoCopy;
+    s.NoAudio = w.noAudio;
+    s.Framerate = w.fixedFps;
+    s.FPS = o.fixedFrameRate;
+    s.IVTC = w.ivtc;
+    s.BFrames = w.bFrames;
+    s.XviD = w.xvid;
+    s.volnorm = w.normalize;
+    s.live = w.liveEffect;
+    return s;
+}
+
+void AdaptOptionsToInput(OptionState& o, const TVidInfo& info, const QString& device) {
+    const AudioAdaptation audio = AdaptAudioToInput(info, device);
+    if (audio.ScrollBar4) {
+        // A slider that does not move runs no change handling.
+        const int quality = Clamp(*audio.ScrollBar4, o.audioMin, o.audioMax);
+        if (quality != o.audioQuality)
+            o.setAudioQuality(quality);
+    }
+    if (audio.ScrollBar9)
+        o.ratePosition = Clamp(*audio.ScrollBar9, 0, 7);
+    o.volume = 0;
+}
+
+AnalysedInput InputFromProbe(const TVidInfo& info, const DeviceState& device) {
+    AnalysedInput in;
+    in.vidsize = std::max<long long>(1, info.dsMediaDuration * 1000LL);
+    in.fourCC = info.dsMediaVideoFourCC.size() < 2 ? "none" : info.dsMediaVideoFourCC;
+    in.framerate = FormatFramerate(info.FPS);
+    const FittedSize size = FitInputSize(info.dsMediaVideoWidth, info.dsMediaVideoHeight,
+                                         device.LMax, device.HMax, device.Device);
+    in.vidL = size.VidL;
+    in.vidH = size.VidH;
+    return in;
+}
+
+void AlignToDevice(const DeviceState& device, int& width, int& height) {
+    const int m = BlockSizeFor(S(device.Device), device.templateApplied());
+    width = AlignToBlock(width, m);
+    height = AlignToBlock(height, m);
 }
 
 TaskSettings TaskFromOptions(const OptionState& o, const DeviceState& device,
                              const AnalysedInput& in) {
     TaskSettings t;
-    const int m = BlockSizeFor(S(device.Device), device.templateApplied());
-    const int width = AlignToBlock(in.vidL, m);
-    const int height = AlignToBlock(in.vidH, m);
-    // The scaled size is the fitted one; a picture no larger than it needs
-    // no crop.
-    t.crop = " ";
-    t.scaledWidth = width;
-    t.scaledHeight = height;
+    int width = in.vidL, height = in.vidH;
+    AlignToDevice(device, width, height);
+    // A picture scaled larger than the output is cropped to it.
+    const int scaledL = std::max(in.scaledL, width);
+    const int scaledH = std::max(in.scaledH, height);
+    t.crop = scaledL == width && scaledH == height
+                 ? " "
+                 : std::to_string(width) + ":" + std::to_string(height);
+    t.scaledWidth = scaledL;
+    t.scaledHeight = scaledH;
     t.quality = std::to_string(o.videoQuality);
     t.sampleRate = S(TexteFrequence(o.ratePosition));
     t.audioBitrate = std::to_string(DebitAudio(o.bitratePosition));
-    t.subOptions = " ";
+    t.subOptions = S(in.subOptions);
     t.channels = S(o.channels);
     t.sizeWeight = in.vidsize / 1000 == 0 ? 1000 : in.vidsize / 1000;
     t.inputFrameRate = S(in.framerate);
@@ -154,8 +249,8 @@ TaskSettings TaskFromOptions(const OptionState& o, const DeviceState& device,
     t.audioId = S(in.audioId);
     t.volume = std::to_string(o.volume);
     t.saturation = std::to_string(o.saturation);
-    t.cutStart = " ";
-    t.cutLength = " ";
+    t.cutStart = S(in.cutStart);
+    t.cutLength = S(in.cutLength);
     t.contrast = std::to_string(o.contrast);
     t.brightness = std::to_string(o.brightness);
     t.switches = o.switches;

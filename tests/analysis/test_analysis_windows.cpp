@@ -363,8 +363,9 @@ TEST_F(AnalysisWindows, ChooserModesAndSettings) {
         for (QListWidget* TForm5::*list : {&TForm5::ListBox1, &TForm5::ListBox2, &TForm5::ListBox3})
             EXPECT_EQ((form5.get()->*list)->isVisible(), list == m.list);
         EXPECT_EQ(form5->Label11->isVisible(), m.fontTop >= 0);
-        if (m.fontTop >= 0)
+        if (m.fontTop >= 0) {
             EXPECT_EQ(form5->Label11->y(), m.fontTop);
+        }
         QPushButton* apply = m.mode == TForm5::Mode::Audio                  ? form5->dxButton1
                              : m.mode == TForm5::Mode::ExternalSubtitleFile ? form5->dxButton3
                                                                             : form5->dxButton2;

@@ -93,8 +93,9 @@ TEST(CliAgainstWindow, AddAppendsTheWindowsRecord) {
         ASSERT_TRUE(form1->AjouterTaches());
         ASSERT_EQ(form1->ListBox1->count(), 1);
         EXPECT_EQ(form1->ListBox1->item(0)->text().toStdString(), (*records)[0]) << device;
-        if (fromFile) // the file was read: its two passes and quality are in the record
+        if (fromFile) { // the file was read: its two passes and quality are in the record
             EXPECT_EQ(RecordField((*records)[0], 3).rfind("5-", 0), 0u) << (*records)[0];
+        }
         SetAnalysisMessageSink({});
     }
 }

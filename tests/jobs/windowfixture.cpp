@@ -52,43 +52,8 @@ WindowFixture::WindowFixture() {
     f1 = std::make_unique<TForm1>(QStringList{});
     f2 = std::make_unique<TForm2>();
     f8 = std::make_unique<TForm8>();
-    TForm1* f = f1.get();
-    f->TempRep = QString::fromStdString(workspace);
-    auto edit = [f](QLineEdit*& e) {
-        if (!e)
-            e = new QLineEdit(f);
-    };
-    auto list = [f](QListWidget*& l) {
-        if (!l)
-            l = new QListWidget(f);
-    };
-    auto label = [f](QLabel*& l) {
-        if (!l)
-            l = new QLabel(f);
-    };
-    auto box = [f](QCheckBox*& b) {
-        if (!b)
-            b = new QCheckBox(f);
-    };
-    edit(f->Edit1);
-    edit(f->Edit2);
-    edit(f->Edit3);
-    list(f->ListBox1);
-    list(f->ListBox4);
-    list(f->ListBox5);
-    list(f->ListBox6);
-    for (QLabel** l : {&f->Label5, &f->Label8, &f->Label9, &f->Label18, &f->Label25,
-                       &f->StaticText1, &f->StaticText2, &f->StaticText3})
-        label(*l);
-    for (QCheckBox** b : {&f->sCheckBox1, &f->dxCheckbox12, &f->dxCheckbox1, &f->dxCheckbox8,
-                          &f->dxCheckbox9, &f->dxCheckbox2, &f->dxCheckbox7, &f->dxCheckbox10,
-                          &f->dxCheckbox6, &f->dxCheckbox3, &f->sCheckBox2, &f->sCheckBox3})
-        box(*b);
-    if (!f->ScrollBar6) {
-        f->ScrollBar6 = new QScrollBar(f);
-        f->ScrollBar6->setRange(0, 72);
-    }
-    f->Device = "PC";
+    f1->TempRep = QString::fromStdString(workspace);
+    f1->Device = "PC";
     setPlainOptions();
 }
 
@@ -100,15 +65,18 @@ WindowFixture::~WindowFixture() {
 
 void WindowFixture::setPlainOptions() {
     TForm1* f = f1.get();
-    f->Label5->setText("12");
-    f->StaticText1->setText("22050");
-    f->StaticText2->setText("64");
-    f->StaticText3->setText("Stereo");
-    f->Label18->setText("0");
-    f->ScrollBar6->setValue(36);
-    f->Label25->setText("0");
-    f->Label9->setText("0");
-    f->Edit3->setText("25.000");
+    OptionState o = f->OptionsShown();
+    o.videoQuality = 12;
+    o.ratePosition = 5;     // 22050 Hz
+    o.bitratePosition = 48; // 64 kbps
+    o.channels = "Stereo";
+    o.volume = 0;
+    o.saturation = 36;
+    o.contrast = 0;
+    o.brightness = 0;
+    o.switches = TaskSwitches{};
+    o.fixedFrameRate = "25.000";
+    f->ShowOptions(o);
     f->VidL = "160";
     f->VidH = "120";
     f->Crop1 = 160;
@@ -116,12 +84,6 @@ void WindowFixture::setPlainOptions() {
     f->Coup1 = " ";
     f->Coup2 = " ";
     f->Vidsize = 2000;
-    for (QCheckBox* b : {f->sCheckBox1, f->dxCheckbox12, f->dxCheckbox1, f->dxCheckbox8,
-                         f->dxCheckbox9, f->dxCheckbox2, f->dxCheckbox7, f->dxCheckbox10,
-                         f->dxCheckbox6, f->dxCheckbox3, f->sCheckBox2, f->sCheckBox3}) {
-        const QSignalBlocker blocker(b);
-        b->setChecked(false);
-    }
 }
 
 void WindowFixture::setInput(const std::string& input, const std::string& output) {

@@ -8,6 +8,7 @@
 #include "tests/support/testenv.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
