@@ -101,9 +101,11 @@ TEST(Cli, DevicesListEveryBuiltInDevice) {
     ASSERT_EQ(RunCli({"devices"}, &out), 0);
     EXPECT_NE(out.find("PDA\tPocketPC\t"), std::string::npos);
     EXPECT_NE(out.find("PC\tPC\t"), std::string::npos);
-    for (const std::string& line : SplitLines(out))
-        if (!line.empty())
+    for (const std::string& line : SplitLines(out)) {
+        if (!line.empty()) {
             EXPECT_EQ(CompteMots(line, '\t'), 5) << line;
+        }
+    }
 }
 
 TEST(Cli, ScriptIsTheJobScriptOfTheListsFirstRecord) {
@@ -210,11 +212,10 @@ TEST(Cli, EncodeGivesFilesTheDevicesPlay) {
         std::vector<std::string> options;
         std::string output;
         std::string fourcc;
-        bool rewritten = false;
     } cases[] = {
         {{"--device", "PDA"}, "clip_PocketPC.avi", "DX50"},
-        {{"--device", "Archos AV500/Gmini500 series"}, "clip_Archos_.avi", "XVID", true},
-        {{"--device", "Gemsoc Media Jukebox"}, "clip_GemsocMJB.avi", ""},
+        {{"--device", "Archos AV500/Gmini500 series"}, "clip_Archos_.avi", "XVID"},
+        {{"--device", "Gemsoc Media Jukebox"}, "clip_GemsocMJB.avi", "DX50"},
         {{"--settings", dir + "twopass.mvrx"}, "clip_PC.avi", "XVID"},
     };
     for (const Case& c : cases) {
@@ -224,21 +225,11 @@ TEST(Cli, EncodeGivesFilesTheDevicesPlay) {
         std::string out, err;
         EXPECT_EQ(RunCli(args, &out, &err), 0) << c.output << "\n" << err;
         const MediaFacts m = ProbeMedia(dir + c.output);
-        if (c.rewritten) {
-            // The container rewrite's "-delay 0.1" with a copied MP3 stream
-            // starts the audio inside a frame, which a strict decode reports
-            // (as in the window's own run): the pictures must decode cleanly.
-            EXPECT_EQ(RunCapture("ffmpeg", {"-v", "error", "-xerror", "-i", dir + c.output, "-an",
-                                            "-f", "null", "-"}),
-                      0);
-        } else {
-            EXPECT_TRUE(m.decodes) << c.output;
-        }
+        EXPECT_TRUE(m.decodes) << c.output;
         EXPECT_GT(m.width, 0) << c.output;
         EXPECT_LE(m.width, 176) << c.output;
         EXPECT_EQ(m.videoCodec, "mpeg4") << c.output;
-        if (!c.fourcc.empty())
-            EXPECT_EQ(m.fourcc, c.fourcc) << c.output;
+        EXPECT_EQ(m.fourcc, c.fourcc) << c.output;
         EXPECT_FALSE(m.audioCodec.empty()) << c.output;
         EXPECT_NEAR(m.videoSeconds, 2.0, 0.3) << c.output;
         EXPECT_NEAR(m.audioSeconds, 2.0, 0.3) << c.output;

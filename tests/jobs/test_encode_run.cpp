@@ -177,12 +177,7 @@ TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
               "1 task(s) processed.\nNo output was written for: b_Archos_.avi");
     // The device gets the rewritten file; the engine's own output went.
     const MediaFacts m = ProbeMedia(dir + "a_Archos_.avi");
-    // The rewrite's "-delay 0.1" with a copied MP3 stream makes the engine
-    // start the audio inside a frame, which a strict decode reports; the
-    // pictures must decode cleanly and both streams last the whole clip.
-    EXPECT_EQ(RunCapture("ffmpeg", {"-v", "error", "-xerror", "-i", dir + "a_Archos_.avi", "-an",
-                                    "-f", "null", "-"}),
-              0);
+    EXPECT_TRUE(m.decodes);
     EXPECT_EQ(m.audioCodec, "mp3");
     EXPECT_EQ(m.fourcc, "XVID");
     EXPECT_NEAR(m.videoSeconds, 2, 0.3);
