@@ -40,14 +40,6 @@ void Message(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, "Movarin", text);
 }
 
-void SetChecked(QCheckBox* box, bool value) {
-    if (!box)
-        return;
-    // Only the state changes: none of the box's handlers runs.
-    const QSignalBlocker blocker(box);
-    box->setChecked(value);
-}
-
 // Mouse presses on the visible list widen it to its longest entry.
 class ListPressFilter : public QObject {
 public:
@@ -289,19 +281,7 @@ bool TForm1::toutCompresser() {
     }
 
     // The option boxes show the task being built.
-    const TaskSwitches& w = job.switches;
-    SetChecked(sCheckBox1, w.videoCopy);
-    SetChecked(dxCheckbox12, w.bFrames);
-    SetChecked(dxCheckbox1, w.twoPass);
-    SetChecked(dxCheckbox8, w.deinterlace);
-    SetChecked(dxCheckbox9, w.vhq);
-    SetChecked(dxCheckbox2, w.fixedFps);
-    SetChecked(dxCheckbox7, w.ivtc);
-    SetChecked(dxCheckbox10, w.xvid);
-    SetChecked(dxCheckbox6, w.audioCopy);
-    SetChecked(dxCheckbox3, w.noAudio);
-    SetChecked(sCheckBox2, w.liveEffect);
-    SetChecked(sCheckBox3, w.normalize);
+    ShowSwitches(job.switches);
     if (Edit3) {
         const QSignalBlocker blocker(Edit3);
         Edit3->setText(Q(job.framerate));
