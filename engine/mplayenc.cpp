@@ -16,6 +16,7 @@
 #include "options.h"
 
 #include "common/fileio.h"
+#include "common/throttle.h"
 #include "common/words.h"
 #include "platform/registry.h"
 
@@ -110,6 +111,8 @@ public:
     void setEngine(pid_t pid) { pid_ = pid; }
 
     // One status line of the engine: "Pos:  1.2s  30f ( 5%) 45.00fps ...".
+    // Between the throttle's steps the line is only kept; flush() writes the
+    // newest one kept.
     void statusLine(const std::string& line) {
         double seconds = 0;
         long frames = 0;
@@ -120,6 +123,27 @@ public:
             started_ = true;
             start_ = now;
         }
+        if (!throttle_.due()) {
+            kept_ = line;
+            keptFrames_ = frames;
+            keptAt_ = now;
+            return;
+        }
+        kept_.clear();
+        write(line, frames, now);
+    }
+
+    // Writes the newest status line that the throttle held back.
+    void flush() {
+        if (kept_.empty())
+            return;
+        write(kept_, keptFrames_, keptAt_);
+        kept_.clear();
+    }
+
+private:
+    void write(const std::string& line, long frames, std::chrono::steady_clock::time_point now) {
+        throttle_.written();
         const double t = std::chrono::duration<double>(now - start_).count();
 
         // The fraction comes from the byte position in the input. A pipe, or
@@ -163,7 +187,6 @@ public:
         registry_.setDword(RegRoot::HKCU, "", "MencoderSpeed", speed);
     }
 
-private:
     // The engine's read offset in its input: the "pos:" of the descriptor
     // that holds the input file open.
     std::optional<std::int64_t> InputOffset() {
@@ -199,11 +222,25 @@ private:
         const std::string link = base + "/fd/" + std::to_string(fd);
         if (::stat(link.c_str(), &st) != 0 || st.st_dev != inputDevice_ || st.st_ino != inputInode_)
             return std::nullopt;
-        const std::optional<std::string> info =
-            ReadWholeFile(base + "/fdinfo/" + std::to_string(fd));
-        if (!info || info->rfind("pos:", 0) != 0)
+        // The fdinfo entry of the input stays open between lines: only its
+        // first line ("pos:") is read again.
+        if (fd != infoFdOf_) {
+            if (infoFd_ >= 0)
+                ::close(infoFd_);
+            infoFd_ =
+                ::open((base + "/fdinfo/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+            infoFdOf_ = infoFd_ >= 0 ? fd : -1;
+        }
+        if (infoFd_ < 0)
             return std::nullopt;
-        return std::strtoll(info->c_str() + 4, nullptr, 10);
+        char info[64];
+        const ssize_t got = ::pread(infoFd_, info, sizeof info - 1, 0);
+        if (got <= 4)
+            return std::nullopt;
+        info[got] = '\0';
+        if (std::strncmp(info, "pos:", 4) != 0)
+            return std::nullopt;
+        return std::strtoll(info + 4, nullptr, 10);
     }
 
     Registry registry_;
@@ -213,10 +250,16 @@ private:
     ino_t inputInode_ = 0;
     std::int64_t inputSize_ = 0;
     int inputFd_ = -1;
+    int infoFd_ = -1; // open /proc fdinfo entry of infoFdOf_
+    int infoFdOf_ = -1;
     double lastFraction_ = 0;
     bool started_ = false;
     std::chrono::steady_clock::time_point start_;
     std::int32_t lastPos_ = 100;
+    ProgressThrottle throttle_;
+    std::string kept_;
+    long keptFrames_ = 0;
+    std::chrono::steady_clock::time_point keptAt_;
 };
 
 // The engine's standard output. The engine buffers its output fully when
@@ -347,6 +390,7 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
     }
     if (!pending.empty() && !IsStatusLine(pending))
         WriteFully(STDOUT_FILENO, pending.data(), pending.size());
+    channel.flush();
     ::close(readEnd);
 
     int status = 0;

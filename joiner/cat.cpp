@@ -3,6 +3,7 @@
 // stream the parts of a DVD title into the engine through a pipe.
 
 #include "common/fileio.h"
+#include "common/throttle.h"
 #include "platform/registry.h"
 
 #include <cerrno>
@@ -194,6 +195,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     bool readStdin = false;
+    ProgressThrottle throttle;
 
     for (std::size_t i = 0; i < n; ++i) {
         const std::string& name = parts[i].name;
@@ -226,7 +228,9 @@ int main(int argc, char** argv) {
         const std::int64_t range = bounds[i + 1] - bounds[i];
         const std::int64_t perStep = range > 0 ? parts[i].thousands * 10 / range : 0;
         std::int64_t copied = 0;
-        std::int32_t last = 0;
+        std::int32_t last = 0;   // last value written for this part
+        std::int32_t latest = 0; // newest value computed for this part
+        bool wroteThisPart = false;
 
         for (;;) {
             ssize_t got;
@@ -242,13 +246,23 @@ int main(int argc, char** argv) {
                 break;
             copied += got;
             const std::int64_t position = bounds[i] * 100 + (perStep > 0 ? copied / perStep : 0);
-            const auto p = static_cast<std::int32_t>(position);
-            if (p != last) {
-                last = p;
-                registry.setDword(RegRoot::HKCU, "", "MencoderPos", p);
+            latest = static_cast<std::int32_t>(position);
+            // The first value of a part is written at once, later ones at
+            // the throttle's pace; the part's last value follows its end.
+            if (latest != last && (!wroteThisPart || throttle.due())) {
+                last = latest;
+                wroteThisPart = true;
+                throttle.written();
+                registry.setDword(RegRoot::HKCU, "", "MencoderPos", latest);
             }
             if (!WriteFully(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(got)))
                 Fatal("write error", errno);
+        }
+
+        if (latest != last) {
+            last = latest;
+            throttle.written();
+            registry.setDword(RegRoot::HKCU, "", "MencoderPos", latest);
         }
 
         if (!isStdin && ::close(fd) != 0) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,6 +141,24 @@ bool HasCarriedResource(const QString& resource) {
     return !ResourcePath(resource).isEmpty();
 }
 
+namespace {
+
+// True when target already is the carried file: the user's own regular file
+// (not a link) with the given mode and the same bytes. Such a file is left
+// alone, so unpacking costs next to nothing when nothing changed; a damaged
+// or altered one is replaced.
+bool AlreadyUnpacked(const std::string& target, const QByteArray& bytes, mode_t mode) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 07777) != mode || st.st_size != bytes.size())
+        return false;
+    const std::optional<std::string> current = ReadWholeFile(target);
+    return current && current->size() == static_cast<std::size_t>(bytes.size()) &&
+           std::equal(current->begin(), current->end(), bytes.constData());
+}
+
+} // namespace
+
 bool decompresserFichier(const QString& resource, const QString& fileName, bool program) {
     const std::string target = S(fileName);
     const QString source = ResourcePath(resource);
@@ -147,11 +166,13 @@ bool decompresserFichier(const QString& resource, const QString& fileName, bool 
     if (source.isEmpty() || !in.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = in.readAll();
+    const mode_t mode = program ? 0755 : 0644;
+    if (AlreadyUnpacked(target, bytes, mode))
+        return true;
     // Unlinked rather than overwritten: a program of the workspace may still
     // be running from the old file.
     if (!IsDirectory(target))
         ::unlink(target.c_str());
-    const mode_t mode = program ? 0755 : 0644;
     const int fd =
         ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)

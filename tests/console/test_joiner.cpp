@@ -5,6 +5,7 @@
 
 #include "common/fileio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -206,6 +207,33 @@ TEST(Joiner, TinyPartsAndManyParts) {
     WriteText(ws.path("e2"), "");
     EXPECT_EQ(ws.run("cat", {"e1", "e2", "e1"}, &out, &err), 0) << err;
     EXPECT_EQ(out, "");
+}
+
+// A title copied in a moment needs only a few writes: the reader polls
+// the store every few seconds, so the joiner writes a position at most
+// every 100 ms besides the first and last of each part (10 000 writes
+// before, one per hundredth of a percent).
+TEST(Joiner, FewWritesForAFastCopy) {
+    ConsoleWorkspace ws;
+    std::vector<std::string> args;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = ws.path("VTS_01_" + std::to_string(i + 1) + ".vob");
+        WriteText(name, PartData(8000000, i));
+        args.push_back(name);
+    }
+    ws.clearWrites();
+    std::string out, err;
+    ASSERT_EQ(ws.run("cat", args, &out, &err), 0) << err;
+    EXPECT_EQ(out.size(), 24000000u);
+    const std::vector<int> pos = Numbers(ws.writes("MencoderPos"));
+    ASSERT_GE(pos.size(), 7u); // the zero, then a first and a last per part
+    EXPECT_LT(pos.size(), 300u);
+    // Boundaries 0, 33, 66, 100: each part starts at its boundary and the
+    // last value is the end of the title.
+    const std::vector<int> starts = {4096 / 2424, 3300 + 4096 / 2424, 6600 + 4096 / 2352};
+    for (int start : starts)
+        EXPECT_NE(std::find(pos.begin(), pos.end(), start), pos.end()) << start;
+    EXPECT_EQ(pos.back(), 6600 + 8000000 / 2352);
 }
 
 // Runs cat with its standard input and output given, and returns its status.

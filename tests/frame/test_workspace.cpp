@@ -161,3 +161,48 @@ TEST(Workspace, LeftoverPlayerFolderStopsTheDeletions) {
     EXPECT_FALSE(DirectoryExists(ws + "mplayer"));
     EXPECT_FALSE(FileExists(ws + "1.txt"));
 }
+
+// A second unpack leaves the carried files that are already right where
+// they are (same inode, same time), and replaces a damaged, altered, loose
+// or linked one.
+TEST(Workspace, UnpackingAgainRewritesOnlyWhatDiffers) {
+    TestHome home;
+    const std::string ws = PrivateTempDir();
+    const QString workspace = QString::fromStdString(ws);
+    ASSERT_TRUE(extraireFichiers(workspace, workspace));
+    const std::optional<std::string> changelog = ReadWholeFile(ws + "Changelog.txt");
+    const std::optional<std::string> font = ReadWholeFile(ws + "Vera.ttf");
+    ASSERT_TRUE(changelog && font && changelog->size() > 10);
+
+    auto inodeOf = [&](const std::string& name) {
+        struct stat st {};
+        ::lstat((ws + name).c_str(), &st);
+        return st.st_ino;
+    };
+    const ino_t keptInode = inodeOf("Vera.ttf");
+
+    // Same size, one byte changed.
+    std::string altered = *changelog;
+    altered[5] = altered[5] == 'x' ? 'y' : 'x';
+    ASSERT_TRUE(WriteWholeFile(ws + "Changelog.txt", altered));
+    // Cut short.
+    ASSERT_TRUE(WriteWholeFile(ws + "en.ini", "[Form1]\r\n"));
+    // A program that lost its execute bit.
+    ASSERT_EQ(::chmod((ws + "Stagor").c_str(), 0644), 0);
+    // A link in place of a picture, pointing at a file of the user's.
+    const std::string users = home.path("mine.txt");
+    ASSERT_TRUE(WriteWholeFile(users, "mine"));
+    ::unlink((ws + "Form1_glassy.jpg").c_str());
+    ASSERT_EQ(::symlink(users.c_str(), (ws + "Form1_glassy.jpg").c_str()), 0);
+
+    ASSERT_TRUE(extraireFichiers(workspace, workspace));
+    EXPECT_EQ(inodeOf("Vera.ttf"), keptInode);
+    EXPECT_EQ(ReadWholeFile(ws + "Changelog.txt"), changelog);
+    EXPECT_NE(ReadWholeFile(ws + "en.ini"), std::optional<std::string>("[Form1]\r\n"));
+    struct stat st {};
+    ASSERT_EQ(::lstat((ws + "Stagor").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    ASSERT_EQ(::lstat((ws + "Form1_glassy.jpg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadWholeFile(users), std::optional<std::string>("mine"));
+}
