@@ -1,0 +1,64 @@
+#include "mainhold.h"
+
+#include "app/frame/TForm1.h"
+
+#include <QEvent>
+#include <QKeySequence>
+#include <QList>
+#include <QPointer>
+#include <QShortcut>
+#include <QWidget>
+
+namespace {
+
+QList<QPointer<QWidget>>& Holders() {
+    static QList<QPointer<QWidget>> holders;
+    return holders;
+}
+
+void GiveBackMainWindow() {
+    Holders().removeAll(nullptr);
+    for (const QPointer<QWidget>& holder : Holders())
+        if (holder && holder->isVisible())
+            return;
+    if (TForm1* main = Form1())
+        main->setEnabled(true);
+}
+
+// Watches one holder. A hide that the window system reports on its own
+// (minimising) is no going away; closing, hiding and destroying are.
+class HoldWatcher : public QObject {
+public:
+    explicit HoldWatcher(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            GiveBackMainWindow();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void HoldsMainWindow(QWidget* window) {
+    if (!window || Holders().contains(window))
+        return;
+    Holders().append(window);
+    new HoldWatcher(window);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+    QObject::connect(window, &QObject::destroyed, [] { GiveBackMainWindow(); });
+}
+
+void ShowOverMainWindow(QWidget* window) {
+    if (!window)
+        return;
+    HoldsMainWindow(window);
+    if (TForm1* main = Form1())
+        main->setEnabled(false);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
