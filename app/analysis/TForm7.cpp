@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -79,24 +78,34 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
     setObjectName("Form7");
     setWindowTitle(LangCaption("Form7", QString(), "Input file information"));
 
+    // Two columns: the video group, then the audio and system groups in one
+    // grid so that their fields line up.
+    QGridLayout* grids[2];
+    for (QGridLayout*& grid : grids) {
+        grid = new QGridLayout;
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(3);
+        grid->setColumnStretch(1, 1);
+    }
     QLabel** titles[] = {&sLabel1, &sLabel2, &sLabel3};
-    QGridLayout* grids[3];
     for (int g = 0; g < 3; ++g) {
-        *titles[g] = new QLabel(InfoGroupTitle(static_cast<InfoGroup>(g)), this);
-        (*titles[g])->setObjectName(QString("sLabel%1").arg(g + 1));
-        QFont bold = (*titles[g])->font();
+        QLabel* title = *titles[g] = new QLabel(InfoGroupTitle(static_cast<InfoGroup>(g)), this);
+        title->setObjectName(QString("sLabel%1").arg(g + 1));
+        QFont bold = title->font();
         bold.setBold(true);
-        (*titles[g])->setFont(bold);
-        grids[g] = new QGridLayout;
-        grids[g]->setHorizontalSpacing(6);
-        grids[g]->setVerticalSpacing(3);
-        grids[g]->addWidget(*titles[g], 0, 0, 1, 3);
-        grids[g]->setColumnStretch(1, 1);
+        title->setFont(bold);
     }
 
+    InfoGroup group = InfoGroup::System; // none yet
     for (const InfoRowSpec& spec : InfoRows()) {
         const int i = static_cast<int>(spec.row);
-        QGridLayout* grid = grids[static_cast<int>(spec.group)];
+        QGridLayout* grid = grids[spec.group == InfoGroup::Video ? 0 : 1];
+        if (spec.group != group) {
+            group = spec.group;
+            if (grid->rowCount() > 1)
+                grid->setRowMinimumHeight(grid->rowCount(), 12);
+            grid->addWidget(*titles[static_cast<int>(group)], grid->rowCount(), 0, 1, 3);
+        }
         const int line = grid->rowCount();
         Labels[i] = new QLabel(InfoRowLabel(spec.row), this);
         Labels[i]->setObjectName(spec.label);
@@ -120,9 +129,9 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
     }
 
     dxButton13 = new QPushButton(LangCaption("Form7", "dxButton13", "Play this file"), this);
-    dxButton13->setToolTip(LangHint(
-        "Form7", "dxButton13",
-        "Press \"f\" for fullscreen mode and the keyboard arrows for forward/rewind"));
+    dxButton13->setToolTip(
+        LangHint("Form7", "dxButton13",
+                 "Press \"f\" for fullscreen mode and the keyboard arrows for forward/rewind"));
     dxButton15 = new QPushButton(LangCaption("Form7", "dxButton15", "Bug report"), this);
     dxButton15->setToolTip(LangHint("Form7", "dxButton15"));
     dxButton5 = new QPushButton(LangCaption("Form7", "dxButton5", "Close"), this);
@@ -136,8 +145,6 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
 
     auto* right = new QVBoxLayout;
     right->addLayout(grids[1]);
-    right->addSpacing(12);
-    right->addLayout(grids[2]);
     right->addStretch(1);
     auto* columns = new QHBoxLayout;
     columns->setSpacing(24);
@@ -222,25 +229,11 @@ void TForm7::dxButton5Click() {
     close();
 }
 
-void TForm7::placeOnScreen() {
-    adjustSize();
-    const TForm1* f1 = Form1();
-    const QScreen* screen = f1 && f1->screen() ? f1->screen() : this->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    // The title bar and borders the window manager adds.
-    const QSize frame(size().width() + 8, size().height() + 32);
-    QPoint at = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - frame.width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
-    move(at);
-}
-
 void TForm7::showEvent(QShowEvent* event) {
     reportedError_.clear();
+    dxButton5->setFocus();
     FormActivate();
-    placeOnScreen();
+    PlaceOnScreen(this);
     QWidget::showEvent(event);
 }
 

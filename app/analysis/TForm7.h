@@ -48,7 +48,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void placeOnScreen();
     InfoSheet sheet_;
     QString reportedError_;
 };

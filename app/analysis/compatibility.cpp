@@ -41,8 +41,8 @@ struct DeviceLimits {
     double maxFps;         // No above
     int widthOk, widthBof; // Yes up to widthOk; Bof up to widthBof; No above
     int heightOk, heightBof;
-    qint64 bitrateBof;  // Bof at or above (kbit/s)
-    qint64 maxPixels;   // pixels per second: No above
+    qint64 bitrateBof;   // Bof at or above (kbit/s)
+    qint64 maxPixels;    // pixels per second: No above
     int audioBitrateBof; // Bof above (kbit/s)
     bool divxOnly;       // refuses XviD and FFMP
 };
@@ -72,8 +72,9 @@ struct Texts {
     QString ok = Form7Text("Lang_OK", "This parameter seems to be compatible with your");
     QString ko = Form7Text("Lang_KO", "This parameter is not compatible with your");
     QString bof = Form7Text("Lang_BOF", "Perhaps will this parameter not be supported by your");
-    QString failed = Form7Text(
-        "Lang_FAILED", "Detection of this parameter has failed. It may not be compatible with your");
+    QString failed =
+        Form7Text("Lang_FAILED",
+                  "Detection of this parameter has failed. It may not be compatible with your");
     QString videoCodec = Form7Text("Lang_VideoCodec", "This video codec is not supported by your");
     QString audioCodec = Form7Text("Lang_AudioCodec", "This audio codec is not supported by your");
     QString vbr = Form7Text("Lang_VBR", "Audio variable bitrate is not supported by your");
@@ -81,11 +82,11 @@ struct Texts {
     QString width = Form7Text("Lang_Width", "This video width is too high for your");
     QString height = Form7Text("Lang_Height", "This video height is too high for your");
     QString bitrate = Form7Text("Lang_Bitrate", "This bitrate is too high for your");
-    QString pps = Form7Text("Lang_PPS",
-                            "Too much pixel per second (PPS = Width x Height x Framerate) for your");
-    QString divideBy16 = Form7Text("Lang_DivideBy16",
-                                   "This number is not a multiple of \"16\". The file may not be "
-                                   "correctly rendered on your");
+    QString pps = Form7Text(
+        "Lang_PPS", "Too much pixel per second (PPS = Width x Height x Framerate) for your");
+    QString divideBy16 =
+        Form7Text("Lang_DivideBy16", "This number is not a multiple of \"16\". The file may not be "
+                                     "correctly rendered on your");
 };
 
 class Marker {

@@ -4,10 +4,14 @@
 
 #include <QEvent>
 #include <QKeySequence>
+#include <QLayout>
 #include <QList>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,12 +56,29 @@ void HoldsMainWindow(QWidget* window) {
     QObject::connect(window, &QObject::destroyed, [] { GiveBackMainWindow(); });
 }
 
+void PlaceOnScreen(QWidget* window) {
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    const TForm1* main = Form1();
+    const QScreen* screen = main && main->screen() ? main->screen() : window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The title bar and borders the window manager adds.
+    const QSize frame(window->width() + 8, window->height() + 32);
+    QPoint at = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - frame.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+    window->move(at);
+}
+
 void ShowOverMainWindow(QWidget* window) {
     if (!window)
         return;
     HoldsMainWindow(window);
     if (TForm1* main = Form1())
         main->setEnabled(false);
+    PlaceOnScreen(window);
     window->show();
     window->raise();
     window->activateWindow();

@@ -11,5 +11,9 @@ class QWidget;
 void HoldsMainWindow(QWidget* window);
 
 // Disables the main window and shows window (made one of them if it was not)
-// in front.
+// in front, in the middle of the main window's screen.
 void ShowOverMainWindow(QWidget* window);
+
+// Moves window to the middle of the main window's screen, wholly on it
+// when it fits.
+void PlaceOnScreen(QWidget* window);

@@ -6,7 +6,9 @@ namespace {
 TForm6* instance = nullptr;
 }
 
-TForm6* Form6() { return instance; }
+TForm6* Form6() {
+    return instance;
+}
 
 TForm6::TForm6(QWidget* parent) : QWidget(parent) {
     instance = this;

@@ -1,10 +1,10 @@
 // The main window's controls: creation and layout, the option sliders and
 // boxes, the status bar, the two sliding panels and the settings store.
 #include "app/analysis/TForm7.h"
-#include "app/frame/mainhold.h"
 #include "app/devices/TForm11.h"
 #include "app/devices/imagebutton.h"
 #include "app/frame/TForm1.h"
+#include "app/frame/mainhold.h"
 #include "app/lang/TForm6.h"
 #include "app/lang/language.h"
 #include "app/options/clickfilter.h"

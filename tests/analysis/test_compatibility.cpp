@@ -124,29 +124,28 @@ TEST(Compatibility, ArchosChecks) {
         {"Gmini400 height 560", kGmini, size("640", "560"), R::Height, V::Bof, kBof},
         {"Gmini400 height 576", kGmini, size("640", "576"), R::Height, V::No, kHeight},
         {"AV300 pixels per second", kAV300, size("640", "480"), R::PixelsPerSecond, V::No, kPps},
-        {"bit rate at the limit", kAV300, [](TVidInfo& v) { v.dsMediaBitrate = 3600; },
-         R::Bitrate, V::Bof, kBitrate},
+        {"bit rate at the limit", kAV300, [](TVidInfo& v) { v.dsMediaBitrate = 3600; }, R::Bitrate,
+         V::Bof, kBitrate},
         {"bit rate below it", kAV300, [](TVidInfo& v) { v.dsMediaBitrate = 3599; }, R::Bitrate,
          V::Yes, kOk},
         {"IMA ADPCM audio", kAV300, [](TVidInfo& v) { v.dsMediaAudioFormatTag = "IMAADPCM"; },
          R::AudioFormat, V::Bof, kBof},
-        {"AC3 audio", kAV300, [](TVidInfo& v) { v.dsMediaAudioFormatTag = "A52"; },
-         R::AudioFormat, V::No, kAudioCodec},
+        {"AC3 audio", kAV300, [](TVidInfo& v) { v.dsMediaAudioFormatTag = "A52"; }, R::AudioFormat,
+         V::No, kAudioCodec},
         {"missing audio format stays failed", kAV300,
-         [](TVidInfo& v) { v.dsMediaAudioFormatTag = "UNKNOWN"; }, R::AudioFormat, V::Bof,
-         kFailed},
+         [](TVidInfo& v) { v.dsMediaAudioFormatTag = "UNKNOWN"; }, R::AudioFormat, V::Bof, kFailed},
         {"VBR, and the range check does not run", kAV300,
          [](TVidInfo& v) {
              v.dsMediaAudioVBR = true;
              v.dsMediaAudioBitrate = 500;
          },
          R::AudioBitrate, V::No, kVbr},
-        {"audio bit rate above the limit", kAV300,
-         [](TVidInfo& v) { v.dsMediaAudioBitrate = 320; }, R::AudioBitrate, V::Bof, kBof},
+        {"audio bit rate above the limit", kAV300, [](TVidInfo& v) { v.dsMediaAudioBitrate = 320; },
+         R::AudioBitrate, V::Bof, kBof},
         {"audio bit rate below 32", kAV300, [](TVidInfo& v) { v.dsMediaAudioBitrate = 24; },
          R::AudioBitrate, V::Bof, kBof},
-        {"two audio streams", kAV300, [](TVidInfo& v) { v.dsMediaAudioStreams = 2; },
-         R::Streams, V::No, kKo},
+        {"two audio streams", kAV300, [](TVidInfo& v) { v.dsMediaAudioStreams = 2; }, R::Streams,
+         V::No, kKo},
         {"48 kHz", kAV300, [](TVidInfo& v) { v.dsMediaAudioHertz = "48000"; }, R::Hertz, V::Bof,
          kBof},
         {"8 kHz", kAV300, [](TVidInfo& v) { v.dsMediaAudioHertz = "8000"; }, R::Hertz, V::Bof,
@@ -165,8 +164,8 @@ TEST(Compatibility, ArchosChecks) {
          R::Width, V::Yes, kOk},
         {"an Archos without limits: no size mark", "Archos 404 series", size("720", "576"),
          R::Width, V::None, ""},
-        {"an Archos without limits: codec checked", "Archos 404 series", fourcc("H264"),
-         R::FourCC, V::No, kVideoCodec},
+        {"an Archos without limits: codec checked", "Archos 404 series", fourcc("H264"), R::FourCC,
+         V::No, kVideoCodec},
     };
     for (const Case& c : cases) {
         TVidInfo v = Playable();
@@ -293,29 +292,19 @@ TEST(Compatibility, RecordedMatroskaAgainstAV500) {
 
 TEST(Compatibility, ProblemReport) {
     const InfoSheet s = Check(Playable(), kAV300);
-    const QStringList lines = ProblemReportLines(s, "Input file information",
-                                                 "/home/u/My clip & co?.avi", "Movarin");
-    EXPECT_EQ(lines, QStringList({"Input file information",
-                                  "Video",
-                                  "Media Major Type : Video",
-                                  "Duration : 01:30",
-                                  "FourCC : DX50",
-                                  "Width : 320",
-                                  "Height : 240",
-                                  "Compressor : DivX 5",
-                                  "Audio",
-                                  "Media Major Type : Audio",
-                                  "Audio Format : MP3",
-                                  "Hertz : 44100",
-                                  "Framerate : 25.000",
-                                  "Channels : Stereo",
-                                  "System",
-                                  "Display system : X11",
-                                  "Operating system : Debian GNU/Linux 12 (bookworm)",
-                                  "File : /home/u/My clip & co?.avi",
-                                  "Version : Movarin"}));
+    const QStringList lines =
+        ProblemReportLines(s, "Input file information", "/home/u/My clip & co?.avi", "Movarin");
+    EXPECT_EQ(lines,
+              QStringList({"Input file information", "Video", "Media Major Type : Video",
+                           "Duration : 01:30", "FourCC : DX50", "Width : 320", "Height : 240",
+                           "Compressor : DivX 5", "Audio", "Media Major Type : Audio",
+                           "Audio Format : MP3", "Hertz : 44100", "Framerate : 25.000",
+                           "Channels : Stereo", "System", "Display system : X11",
+                           "Operating system : Debian GNU/Linux 12 (bookworm)",
+                           "File : /home/u/My clip & co?.avi", "Version : Movarin"}));
 
-    const std::string mailto = MailtoAddress(kProblemReportAddress, "Bug report", ToStdLines(lines));
+    const std::string mailto =
+        MailtoAddress(kProblemReportAddress, "Bug report", ToStdLines(lines));
     const std::string start = std::string("mailto:") + kProblemReportAddress +
                               "?subject=Bug%20report&body=Input%20file%20information%0D%0AVideo"
                               "%0D%0AMedia%20Major%20Type%20%3A%20Video%0D%0ADuration%20%3A%2001"

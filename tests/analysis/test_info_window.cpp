@@ -15,6 +15,7 @@
 #include "tests/support/testenv.h"
 
 #include "qtprint.h"
+#include "windowsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,20 +43,6 @@ public slots:
 };
 
 namespace {
-
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_info_window";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
-
-void CarryTool(const std::string& workspace, const std::string& built, const std::string& name) {
-    const std::string from = ToolsDir() + built;
-    ASSERT_TRUE(QFile::copy(Q(from), Q(workspace + name))) << from;
-    ::chmod((workspace + name).c_str(), 0755);
-}
 
 class InfoWindow : public ::testing::Test {
 protected:
@@ -118,8 +105,7 @@ TEST_F(InfoWindow, H264AgainstAnArchosIsRefused) {
         EXPECT_FALSE(Mark(name)->pixmap().isNull()) << name;
     }
     EXPECT_EQ(Mark("Image4")->toolTip(), "This video width is too high for your Archos");
-    EXPECT_EQ(Mark("Image10")->toolTip(),
-              "This parameter seems to be compatible with your Archos");
+    EXPECT_EQ(Mark("Image10")->toolTip(), "This parameter seems to be compatible with your Archos");
     // Rows without a verdict have no mark control.
     EXPECT_EQ(form7->findChild<QLabel*>("Image1"), nullptr);
 
@@ -174,9 +160,9 @@ TEST_F(InfoWindow, PlayHandsTheInputToThePlayerUnchanged) {
     // A player that only writes down its arguments.
     const std::string args = home.path("args");
     QFile::remove(Q(workspace + "mplayer"));
-    ASSERT_TRUE(WriteWholeFile(workspace + "mplayer",
-                               "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args + ".tmp'\nmv '" +
-                                   args + ".tmp' '" + args + "'\n"));
+    ASSERT_TRUE(WriteWholeFile(workspace + "mplayer", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
+                                                          args + ".tmp'\nmv '" + args + ".tmp' '" +
+                                                          args + "'\n"));
     ::chmod((workspace + "mplayer").c_str(), 0755);
 
     form1->dxButton17Click();

@@ -36,7 +36,7 @@ TEST(ProbeParse, AviWithTwoStreamsAnd16x9) {
     EXPECT_EQ(v.dsMediaBitrate, 985);
     EXPECT_EQ(v.dsMediaDuration, 1);
     EXPECT_EQ(v.dsMediaAudioFormatTag, "MP3"); // format 85, decoded by ffmp3float
-    EXPECT_EQ(v.dsMediaAudioHertz, "48000"); // the later line wins over "0"
+    EXPECT_EQ(v.dsMediaAudioHertz, "48000");   // the later line wins over "0"
     EXPECT_EQ(v.dsMediaAudioChannels, "1");
     EXPECT_EQ(v.dsMediaAudioBitrate, 64);
     EXPECT_FALSE(v.dsMediaAudioVBR);
