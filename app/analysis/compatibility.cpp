@@ -15,24 +15,27 @@ using R = InfoRow;
 using G = InfoGroup;
 
 const std::array<InfoRowSpec, kInfoRows> kRows = {{
-    {R::VideoType, G::Video, "Label2", "Edit2", nullptr, "Media Major Type :"},
-    {R::Compressor, G::Video, "Label9", "Edit9", "Image6", "Compressor :"},
-    {R::FourCC, G::Video, "Label5", "Edit5", "Image3", "FourCC :"},
-    {R::Width, G::Video, "Label6", "Edit6", "Image4", "Width :"},
-    {R::Height, G::Video, "Label7", "Edit7", "Image5", "Height :"},
-    {R::Duration, G::Video, "Label4", "Edit4", "Image2", "Duration :"},
-    {R::Framerate, G::Video, "Label12", "Edit12", "Image7", "Framerate :"},
-    {R::Bitrate, G::Video, "Label14", "Edit14", "Image8", "Bitrate :"},
-    {R::PixelsPerSecond, G::Video, "Label16", "Edit16", "Image9", "Pixels/second :"},
-    {R::Aspect, G::Video, "Label17", "Edit17", "futureImage1", "Aspect Ratio :"},
-    {R::AudioType, G::Audio, "Label25", "Edit23", nullptr, "Media Major Type :"},
-    {R::AudioFormat, G::Audio, "Label10", "Edit10", "Image10", "Audio Format :"},
-    {R::AudioBitrate, G::Audio, "Label15", "Edit15", "Image14", "Bitrate :"},
-    {R::Channels, G::Audio, "Label13", "Edit13", "Image12", "Channels :"},
-    {R::Streams, G::Audio, "Label8", "Edit8", "Image13", "Streams :"},
-    {R::Hertz, G::Audio, "Label11", "Edit11", "Image11", "Hertz :"},
-    {R::DisplaySystem, G::System, "Label1", "Edit1", nullptr, "Display system :"},
-    {R::OperatingSystem, G::System, "Label3", "Edit3", nullptr, "Operating system :"},
+    {R::VideoType, G::Video, "Label2", "Edit2", nullptr, "Label2.Caption", "Media Major Type :"},
+    {R::Compressor, G::Video, "Label9", "Edit9", "Image6", "Label9.Caption", "Compressor :"},
+    {R::FourCC, G::Video, "Label5", "Edit5", "Image3", "Label5.Caption", "FourCC :"},
+    {R::Width, G::Video, "Label6", "Edit6", "Image4", "Label6.Caption", "Width :"},
+    {R::Height, G::Video, "Label7", "Edit7", "Image5", "Label7.Caption", "Height :"},
+    {R::Duration, G::Video, "Label4", "Edit4", "Image2", "Label4.Caption", "Duration :"},
+    {R::Framerate, G::Video, "Label12", "Edit12", "Image7", "Lang_Framerate", "Framerate :"},
+    {R::Bitrate, G::Video, "Label14", "Edit14", "Image8", "Lang_VideoBitrate", "Bitrate :"},
+    {R::PixelsPerSecond, G::Video, "Label16", "Edit16", "Image9", "Lang_PixelsPerSecond",
+     "Pixels/second :"},
+    {R::Aspect, G::Video, "Label17", "Edit17", "futureImage1", "Lang_AspectRatio",
+     "Aspect Ratio :"},
+    {R::AudioType, G::Audio, "Label25", "Edit23", nullptr, "Label25.Caption", "Media Major Type :"},
+    {R::AudioFormat, G::Audio, "Label10", "Edit10", "Image10", "Label10.Caption", "Audio Format :"},
+    {R::AudioBitrate, G::Audio, "Label15", "Edit15", "Image14", "Lang_AudioBitrate", "Bitrate :"},
+    {R::Channels, G::Audio, "Label13", "Edit13", "Image12", "Label13.Caption", "Channels :"},
+    {R::Streams, G::Audio, "Label8", "Edit8", "Image13", "Lang_Streams", "Streams :"},
+    {R::Hertz, G::Audio, "Label11", "Edit11", "Image11", "Label11.Caption", "Hertz :"},
+    {R::DisplaySystem, G::System, "Label1", "Edit1", nullptr, "Label1.Caption", "Display system :"},
+    {R::OperatingSystem, G::System, "Label3", "Edit3", nullptr, "Label3.Caption",
+     "Operating system :"},
 }};
 
 // What the Archos models with known limits accept.
@@ -150,7 +153,7 @@ const InfoRowSpec& InfoRowOf(InfoRow row) {
 
 QString InfoRowLabel(InfoRow row) {
     const InfoRowSpec& spec = InfoRowOf(row);
-    return LangText(QString("Form7/") + spec.label + ".Caption", spec.caption);
+    return LangText(QString("Form7/") + spec.langKey, spec.caption);
 }
 
 QString InfoGroupTitle(InfoGroup group) {

@@ -44,14 +44,15 @@ inline constexpr int kInfoRows = 18;
 
 enum class InfoGroup { Video, Audio, System };
 
-// Where a row lives in the window; the names are those of its controls,
-// which also name its language keys ("Form7/Label9.Caption").
+// Where a row lives in the window: the names of its controls, and its
+// caption's key in the [Form7] language section with the English caption.
 struct InfoRowSpec {
     InfoRow row;
     InfoGroup group;
-    const char* label; // "Label9"
-    const char* field; // "Edit9"
-    const char* mark;  // "Image6"; nullptr: the row has no mark
+    const char* label;   // "Label9"
+    const char* field;   // "Edit9"
+    const char* mark;    // "Image6"; nullptr: the row has no mark
+    const char* langKey; // "Label9.Caption"
     const char* caption;
 };
 const std::array<InfoRowSpec, kInfoRows>& InfoRows();

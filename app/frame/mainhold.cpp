@@ -25,7 +25,10 @@ void GiveBackMainWindow() {
     for (const QPointer<QWidget>& holder : Holders())
         if (holder && holder->isVisible())
             return;
-    if (TForm1* main = Form1())
+    // While the program ends (the main window's closing marker) the windows
+    // close with it and nothing is given back.
+    TForm1* main = Form1();
+    if (main && main->windowTitle() != "Fermer")
         main->setEnabled(true);
 }
 

@@ -6,9 +6,7 @@ namespace {
 TForm6* instance = nullptr;
 }
 
-TForm6* Form6() {
-    return instance;
-}
+TForm6* Form6() { return instance; }
 
 TForm6::TForm6(QWidget* parent) : QWidget(parent) {
     instance = this;
