@@ -2,6 +2,7 @@
 // display. Every decision (device, options, probe, fitting, records, engine
 // command, job script, launcher, progress) is the core's; this file only
 // reads arguments and prints.
+#include "app/analysis/compatibility.h"
 #include "app/analysis/inputsel.h"
 #include "app/analysis/probe.h"
 #include "app/devices/catalogue.h"
@@ -50,6 +51,7 @@ void OnInterrupt(int) {
 const char* const kUsage =
     "Usage: movarin-cli devices\n"
     "       movarin-cli probe FILE\n"
+    "       movarin-cli check [options] FILE\n"
     "       movarin-cli add --list LIST.mvr [options] [-o OUTPUT] INPUT...\n"
     "       movarin-cli script [options] [--preview] LIST.mvr\n"
     "       movarin-cli run [options] LIST.mvr\n"
@@ -61,7 +63,7 @@ const char* const kUsage =
     "  --screen 0|1|2         resolution choice\n"
     "  --help, --version\n"
     "Exit status: 0 every output written, 1 a task failed, 2 bad arguments or files,\n"
-    "or the workspace is held by Movarin.\n";
+    "or the workspace is held by Movarin. check: 0 no row marked No, 1 otherwise.\n";
 
 struct Arguments {
     QString command;
@@ -405,21 +407,39 @@ int CmdDevices() {
     return kOk;
 }
 
-int CmdProbe(const Arguments& a) {
-    if (a.files.size() != 1)
-        return Fail("probe takes one file");
+// The probe of the one file a command takes; a message said and nullopt
+// when there is no such file or the engine cannot read it.
+std::optional<ProbeOutcome> ProbeOneFile(const Arguments& a) {
+    if (a.files.size() != 1) {
+        Fail(a.command + " takes one file");
+        return std::nullopt;
+    }
     const QString input = Absolute(a.files[0]);
-    if (!QFileInfo(input).isFile())
-        return Fail("cannot read " + a.files[0]);
+    if (!QFileInfo(input).isFile()) {
+        Fail("cannot read " + a.files[0]);
+        return std::nullopt;
+    }
     Workspace w;
     if (!OpenWorkspace(w))
-        return kBadUsage;
+        return std::nullopt;
     ScriptRun run = ScriptRun::Finished;
-    const ProbeOutcome p = QuietProbe(w.folder, input, &run);
-    if (run != ScriptRun::Finished)
-        return Fail("the analysis of " + a.files[0] + " failed");
-    if (NothingRecognised(p))
-        return Fail("the engine does not recognise " + a.files[0] + " as a video");
+    ProbeOutcome p = QuietProbe(w.folder, input, &run);
+    if (run != ScriptRun::Finished) {
+        Fail("the analysis of " + a.files[0] + " failed");
+        return std::nullopt;
+    }
+    if (NothingRecognised(p)) {
+        Fail("the engine does not recognise " + a.files[0] + " as a video");
+        return std::nullopt;
+    }
+    return p;
+}
+
+int CmdProbe(const Arguments& a) {
+    const auto probe = ProbeOneFile(a);
+    if (!probe)
+        return kBadUsage;
+    const ProbeOutcome& p = *probe;
     const TVidInfo& i = p.info;
     auto line = [](const char* name, const QString& value) {
         std::cout << name << ": " << S(value) << "\n";
@@ -452,6 +472,34 @@ int CmdProbe(const Arguments& a) {
     if (!p.unreadableLine.isEmpty())
         return Fail("the analysis stopped at: " + p.unreadableLine);
     return kOk;
+}
+
+// The information window's rows for the file and the device, one line each:
+// caption, value and, when the row is marked, the verdict and its reason.
+int CmdCheck(const Arguments& a) {
+    DeviceState device;
+    OptionState options;
+    QString error;
+    if (!ResolveOptions(a, device, options, &error))
+        return Fail(error);
+    const auto probe = ProbeOneFile(a);
+    if (!probe)
+        return kBadUsage;
+    if (!probe->unreadableLine.isEmpty())
+        return Fail("the analysis stopped at: " + probe->unreadableLine);
+    const InfoSheet sheet = CheckInput(probe->info, device, ThisSystem());
+    for (const InfoRowSpec& spec : InfoRows()) {
+        QString line = InfoRowLabel(spec.row) + " " + sheet.text(spec.row);
+        const InfoMark& mark = sheet.markOf(spec.row);
+        if (mark.verdict != Verdict::None)
+            line += "  [" + VerdictWord(mark.verdict) + "] " + mark.explanation;
+        std::cout << S(line) << "\n";
+    }
+    if (!sheet.error.isEmpty()) {
+        std::cerr << "movarin-cli: " << S(sheet.error) << "\n";
+        return kTaskFailed;
+    }
+    return sheet.refused() ? kTaskFailed : kOk;
 }
 
 std::optional<std::vector<std::string>> ReadList(const QString& file, QString* error) {
@@ -618,6 +666,8 @@ int main(int argc, char* argv[]) {
         return CmdDevices();
     if (a.command == "probe")
         return CmdProbe(a);
+    if (a.command == "check")
+        return CmdCheck(a);
     if (a.command == "add")
         return CmdAdd(a);
     if (a.command == "script")

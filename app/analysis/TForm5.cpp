@@ -1,6 +1,7 @@
 #include "TForm5.h"
 
 #include "app/frame/TForm1.h"
+#include "app/frame/mainhold.h"
 #include "app/frame/qtstrings.h"
 #include "app/lang/language.h"
 #include "inputsel.h"
@@ -49,6 +50,7 @@ TForm5* Form5() {
 TForm5::TForm5(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
     instance = this;
     setObjectName("Form5");
+    HoldsMainWindow(this);
     setFixedWidth(296);
 
     Label27 =
@@ -188,8 +190,6 @@ void TForm5::showEvent(QShowEvent* event) {
 void TForm5::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     Timer1->stop();
-    if (TForm1* f = Form1())
-        f->setEnabled(true);
 }
 
 void TForm5::Timer1Timer() {

@@ -1,14 +1,247 @@
 #include "TForm7.h"
 
+#include "app/frame/TForm1.h"
+#include "app/frame/mainhold.h"
+#include "app/frame/qtstrings.h"
+#include "app/lang/language.h"
+#include "app/monitor/mail.h"
+#include "app/options/clickfilter.h"
+#include "uihelpers.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
 namespace {
+
 TForm7* instance = nullptr;
+
+constexpr int kIconSize = 18;
+
+// The three verdict icons: a green tick, a red cross, an orange question
+// mark, each on a disc.
+QPixmap VerdictIcon(Verdict verdict) {
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(kIconSize, kIconSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    if (verdict == Verdict::None)
+        return pixmap;
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor disc = verdict == Verdict::Yes  ? QColor(46, 160, 67)
+                        : verdict == Verdict::No ? QColor(207, 34, 46)
+                                                 : QColor(230, 140, 0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(disc);
+    p.drawEllipse(QRectF(1, 1, kIconSize - 2, kIconSize - 2));
+    QPen pen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    if (verdict == Verdict::Yes) {
+        QPainterPath tick;
+        tick.moveTo(5, 9.5);
+        tick.lineTo(8, 12.5);
+        tick.lineTo(13, 6);
+        p.drawPath(tick);
+    } else if (verdict == Verdict::No) {
+        p.drawLine(QPointF(6, 6), QPointF(12, 12));
+        p.drawLine(QPointF(12, 6), QPointF(6, 12));
+    } else {
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(13);
+        p.setFont(font);
+        p.drawText(QRectF(0, 0, kIconSize, kIconSize), Qt::AlignCenter, "?");
+    }
+    return pixmap;
 }
+
+} // namespace
 
 TForm7* Form7() {
     return instance;
 }
 
-TForm7::TForm7(QWidget* parent) : QWidget(parent) {
+TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
     instance = this;
     setObjectName("Form7");
+    setWindowTitle(LangCaption("Form7", QString(), "Input file information"));
+
+    // Two columns: the video group, then the audio and system groups in one
+    // grid so that their fields line up.
+    QGridLayout* grids[2];
+    for (QGridLayout*& grid : grids) {
+        grid = new QGridLayout;
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(3);
+        grid->setColumnStretch(1, 1);
+    }
+    QLabel** titles[] = {&sLabel1, &sLabel2, &sLabel3};
+    for (int g = 0; g < 3; ++g) {
+        QLabel* title = *titles[g] = new QLabel(InfoGroupTitle(static_cast<InfoGroup>(g)), this);
+        title->setObjectName(QString("sLabel%1").arg(g + 1));
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+    }
+
+    InfoGroup group = InfoGroup::System; // none yet
+    for (const InfoRowSpec& spec : InfoRows()) {
+        const int i = static_cast<int>(spec.row);
+        QGridLayout* grid = grids[spec.group == InfoGroup::Video ? 0 : 1];
+        if (spec.group != group) {
+            group = spec.group;
+            if (grid->rowCount() > 1)
+                grid->setRowMinimumHeight(grid->rowCount(), 12);
+            grid->addWidget(*titles[static_cast<int>(group)], grid->rowCount(), 0, 1, 3);
+        }
+        const int line = grid->rowCount();
+        Labels[i] = new QLabel(InfoRowLabel(spec.row), this);
+        Labels[i]->setObjectName(spec.label);
+        Edits[i] = new QLineEdit(this);
+        Edits[i]->setObjectName(spec.field);
+        Edits[i]->setReadOnly(true);
+        Edits[i]->setMinimumWidth(spec.group == InfoGroup::System ? 220 : 150);
+        grid->addWidget(Labels[i], line, 0);
+        grid->addWidget(Edits[i], line, 1);
+        if (spec.mark) {
+            Images[i] = new QLabel(this);
+            Images[i]->setObjectName(spec.mark);
+            Images[i]->setFixedSize(kIconSize, kIconSize);
+            const InfoRow row = spec.row;
+            new ClickFilter(Images[i], [this, row] { ImageClick(row); });
+            Images[i]->setCursor(Qt::ArrowCursor);
+            grid->addWidget(Images[i], line, 2);
+        } else {
+            grid->addItem(new QSpacerItem(kIconSize, kIconSize), line, 2);
+        }
+    }
+
+    dxButton13 = new QPushButton(LangCaption("Form7", "dxButton13", "Play this file"), this);
+    dxButton13->setToolTip(
+        LangHint("Form7", "dxButton13",
+                 "Press \"f\" for fullscreen mode and the keyboard arrows for forward/rewind"));
+    dxButton15 = new QPushButton(LangCaption("Form7", "dxButton15", "Bug report"), this);
+    dxButton15->setToolTip(LangHint("Form7", "dxButton15"));
+    dxButton5 = new QPushButton(LangCaption("Form7", "dxButton5", "Close"), this);
+    dxButton5->setToolTip(LangHint("Form7", "dxButton5", "Close this window"));
+    dxButton13->setObjectName("dxButton13");
+    dxButton15->setObjectName("dxButton15");
+    dxButton5->setObjectName("dxButton5");
+    connect(dxButton13, &QPushButton::clicked, this, &TForm7::dxButton13Click);
+    connect(dxButton15, &QPushButton::clicked, this, &TForm7::dxButton15Click);
+    connect(dxButton5, &QPushButton::clicked, this, &TForm7::dxButton5Click);
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(grids[1]);
+    right->addStretch(1);
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(24);
+    columns->addLayout(grids[0], 1);
+    columns->addLayout(right, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(dxButton13);
+    buttons->addWidget(dxButton15);
+    buttons->addStretch(1);
+    buttons->addWidget(dxButton5);
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(14, 12, 14, 12);
+    whole->addLayout(columns);
+    whole->addSpacing(10);
+    whole->addLayout(buttons);
+    whole->setSizeConstraint(QLayout::SetFixedSize);
+
+    HoldsMainWindow(this);
+}
+
+void TForm7::FormActivate() {
+    TForm1* f1 = Form1();
+    if (!f1)
+        return;
+    // The display system is kept when it cannot be told.
+    const QString previousDisplay = Edits[static_cast<int>(InfoRow::DisplaySystem)]->text();
+    sheet_ = CheckInput(f1->VidInfo, *f1, ThisSystem());
+    if (sheet_.text(InfoRow::DisplaySystem).isEmpty())
+        sheet_.text(InfoRow::DisplaySystem) = previousDisplay;
+    sLabel1->setText(InfoGroupTitle(InfoGroup::Video));
+    sLabel2->setText(InfoGroupTitle(InfoGroup::Audio));
+    sLabel3->setText(InfoGroupTitle(InfoGroup::System));
+    for (int i = 0; i < kInfoRows; ++i) {
+        Labels[i]->setText(InfoRowLabel(static_cast<InfoRow>(i)));
+        Edits[i]->setText(sheet_.field[i]);
+        Edits[i]->setCursorPosition(0);
+        if (!Images[i])
+            continue;
+        const InfoMark& mark = sheet_.mark[i];
+        Images[i]->setPixmap(VerdictIcon(mark.verdict));
+        Images[i]->setToolTip(mark.explanation);
+        Images[i]->setCursor(mark.explanation.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    }
+    // Said once per showing: the box itself re-activates the window.
+    if (!sheet_.error.isEmpty() && sheet_.error != reportedError_)
+        AnalysisMessage(this, windowTitle(), sheet_.error);
+    reportedError_ = sheet_.error;
+}
+
+void TForm7::ImageClick(InfoRow row) {
+    const QString& explanation = sheet_.markOf(row).explanation;
+    if (!explanation.isEmpty())
+        AnalysisNote(this, windowTitle(), explanation);
+}
+
+void TForm7::dxButton13Click() {
+    TForm1* f1 = Form1();
+    if (!f1 || f1->Edit1->text().isEmpty())
+        return;
+    // The player's window must not open behind this one; the window stays on
+    // top again when it is next activated.
+    if (QWindow* w = windowHandle())
+        w->setFlag(Qt::WindowStaysOnTopHint, false);
+    if (!f1->JouerFichier(f1->Edit1->text(), {"-vo", "directx"}))
+        AnalysisMessage(this, windowTitle(),
+                        LangText("Form7/Lang_PlayFailed", "The player could not be started."));
+}
+
+QString TForm7::ProblemReportAddress() const {
+    const TForm1* f1 = Form1();
+    const QStringList lines =
+        ProblemReportLines(sheet_, windowTitle(), f1 ? f1->Edit1->text() : QString(),
+                           f1 ? f1->windowTitle() : QString());
+    return Q(MailtoAddress(kProblemReportAddress, S(dxButton15->text()), ToStdLines(lines)));
+}
+
+void TForm7::dxButton15Click() {
+    QDesktopServices::openUrl(QUrl::fromEncoded(ProblemReportAddress().toUtf8()));
+}
+
+void TForm7::dxButton5Click() {
+    close();
+}
+
+void TForm7::showEvent(QShowEvent* event) {
+    reportedError_.clear();
+    dxButton5->setFocus();
+    FormActivate();
+    PlaceOnScreen(this);
+    QWidget::showEvent(event);
+}
+
+void TForm7::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (QWindow* w = windowHandle())
+            w->setFlag(Qt::WindowStaysOnTopHint, true);
+        FormActivate();
+    }
 }

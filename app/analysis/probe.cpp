@@ -49,10 +49,22 @@ void AddLanguage(QStringList& items, const QString& id, const QString& language)
     }
 }
 
+// The engine here names the decoder it picked ("ffmp3float", "mpg123",
+// "ffac3") where the program knows the audio by its format ("MP3", "A52");
+// the stream's format number, printed before, tells the format.
+QString AudioFormatTag(const QString& codec, const QString& formatNumber) {
+    static const char* const kFormats[][2] = {{"85", "MP3"}, {"17", "IMAADPCM"}, {"8192", "A52"}};
+    for (const auto& format : kFormats)
+        if (formatNumber == QLatin1String(format[0]))
+            return QString::fromLatin1(format[1]);
+    return codec.toUpper();
+}
+
 } // namespace
 
 void ParseIdentifyLines(const QStringList& lines, ProbeOutcome& outcome) {
     TVidInfo& v = outcome.info;
+    QString audioFormat;
     for (const QString& line : lines) {
         const QString value = Word(line, 2, '=');
         if (line.contains(QLatin1String("ID_AUDIO_ID"))) {
@@ -113,9 +125,9 @@ void ParseIdentifyLines(const QStringList& lines, ProbeOutcome& outcome) {
                     v.dsMediaVideoHeight = QString::number(*width * 1000 / thousandths);
             }
         } else if (line.contains(QLatin1String("ID_AUDIO_CODEC"))) {
-            v.dsMediaAudioFormatTag = value.toUpper();
+            v.dsMediaAudioFormatTag = AudioFormatTag(value, audioFormat);
         } else if (line.contains(QLatin1String("ID_AUDIO_FORMAT"))) {
-            // Consumed without a field.
+            audioFormat = value; // no field of its own
         } else if (line.contains(QLatin1String("ID_AUDIO_BITRATE"))) {
             const auto b = ReadInteger(value);
             if (!b) {

@@ -23,6 +23,14 @@ void AnalysisMessage(QWidget* parent, const QString& title, const QString& text)
     QMessageBox::warning(parent, title, text);
 }
 
+void AnalysisNote(QWidget* parent, const QString& title, const QString& text) {
+    if (Sink()) {
+        Sink()(title, text);
+        return;
+    }
+    QMessageBox::information(parent, title, text);
+}
+
 QString DialogFilter(const QString& filter) {
     const QString name = filter.section(QLatin1Char('|'), 0, 0);
     QStringList patterns;

@@ -14,6 +14,8 @@ using AnalysisMessageSink = std::function<void(const QString& title, const QStri
 void SetAnalysisMessageSink(AnalysisMessageSink sink);
 
 void AnalysisMessage(QWidget* parent, const QString& title, const QString& text);
+// The same for a note rather than a warning (an information box).
+void AnalysisNote(QWidget* parent, const QString& title, const QString& text);
 
 // A filter written "Name|*.a;*.b" as the dialogs here take it, matching
 // names without case: "Name (*.[aA] *.[bB])".

@@ -2,6 +2,7 @@
 
 #include "app/devices/imagebutton.h"
 #include "app/frame/TForm1.h"
+#include "app/frame/mainhold.h"
 #include "app/lang/language.h"
 #include "app/options/clickfilter.h"
 #include "app/options/optionrules.h"
@@ -86,6 +87,7 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);
     setWindowTitle(DeviceType());
+    HoldsMainWindow(this);
     setStyleSheet("#Form11 { background: #f6f9fc; }"
                   "QLabel#LabelURL1 { color: #1a5fb4; text-decoration: underline; }"
                   "QFrame#ArchosFrame { background: #ffffff; border: 1px solid #c5d0dd; }");
@@ -234,10 +236,8 @@ void TForm11::FormActivate() {
 
 void TForm11::FormClose() {
     TForm1* main = Form1();
-    if (main && main->windowTitle() != "Fermer") {
+    if (main && main->windowTitle() != "Fermer")
         EcrireSeenDeviceWarning(dxCheckbox5->isChecked());
-        main->setEnabled(true);
-    }
 }
 
 void TForm11::ReappliquerTemplates(const QString& name) {

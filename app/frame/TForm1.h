@@ -320,6 +320,9 @@ public:
     // ===== end analysis =====
 
     // ===== player (app/player) =====
+    // Plays a file in the playback engine's own window, with these engine
+    // options before it, without waiting. False when the player cannot start.
+    bool JouerFichier(const QString& fichier, const QStringList& options = {});
     // ===== end player =====
 
     // ===== lang: language packs and help (app/lang) =====

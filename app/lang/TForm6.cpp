@@ -1,5 +1,7 @@
 #include "TForm6.h"
 
+#include "app/frame/mainhold.h"
+
 namespace {
 TForm6* instance = nullptr;
 }
@@ -9,4 +11,5 @@ TForm6* Form6() { return instance; }
 TForm6::TForm6(QWidget* parent) : QWidget(parent) {
     instance = this;
     setObjectName("Form6");
+    HoldsMainWindow(this);
 }

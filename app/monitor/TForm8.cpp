@@ -22,7 +22,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace {
 
@@ -155,13 +154,10 @@ void TForm8::dxButton17Click() {
                  S(dxButton17->text()) + " - Log file attached",
                  S(caption) + " - Problem description : ", log, true);
     } catch (const tMailFileException&) {
-        QUrl url(QString("mailto:") + kProblemReportAddress);
-        QUrlQuery query;
-        query.addQueryItem("subject", "Movarin Bug Report");
-        query.addQueryItem("body",
-                           "Please attach the file " + Q(Workspace()) + "Log.txt, thank you !");
-        url.setQuery(query);
-        QDesktopServices::openUrl(url);
+        const std::string mailto =
+            MailtoAddress(kProblemReportAddress, "Movarin Bug Report",
+                          {"Please attach the file " + Workspace() + "Log.txt, thank you !"});
+        QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(mailto)));
     }
 }
 

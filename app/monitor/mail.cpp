@@ -73,3 +73,33 @@ int sendMail(const std::string& recipientName, const std::string& recipientAddre
         Fail("MAPI triggered an error (" + getMAPIError(1) + ")");
     return 0;
 }
+
+namespace {
+
+// Everything but the unreserved characters is encoded, so that no text can
+// end the subject, start another header or change the address.
+std::string PercentEncode(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string MailtoAddress(const std::string& address, const std::string& subject,
+                          const std::vector<std::string>& bodyLines) {
+    std::string body;
+    for (size_t i = 0; i < bodyLines.size(); ++i)
+        body += (i ? "%0D%0A" : "") + PercentEncode(bodyLines[i]);
+    return "mailto:" + address + "?subject=" + PercentEncode(subject) + "&body=" + body;
+}

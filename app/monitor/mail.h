@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // Where problem reports go.
 inline constexpr const char* kProblemReportAddress = "movarin-bugs@zazadodi.invalid";
@@ -26,3 +27,8 @@ int sendMail(const std::string& recipientName, const std::string& recipientAddre
 // The program that hands the message over ("xdg-email" unless a test
 // replaces it).
 void SetMailProgram(const std::string& program);
+
+// A "mailto:" address with a subject and a body: every text is
+// percent-encoded (UTF-8), and the body's lines are joined by "%0D%0A".
+std::string MailtoAddress(const std::string& address, const std::string& subject,
+                          const std::vector<std::string>& bodyLines);

@@ -4,6 +4,7 @@
 #include "app/devices/TForm11.h"
 #include "app/devices/imagebutton.h"
 #include "app/frame/TForm1.h"
+#include "app/frame/mainhold.h"
 #include "app/lang/TForm6.h"
 #include "app/lang/language.h"
 #include "app/options/clickfilter.h"
@@ -922,19 +923,11 @@ void TForm1::dxButton19Click() {
 // ---- plain buttons ----
 
 void TForm1::dxButton15Click() {
-    if (TForm6* help = Form6()) {
-        help->show();
-        help->raise();
-        setEnabled(false);
-    }
+    ShowOverMainWindow(Form6());
 }
 
 void TForm1::dxButton17Click() {
-    if (TForm7* info = Form7()) {
-        info->show();
-        info->raise();
-        setEnabled(false);
-    }
+    ShowOverMainWindow(Form7());
 }
 
 void TForm1::dxButton23Click() {

@@ -13,6 +13,7 @@
 #include "tests/support/testenv.h"
 
 #include "qtprint.h"
+#include "windowsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +32,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_analysis_windows";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
-
-// Copies a built tool into the workspace under the name the program runs it by.
-void CarryTool(const std::string& workspace, const std::string& built, const std::string& name) {
-    const std::string from = ToolsDir() + built;
-    ASSERT_TRUE(QFile::copy(Q(from), Q(workspace + name))) << from;
-    ::chmod((workspace + name).c_str(), 0755);
-}
 
 class AnalysisWindows : public ::testing::Test {
 protected:

@@ -35,8 +35,8 @@ TEST(ProbeParse, AviWithTwoStreamsAnd16x9) {
     EXPECT_DOUBLE_EQ(v.dsMediaVideoAspect, 1.7778);
     EXPECT_EQ(v.dsMediaBitrate, 985);
     EXPECT_EQ(v.dsMediaDuration, 1);
-    EXPECT_EQ(v.dsMediaAudioFormatTag, "FFMP3FLOAT");
-    EXPECT_EQ(v.dsMediaAudioHertz, "48000"); // the later line wins over "0"
+    EXPECT_EQ(v.dsMediaAudioFormatTag, "MP3"); // format 85, decoded by ffmp3float
+    EXPECT_EQ(v.dsMediaAudioHertz, "48000");   // the later line wins over "0"
     EXPECT_EQ(v.dsMediaAudioChannels, "1");
     EXPECT_EQ(v.dsMediaAudioBitrate, 64);
     EXPECT_FALSE(v.dsMediaAudioVBR);
@@ -128,6 +128,15 @@ TEST(ProbeParse, TableQuirks) {
     EXPECT_EQ(o.info.dsMediaBitrate, 4000000);
     o = Parse({"ID_AUDIO_CODEC=imaadpcm"});
     EXPECT_EQ(o.info.dsMediaAudioFormatTag, "IMAADPCM");
+    // The engine names its decoder; the format number before it names the format.
+    o = Parse({"ID_AUDIO_FORMAT=85", "ID_AUDIO_CODEC=mpg123"});
+    EXPECT_EQ(o.info.dsMediaAudioFormatTag, "MP3");
+    o = Parse({"ID_AUDIO_FORMAT=17", "ID_AUDIO_CODEC=ffadpcmimawav"});
+    EXPECT_EQ(o.info.dsMediaAudioFormatTag, "IMAADPCM");
+    o = Parse({"ID_AUDIO_FORMAT=8192", "ID_AUDIO_CODEC=ffac3"});
+    EXPECT_EQ(o.info.dsMediaAudioFormatTag, "A52");
+    o = Parse({"ID_AUDIO_FORMAT=80", "ID_AUDIO_CODEC=mpg123"}); // MPEG layer 2
+    EXPECT_EQ(o.info.dsMediaAudioFormatTag, "MPG123");
 }
 
 TEST(ProbeParse, UnreadableNumberStopsReading) {

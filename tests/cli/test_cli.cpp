@@ -88,6 +88,8 @@ TEST(Cli, HelpVersionAndBadArguments) {
         {{"encode", "--settings"}, "needs a value"},
         {{"encode", "--device", "PDA", home.path("notes.txt")}, "does not recognise"},
         {{"probe", home.path("notes.txt")}, "does not recognise"},
+        {{"check", "--device", "PDA", home.path("notes.txt")}, "does not recognise"},
+        {{"check", "--device", "PDA"}, "one file"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunCli(c.args, &out, &err), 2) << c.message;
@@ -195,6 +197,46 @@ TEST(Cli, AddAppendsTheAnalysedRecordAndProbeReportsTheInput) {
 
 // The four device families a user converts for: what the device gets must
 // decode at the expected size with full-length audio and video.
+// The information window's rows as lines; the exit status says whether a
+// row is marked No.
+TEST(Cli, CheckMarksTheInputAgainstTheDevice) {
+    TestHome home;
+    ClipSpec h264;
+    h264.width = 720;
+    h264.height = 576;
+    h264.videoCodec = "libx264";
+    const std::string refused = home.path("h264 clip.avi");
+    ASSERT_TRUE(MakeClip(refused, h264));
+    ClipSpec divx; // 320x240 DX50, stereo MP3 at 44100 Hz
+    divx.extraArgs = "-vtag DX50 -b:a 128k";
+    const std::string playable = home.path("divx clip.avi");
+    ASSERT_TRUE(MakeClip(playable, divx));
+
+    std::string out, err;
+    EXPECT_EQ(RunCli({"check", "--device", "Archos AV100/AV300 series", refused}, &out, &err), 1)
+        << err;
+    const std::vector<std::string> lines = SplitLines(out);
+    ASSERT_GE(lines.size(), 18u) << out;
+    EXPECT_EQ(lines[1], "Compressor : Intel Conferencing  [No] This video codec is not supported "
+                        "by your Archos");
+    EXPECT_EQ(lines[2], "FourCC : H264  [No] This video codec is not supported by your Archos");
+    EXPECT_EQ(lines[3], "Width : 720  [No] This video width is too high for your Archos");
+    EXPECT_EQ(lines[13], "Channels : Stereo  [Yes] This parameter seems to be compatible with your "
+                         "Archos");
+    EXPECT_EQ(lines[0], "Media Major Type : Video");
+
+    EXPECT_EQ(RunCli({"check", "--device", "Archos AV100/AV300 series", playable}, &out, &err), 0)
+        << out << err;
+    EXPECT_EQ(out.find("[No]"), std::string::npos) << out;
+    EXPECT_NE(out.find("FourCC : DX50  [Yes]"), std::string::npos) << out;
+    EXPECT_NE(out.find("Audio Format : MP3  [Yes]"), std::string::npos) << out;
+
+    // Another device: the values, no verdicts.
+    EXPECT_EQ(RunCli({"check", "--device", "PDA", refused}, &out), 0);
+    EXPECT_EQ(out.find('['), std::string::npos) << out;
+    EXPECT_NE(out.find("FourCC : H264\n"), std::string::npos) << out;
+}
+
 TEST(Cli, EncodeGivesFilesTheDevicesPlay) {
     TestHome home;
     const std::string dir = home.root();
