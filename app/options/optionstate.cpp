@@ -116,10 +116,31 @@ void ApplyDeviceToOptions(OptionState& o, DeviceState& device) {
     }
 }
 
+TemplateBoxes ApplyTemplateToOptions(OptionState& o, const DeviceState& d) {
+    TemplateBoxes free;
+    TaskSwitches& w = o.switches;
+    if (d.DevFps != "any framerate") {
+        w.fixedFps = true;
+        o.fixedFrameRate = d.DevFps.section(" fps", 0, 0);
+        free.frameRateFree = false;
+    }
+    // A single supported codec locks the box; the template's default decides
+    // the tick either way.
+    free.xvidFree = d.DevSupDivX && d.DevSupXviD;
+    w.xvid = d.DevDefXviD;
+    w.bFrames = d.DevDefBFra;
+    w.twoPass = d.DevDef2Pas;
+    w.normalize = d.DevDefNorm;
+    w.noAudio = d.DevDefNoAu;
+    return free;
+}
+
 OptionState FreshOptions(DeviceState& device) {
     OptionState o;
     o.switches = FreshSwitches();
     ApplyDeviceToOptions(o, device);
+    if (device.templateApplied())
+        ApplyTemplateToOptions(o, device);
     ApplyOptionRules(o, device);
     return o;
 }

@@ -1,6 +1,8 @@
-#include "mail.h"
+#include "platform/mail.h"
 
 #include "platform/processes.h"
+
+#include <cctype>
 
 namespace {
 
@@ -10,7 +12,34 @@ std::string mailProgram = "xdg-email";
     throw tMailFileException("Unable to send email message.\n\nReason: " + reason + ".");
 }
 
+std::string PercentEncode(const std::string& text) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else if (c == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            out += "%0D%0A";
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+std::string MailtoUrl(const std::string& address, const std::string& subject,
+                      const std::string& body) {
+    // The address keeps its "@"; anything that could add a header is encoded.
+    std::string to;
+    for (const char c : address)
+        to += c == '@' ? std::string("@") : PercentEncode(std::string(1, c));
+    return "mailto:" + to + "?subject=" + PercentEncode(subject) + "&body=" + PercentEncode(body);
+}
 
 void SetMailProgram(const std::string& program) {
     mailProgram = program;
