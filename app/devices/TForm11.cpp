@@ -423,7 +423,7 @@ void TForm11::FormClose() {
 void TForm11::ReappliquerTemplates(const QString& name) {
     // A catalogue device restored after a template (a settings file, say)
     // must not keep the template's sliders and boxes.
-    if (FindDevice(name) || !LegacyDeviceName(name).isEmpty()) {
+    if (NomCatalogue(name)) {
         NettoyerTemplate();
         return;
     }

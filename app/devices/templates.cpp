@@ -66,6 +66,12 @@ TemplatesReport ChargerTemplates(const QStringList& folders, const QString& fold
             ++report.leftOut;
             continue;
         }
+        // The name becomes the device name, stored and listed line by line.
+        const QString name = Q(NomTemplate(S(path)));
+        if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; })) {
+            report.skipped << QFileInfo(path).fileName() + ": its name holds a control character";
+            continue;
+        }
         QString reason;
         const auto t = LireTemplate(path, folder, &reason);
         if (!t) {
