@@ -101,10 +101,9 @@ void ApplyDeviceToOptions(OptionState& o, DeviceState& device) {
     device.LMax = size.value(0).toInt();
     device.HMax = size.value(1).toInt();
     const SliderRule rule = RegleCurseurs(device);
-    if (rule.useMinimums) {
-        o.videoMin = rule.videoMin;
-        o.audioMin = rule.audioMin;
-    }
+    // A built-in device does not keep the minimums a template raised.
+    o.videoMin = rule.useMinimums ? rule.videoMin : 0;
+    o.audioMin = rule.useMinimums ? rule.audioMin : 1;
     o.videoMax = std::max(o.videoMin, rule.videoMax);
     o.videoQuality = Clamp(rule.videoPos, o.videoMin, o.videoMax);
     o.audioMax = std::max(o.audioMin, rule.audioMax);
