@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
@@ -323,6 +325,23 @@ void TForm11::montrerBande() {
 void TForm11::defilerTemplates(int x) {
     const int w = TemplateNb * 160 + 800;
     TemplateStrip->move(x * (TemplateFrame->width() - w) / w, 0);
+    // The strip moved under a still pointer: the glow and the caption go to
+    // the template now under it, the one a click would choose.
+    const QPoint pointer = QCursor::pos();
+    for (QPushButton* button : TabTempl) {
+        ImageButton* image = AsImage(button);
+        const bool under = button->rect().contains(button->mapFromGlobal(pointer));
+        if (!image || under == image->hovered())
+            continue;
+        if (under) {
+            const QPointF local = button->mapFromGlobal(QPointF(pointer));
+            QEnterEvent enter(local, local, QPointF(pointer));
+            QCoreApplication::sendEvent(button, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button, &leave);
+        }
+    }
 }
 
 void TForm11::placerBas(int height, int checkBoxTop, int linkTop) {
