@@ -38,8 +38,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
 }
 
 // A group heading with its hint, repeated on a small information sign.
-void MakeHeading(QWidget* parent, const char* name, const QString& text, const QString& hint,
-                 int x, int y) {
+void MakeHeading(QWidget* parent, const char* name, const QString& text, const QString& hint, int x,
+                 int y) {
     QLabel* label = MakeLabel(parent, name, text, x, y, 300);
     label->setProperty("heading", true);
     label->setToolTip(hint);
@@ -50,8 +50,7 @@ void MakeHeading(QWidget* parent, const char* name, const QString& text, const Q
     sign->setProperty("info", true);
 }
 
-QScrollBar* MakeSlider(QWidget* parent, const char* name, int min, int max, int pos, int x,
-                       int y) {
+QScrollBar* MakeSlider(QWidget* parent, const char* name, int min, int max, int pos, int x, int y) {
     auto* bar = new QScrollBar(Qt::Horizontal, parent);
     bar->setObjectName(name);
     bar->setRange(min, max);
@@ -83,7 +82,9 @@ QString Replier(const QString& text) {
     const int middle = static_cast<int>(text.size() / 2);
     const int before = static_cast<int>(text.lastIndexOf(' ', middle));
     const int after = static_cast<int>(text.indexOf(' ', middle));
-    const int at = before < 0 ? after : after < 0 ? before : (middle - before <= after - middle ? before : after);
+    const int at = before < 0  ? after
+                   : after < 0 ? before
+                               : (middle - before <= after - middle ? before : after);
     QString out = text;
     if (at >= 0)
         out[at] = '\n';
@@ -238,8 +239,8 @@ TGeneratorForm::TGeneratorForm(QWidget* parent) : QWidget(parent) {
     sEdit4 = MakeEdit(this, "sEdit4", ex, 315, 70, true);
     Label29 = MakeLabel(this, "Label29", "", px, 314, 30);
 
-    MakeHeading(this, "Label12", "Default settings", "Default Audio and Video bitrate for this device",
-                lx, 348);
+    MakeHeading(this, "Label12", "Default settings",
+                "Default Audio and Video bitrate for this device", lx, 348);
     MakeLabel(this, "Label17", "Video quality", lx + 8, 374, 110);
     sScrollBar7 = MakeSlider(this, "sScrollBar7", 0, 360, 0, sx, 375);
     sEdit7 = MakeEdit(this, "sEdit7", ex, 375, 70, true);
@@ -311,7 +312,8 @@ TGeneratorForm::TGeneratorForm(QWidget* parent) : QWidget(parent) {
     sEdit12 = MakeEdit(this, "sEdit12", rex, 470, 220, false);
 
     // The picture, with its glow on top while the mouse is over it.
-    const QString pictureHint = "Select a picture for your template. THE BACKGROUND MUST BE WHITE !!";
+    const QString pictureHint =
+        "Select a picture for your template. THE BACKGROUND MUST BE WHITE !!";
     Fut1 = MakeLabel(this, "Fut1", "", 24, 522, 102, 102);
     Fut1->setAlignment(Qt::AlignCenter);
     Fut1->setToolTip(pictureHint);
@@ -321,8 +323,8 @@ TGeneratorForm::TGeneratorForm(QWidget* parent) : QWidget(parent) {
     Fut2->setToolTip(pictureHint);
     Fut2->setCursor(Qt::PointingHandCursor);
     Fut2->hide();
-    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(Fut1),
-                       static_cast<QWidget*>(Fut2)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(Fut1), static_cast<QWidget*>(Fut2)})
         w->setMouseTracking(true);
     Fut1->installEventFilter(this);
     Fut2->installEventFilter(this);
@@ -560,8 +562,8 @@ bool TGeneratorForm::Enregistrer(const QString& file) {
         !TFormsDialog::ShowsDialog("A template called \"" + name + "\" already exists.",
                                    "Do you want to replace it?", true, QString(), this))
         return false;
-    if (!ready || !AjouterFichiers(file.toStdString(), {ini.toStdString(), bmp.toStdString()},
-                                   true, &error)) {
+    if (!ready || !AjouterFichiers(file.toStdString(), {ini.toStdString(), bmp.toStdString()}, true,
+                                   &error)) {
         QMessageBox::warning(this, QString(),
                              "The template could not be saved:\n" + QString::fromStdString(error));
         return false;

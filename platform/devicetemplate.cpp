@@ -51,9 +51,9 @@ bool FourCCValide(const std::string& s) {
 } // namespace
 
 const std::vector<std::string>& FrameratesTemplate() {
-    static const std::vector<std::string> rates = {
-        "any framerate", "15.000 fps", "20.000 fps", "23.976 fps",
-        "24.000 fps",    "25.000 fps", "29.976 fps", "30.000 fps"};
+    static const std::vector<std::string> rates = {"any framerate", "15.000 fps", "20.000 fps",
+                                                   "23.976 fps",    "24.000 fps", "25.000 fps",
+                                                   "29.976 fps",    "30.000 fps"};
     return rates;
 }
 
@@ -63,11 +63,11 @@ const std::vector<std::string>& FourCCsTemplate() {
 }
 
 std::string TexteQualiteAudio(int position) {
-    static const char* const texts[] = {
-        "22kHz Mono 24kbps",    "32kHz Mono 32kbps",    "44kHz Mono 48kbps",
-        "44kHz Stereo 64kbps",  "44kHz Stereo 80kbps",  "44kHz Stereo 96kbps",
-        "44kHz Stereo 128kbps", "44kHz Stereo 160kbps", "44kHz Stereo 192kbps",
-        "44kHz Stereo 224kbps"};
+    static const char* const texts[] = {"22kHz Mono 24kbps",    "32kHz Mono 32kbps",
+                                        "44kHz Mono 48kbps",    "44kHz Stereo 64kbps",
+                                        "44kHz Stereo 80kbps",  "44kHz Stereo 96kbps",
+                                        "44kHz Stereo 128kbps", "44kHz Stereo 160kbps",
+                                        "44kHz Stereo 192kbps", "44kHz Stereo 224kbps"};
     return position >= 1 && position <= 10 ? texts[position - 1] : std::string();
 }
 
@@ -96,7 +96,8 @@ TemplateIni LireTemplateIni(const IniFile& ini) {
     t.DefBFrames = Boolean(ini, "Default Video Settings", "B-Frames", t.DefBFrames);
     t.DefVHQ = Boolean(ini, "Default Video Settings", "VHQ", t.DefVHQ);
     t.Def2Pass = Boolean(ini, "Default Video Settings", "2-pass", t.Def2Pass);
-    t.DefNormalisation = Boolean(ini, "Default Audio Settings", "Normalisation", t.DefNormalisation);
+    t.DefNormalisation =
+        Boolean(ini, "Default Audio Settings", "Normalisation", t.DefNormalisation);
     t.DefNoAudio = Boolean(ini, "Default Audio Settings", "NoAudio", t.DefNoAudio);
     // The FourCC reaches the engine's command line: four letters or digits.
     const std::string fourcc = ini.readString("Compatibility", "FourCC", t.FourCC);

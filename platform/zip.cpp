@@ -171,17 +171,17 @@ bool AjouterFichiers(const std::string& archive, const std::vector<std::string>&
         if (!source)
             return fail(file + ": " + zip_error_strerror(zip_get_error(za.get())));
         const zip_int64_t index = zip_name_locate(za.get(), name.c_str(), ZIP_FL_NOCASE);
-        const bool stored = index >= 0
-                                ? zip_file_replace(za.get(), static_cast<zip_uint64_t>(index),
-                                                   source, 0) == 0
-                                : zip_file_add(za.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8) >= 0;
+        const bool stored =
+            index >= 0
+                ? zip_file_replace(za.get(), static_cast<zip_uint64_t>(index), source, 0) == 0
+                : zip_file_add(za.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8) >= 0;
         if (!stored) {
             zip_source_free(source);
             return fail(file + ": " + zip_error_strerror(zip_get_error(za.get())));
         }
         // An entry found without case takes the name's own spelling.
-        const char* old = index >= 0 ? zip_get_name(za.get(), static_cast<zip_uint64_t>(index), 0)
-                                     : nullptr;
+        const char* old =
+            index >= 0 ? zip_get_name(za.get(), static_cast<zip_uint64_t>(index), 0) : nullptr;
         if (old && name != old &&
             zip_file_rename(za.get(), static_cast<zip_uint64_t>(index), name.c_str(),
                             ZIP_FL_ENC_UTF_8) != 0)

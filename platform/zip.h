@@ -9,8 +9,8 @@
 #include <vector>
 
 struct ZipExtraction {
-    bool opened = false; // the file is a readable ZIP archive
-    std::string error;   // why it could not be opened
+    bool opened = false;                // the file is a readable ZIP archive
+    std::string error;                  // why it could not be opened
     std::vector<std::string> extracted; // names written into the folder
     std::vector<std::string> refused;   // matching entries left out, with the reason
 };

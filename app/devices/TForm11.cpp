@@ -10,8 +10,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QEnterEvent>
 #include <QDesktopServices>
+#include <QEnterEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -185,7 +185,7 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent) {
     TemplateStrip->setMouseTracking(true);
     TemplateStrip->installEventFilter(this);
     TemplateStrip->hide();
-    Label2 = new QLabel(LangCaption("Form11", "Label2", "Templates List"), TemplateFrame);
+    Label2 = new QLabel("Templates List", TemplateFrame);
     Label2->setObjectName("Label2");
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setGeometry(0, 0, 633, 140);

@@ -143,9 +143,9 @@ TEST(TemplateCli, BrokenTemplatesNeverStopIt) {
     EXPECT_FALSE(FileExists(home.path("Template.ini")));
 
     ASSERT_TRUE(WriteWholeFile(home.path("clip.avi"), "x"));
-    EXPECT_EQ(RunCli({"encode", "--template", folder + "empty.mvrt", home.path("clip.avi")}, &out,
-                     &err),
-              2);
+    EXPECT_EQ(
+        RunCli({"encode", "--template", folder + "empty.mvrt", home.path("clip.avi")}, &out, &err),
+        2);
     EXPECT_NE(err.find("cannot use template"), std::string::npos) << err;
     EXPECT_EQ(RunCli({"encode", "--device", "No Such", home.path("clip.avi")}, &out, &err), 2);
     EXPECT_NE(err.find("unknown device \"No Such\""), std::string::npos) << err;

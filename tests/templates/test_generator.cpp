@@ -210,8 +210,9 @@ TEST_F(Generator, SavingAsksBeforeReplacingAndUpdatesInPlace) {
         Answers answers({true, false});
         ASSERT_TRUE(form->Enregistrer(QString::fromStdString(file)));
         ASSERT_EQ(answers.seen.size(), 2u);
-        EXPECT_EQ(answers.seen[0],
-                  "A template called \"Sony PSP.mvrt\" already exists.|Do you want to replace it?|");
+        EXPECT_EQ(
+            answers.seen[0],
+            "A template called \"Sony PSP.mvrt\" already exists.|Do you want to replace it?|");
     }
     entries = ReadZip(file);
     ASSERT_EQ(entries.size(), 3u);

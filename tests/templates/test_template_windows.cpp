@@ -31,8 +31,8 @@ void Hover(QWidget* widget) {
 }
 
 void Move(QWidget* widget, int x) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, 10), QPointF(x, 10), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 10), QPointF(x, 10), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &move);
 }
 
@@ -191,7 +191,8 @@ TEST_F(TemplateStrip, BrokenTemplatesAreSkippedWithOneStatusLine) {
     ASSERT_TRUE(MakeTemplate(folder + "good.mvrt", kPsp));
     ASSERT_TRUE(WriteWholeFile(folder + "broken.mvrt", "PK\x03\x04 not really"));
     // An empty archive: the end record alone.
-    ASSERT_TRUE(WriteWholeFile(folder + "empty.mvrt", std::string("PK\x05\x06", 4) + std::string(18, '\0')));
+    ASSERT_TRUE(WriteWholeFile(folder + "empty.mvrt",
+                               std::string("PK\x05\x06", 4) + std::string(18, '\0')));
     chooser->FormCreate();
     EXPECT_EQ(chooser->TemplateNb, 1);
     const QString line = form->StatusBar1->currentMessage();

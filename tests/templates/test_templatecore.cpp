@@ -123,19 +123,18 @@ TEST(TemplateFolders, BothFoldersSortedWithoutCaseAndAtMost600) {
     QStringList names;
     for (const QString& f : files)
         names << QFileInfo(f).fileName();
-    EXPECT_EQ(names, QStringList({"Alpha.mvrt", "ALPHA2.mvrt", "beta.mvrt", "gamma.mvrt",
-                                  "same.mvrt"}));
+    EXPECT_EQ(names,
+              QStringList({"Alpha.mvrt", "ALPHA2.mvrt", "beta.mvrt", "gamma.mvrt", "same.mvrt"}));
     EXPECT_TRUE(files.last().startsWith(folders[1])) << "the user's own copy wins";
 
     // Past the limit the rest is left out and said once.
     for (int i = 0; i < kMaxTemplates; ++i)
-        ASSERT_TRUE(MakeTemplate(folders[1].toStdString() + "t" + std::to_string(1000 + i) + ".mvrt",
-                                 good));
+        ASSERT_TRUE(MakeTemplate(
+            folders[1].toStdString() + "t" + std::to_string(1000 + i) + ".mvrt", good));
     QDir().mkpath(QString::fromStdString(home.path("ws/")));
     int calls = 0;
-    const TemplatesReport report =
-        ChargerTemplates(folders, QString::fromStdString(home.path("ws/")),
-                         [&](const LoadedTemplate&) { ++calls; });
+    const TemplatesReport report = ChargerTemplates(
+        folders, QString::fromStdString(home.path("ws/")), [&](const LoadedTemplate&) { ++calls; });
     EXPECT_EQ(calls, kMaxTemplates);
     EXPECT_EQ(report.loaded, kMaxTemplates);
     EXPECT_EQ(report.leftOut, 5);

@@ -42,8 +42,8 @@ std::set<std::string> Tree(const std::string& root, const std::string& prefix = 
     return names;
 }
 
-const std::string kGoodIni = Ini({"[Resolution]", "Width=24", "Height=18", "[Compatibility]",
-                                  "FourCC=XVID", "AudioPreload=1"});
+const std::string kGoodIni = Ini(
+    {"[Resolution]", "Width=24", "Height=18", "[Compatibility]", "FourCC=XVID", "AudioPreload=1"});
 
 } // namespace
 
@@ -86,9 +86,11 @@ TEST(TemplateIni, ReaderDefaultsBoundsAndKeys) {
         {{"[Audio Quality]", "Min=0", "Max=11", "[Default Quality Settings]", "Audio=-3"},
          [](auto& t) { return t.AudioMin == 1 && t.AudioMax == 10 && t.DefaultAudio == 1; },
          "audio kept to 1..10"},
-        {{"[Compatibility]", "FourCC=X;rm"}, [](auto& t) { return t.FourCC == "DX50"; },
+        {{"[Compatibility]", "FourCC=X;rm"},
+         [](auto& t) { return t.FourCC == "DX50"; },
          "a FourCC that is not four letters or digits"},
-        {{"[Compatibility]", "FourCC=DIVX"}, [](auto& t) { return t.FourCC == "DIVX"; },
+        {{"[Compatibility]", "FourCC=DIVX"},
+         [](auto& t) { return t.FourCC == "DIVX"; },
          "another FourCC of four letters"},
         {{"[Supported Video Options]", "Framerate=25.000 fps"},
          [](auto& t) { return t.Framerate == "25.000 fps"; },
@@ -168,13 +170,25 @@ TEST(TemplateArchive, BrokenArchivesAreSkippedWithAReason) {
         {"text", [](auto& p) { return WriteWholeFile(p, "[Resolution]\nWidth=20\n"); }, "ZIP"},
         {"truncated", [&](auto& p) { return WriteWholeFile(p, bytes.substr(0, bytes.size() / 2)); },
          "ZIP"},
-        {"picture only", [](auto& p) { return MakeZip(p, {{"Template.bmp", SmallBitmap()}}); },
+        {"picture only",
+         [](auto& p) {
+             return MakeZip(p, {{"Template.bmp", SmallBitmap()}});
+         },
          "no Template.ini"},
-        {"empty ini", [](auto& p) { return MakeZip(p, {{"Template.ini", ""}}); },
+        {"empty ini",
+         [](auto& p) {
+             return MakeZip(p, {{"Template.ini", ""}});
+         },
          "no template settings"},
-        {"other text", [](auto& p) { return MakeZip(p, {{"Template.ini", "hello\nworld"}}); },
+        {"other text",
+         [](auto& p) {
+             return MakeZip(p, {{"Template.ini", "hello\nworld"}});
+         },
          "no template settings"},
-        {"in a folder", [](auto& p) { return MakeZip(p, {{"sub/Template.ini", "[Resolution]"}}); },
+        {"in a folder",
+         [](auto& p) {
+             return MakeZip(p, {{"sub/Template.ini", "[Resolution]"}});
+         },
          "folder"},
         {"too large",
          [](auto& p) {
@@ -186,7 +200,8 @@ TEST(TemplateArchive, BrokenArchivesAreSkippedWithAReason) {
         const std::string path = home.path(std::string(c.name) + ".mvrt");
         ASSERT_TRUE(c.make(path)) << c.name;
         QString reason;
-        EXPECT_FALSE(LireTemplate(QString::fromStdString(path), QString::fromStdString(ws), &reason))
+        EXPECT_FALSE(
+            LireTemplate(QString::fromStdString(path), QString::fromStdString(ws), &reason))
             << c.name;
         EXPECT_TRUE(reason.contains(c.reason)) << c.name << ": " << reason.toStdString();
     }
