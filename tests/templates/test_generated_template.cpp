@@ -98,6 +98,16 @@ TEST_F(GeneratedTemplate, DrivesTheWindowTheCliAndARealEncode) {
         {{"encode", "--template", file, "-o", dir + "by file.avi", dir + "clip.avi"},
          dir + "by file.avi"},
     };
+    // The job the template gives: its FourCC and its audio preload.
+    ASSERT_EQ(RunCli({"add", "--list", dir + "l.mvr", "--device", "Test Player 192",
+                      dir + "clip.avi"},
+                     &out, &err),
+              0)
+        << err;
+    ASSERT_EQ(RunCli({"script", "--device", "Test Player 192", dir + "l.mvr"}, &out, &err), 0)
+        << err;
+    EXPECT_NE(out.find("-ffourcc XVID"), std::string::npos) << out;
+    EXPECT_NE(out.find("-audio-preload 0.8"), std::string::npos) << out;
     for (const Case& c : cases) {
         ASSERT_EQ(RunCli(c.args, &out, &err), 0) << err;
         const MediaFacts m = ProbeMedia(c.output);
