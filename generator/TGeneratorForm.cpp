@@ -472,6 +472,8 @@ bool TGeneratorForm::ChargerImage(const QString& fileName) {
 }
 
 void TGeneratorForm::Fut1Click() {
+    // The dialog takes the pointer away without a leave event.
+    Fut2->hide();
     const QString file =
         QFileDialog::getOpenFileName(this, "Select A picture for this template", QString(),
                                      "Picture files (*.bmp *.jpg *.jpeg *.jpe *.gif)");
@@ -526,6 +528,7 @@ TemplateIni TGeneratorForm::Valeurs() const {
 }
 
 void TGeneratorForm::sBitBtn2Click() {
+    Fut2->hide();
     bool userFolder = false;
     const QString folder = DossierEnregistrement(ValeurPath(), &userFolder);
     QFileDialog dialog(this, "Save new template as...");
