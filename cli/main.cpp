@@ -6,6 +6,7 @@
 #include "app/analysis/inputsel.h"
 #include "app/analysis/probe.h"
 #include "app/devices/catalogue.h"
+#include "app/devices/templates.h"
 #include "app/frame/instance.h"
 #include "app/frame/qtstrings.h"
 #include "app/frame/startup.h"
@@ -28,6 +29,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <chrono>
 #include <csignal>
@@ -58,7 +61,8 @@ const char* const kUsage =
     "       movarin-cli encode [options] [-o OUTPUT] INPUT...\n"
     "Options:\n"
     "  --settings FILE.mvrx   load a settings file as the load button does\n"
-    "  --device NAME          a device of `movarin-cli devices`\n"
+    "  --device NAME          a device of `movarin-cli devices` (built-in or template)\n"
+    "  --template FILE.mvrt   apply a device template file\n"
     "  --orientation Normal|Droite|Gauche\n"
     "  --screen 0|1|2         resolution choice\n"
     "  --help, --version\n"
@@ -67,7 +71,7 @@ const char* const kUsage =
 
 struct Arguments {
     QString command;
-    QString settings, device, orientation, screen, list, output;
+    QString settings, device, templateFile, orientation, screen, list, output;
     bool preview = false;
     QStringList files;
 };
@@ -97,10 +101,11 @@ bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
             into = args[++i];
             return true;
         };
-        if (arg == "--settings" || arg == "--device" || arg == "--orientation" ||
-            arg == "--screen" || arg == "--list" || arg == "-o") {
+        if (arg == "--settings" || arg == "--device" || arg == "--template" ||
+            arg == "--orientation" || arg == "--screen" || arg == "--list" || arg == "-o") {
             QString& into = arg == "--settings"      ? a.settings
                             : arg == "--device"      ? a.device
+                            : arg == "--template"    ? a.templateFile
                             : arg == "--orientation" ? a.orientation
                             : arg == "--screen"      ? a.screen
                             : arg == "--list"        ? a.list
@@ -122,22 +127,88 @@ bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
     return true;
 }
 
+// The templates of the program's and the user's folders, read once, in a
+// private scratch folder: the workspace may belong to a running Movarin.
+class Templates {
+public:
+    const std::vector<LoadedTemplate>& all() {
+        if (loaded_)
+            return list_;
+        loaded_ = true;
+        const TemplatesReport report =
+            ChargerTemplates(DossiersTemplates(Q(ProgramDirectory())), scratch(),
+                             [this](const LoadedTemplate& t) { list_.push_back(t); });
+        for (const QString& line : report.skipped)
+            std::cerr << "movarin-cli: template skipped: " << S(line) << "\n";
+        if (report.leftOut > 0)
+            std::cerr << "movarin-cli: " << report.leftOut << " more templates not loaded (at most "
+                      << kMaxTemplates << ")\n";
+        return list_;
+    }
+    const LoadedTemplate* named(const QString& name) {
+        const LoadedTemplate* found = nullptr;
+        for (const LoadedTemplate& t : all())
+            if (t.name == name)
+                found = &t;
+        return found;
+    }
+    QString scratch() {
+        if (!dir_)
+            dir_ = std::make_unique<QTemporaryDir>(Q(PrivateTempDir()) + "templates-XXXXXX");
+        return dir_->isValid() ? dir_->path() + "/" : QString();
+    }
+
+private:
+    bool loaded_ = false;
+    std::vector<LoadedTemplate> list_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+// The device part of a restore: a catalogue name drops an applied
+// template, a loaded template of that name is applied again.
+void Reappliquer(DeviceState& device, const QString& name, Templates& templates) {
+    if (NomCatalogue(name))
+        device.NettoyerTemplate();
+    else if (const LoadedTemplate* t = templates.named(name))
+        AppliquerTemplate(device, *t);
+}
+
 // The device and options a fresh start would show, then the arguments.
 bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& options, QString* error) {
+    Templates templates;
     RestoreDeviceChoice(device);
+    Reappliquer(device, device.Device, templates);
     if (!a.settings.isEmpty()) {
         if (!QFileInfo(a.settings).isFile()) {
             *error = "cannot read settings file " + a.settings;
             return false;
         }
-        ApplySettingsFile(options, device, LireFichierReglages(Absolute(a.settings)));
+        const SettingsFile file = LireFichierReglages(Absolute(a.settings));
+        Reappliquer(device, file.Device, templates);
+        ApplySettingsFile(options, device, file);
     }
-    if (!a.device.isEmpty()) {
-        if (!FindDevice(a.device) && LegacyDeviceName(a.device).isEmpty()) {
+    if (!a.templateFile.isEmpty() && !a.device.isEmpty()) {
+        *error = "--template and --device each choose the device: give one";
+        return false;
+    }
+    if (!a.templateFile.isEmpty()) {
+        QString reason;
+        const auto t = LireTemplate(Absolute(a.templateFile), templates.scratch(), &reason);
+        if (!t) {
+            *error = "cannot use template " + a.templateFile + ": " + reason;
+            return false;
+        }
+        AppliquerTemplate(device, *t);
+    } else if (!a.device.isEmpty()) {
+        if (NomCatalogue(a.device)) {
+            device.NettoyerTemplate();
+            device.Device = a.device;
+        } else if (const LoadedTemplate* t = templates.named(a.device)) {
+            AppliquerTemplate(device, *t);
+        } else {
             *error = "unknown device \"" + a.device + "\" (see movarin-cli devices)";
             return false;
         }
-        device.Device = a.device;
     }
     if (!a.orientation.isEmpty()) {
         if (a.orientation != "Normal" && a.orientation != "Droite" && a.orientation != "Gauche") {
@@ -157,7 +228,7 @@ bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& option
     // rule, as choosing it in the window does; the largest output always
     // follows the final device and screen.
     const OptionState fresh = FreshOptions(device);
-    if (a.settings.isEmpty() || !a.device.isEmpty())
+    if (a.settings.isEmpty() || !a.device.isEmpty() || !a.templateFile.isEmpty())
         options = fresh;
     return true;
 }
@@ -189,6 +260,9 @@ BuildSettings BuildSettingsFor(const DeviceState& device, const QString& workspa
     Registry registry;
     BuildSettings b;
     b.device = S(device.Device);
+    b.devFile = S(device.DevFile);
+    b.devFourCC = S(device.DevFourCC);
+    b.devPreload = device.DevPreload;
     b.orientation = S(device.Orientation);
     QString subSize;
     b.fontFile = S(FntFile(registry, workspace, &subSize));
@@ -398,11 +472,24 @@ int Interrupted(const std::vector<std::string>& remaining, const QString& listFi
 }
 
 int CmdDevices() {
-    for (const DeviceEntry& d : DeviceTable()) {
-        std::cout << d.name << "\t" << d.shortName;
-        for (int i = 0; i < 3; ++i)
-            std::cout << "\t" << d.width[i] << "x" << d.height[i];
+    auto line = [](const std::string& name, const std::string& shortName, DeviceState device) {
+        std::cout << name << "\t" << shortName;
+        for (int i = 0; i < 3; ++i) {
+            device.ArchosScreen = i;
+            std::cout << "\t" << S(device.getResolution());
+        }
         std::cout << "\n";
+    };
+    for (const DeviceEntry& d : DeviceTable()) {
+        DeviceState device;
+        device.Device = d.name;
+        line(d.name, d.shortName, device);
+    }
+    Templates templates;
+    for (const LoadedTemplate& t : templates.all()) {
+        DeviceState device;
+        AppliquerTemplate(device, t);
+        line(S(t.name), S(device.getShortDevice()), device);
     }
     return kOk;
 }

@@ -112,6 +112,10 @@ void TForm1::choisirDevice(const QString& name, bool saveFirst) {
     RestoreConfig();
     MAJDevice();
     MAJBar();
+    viderEntree();
+}
+
+void TForm1::viderEntree() {
     ListBox5->clear();
     ListBox6->clear();
     Edit1->clear();
@@ -166,11 +170,7 @@ void TForm1::enregArchos() {
     RestoreConfig();
     MAJDevice();
     MAJBar();
-    ListBox5->clear();
-    ListBox6->clear();
-    Edit1->clear();
-    Edit2->clear();
-    Label8->clear();
+    viderEntree();
     setEnabled(true);
     if (TForm11* chooser = Form11())
         chooser->close();

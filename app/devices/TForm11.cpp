@@ -10,12 +10,17 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDesktopServices>
+#include <QEnterEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QUrl>
 
 namespace {
@@ -67,6 +72,26 @@ const ModelButton kModels[] = {
 };
 
 const char* kTemplatesPage = "https://www.zazadodi.com/movarin/templates.html";
+
+// One line over the main window's status bar, for a while; the panels
+// come back after it.
+void AfficherLigneEtat(const QString& line) {
+    TForm1* main = Form1();
+    if (line.isEmpty() || !main || !main->StatusBar1)
+        return;
+    QStatusBar* bar = main->StatusBar1;
+    for (QLabel* panel : main->StatusPanel)
+        if (panel)
+            panel->hide();
+    if (!bar->property("ligneEtat").toBool()) {
+        bar->setProperty("ligneEtat", true);
+        QObject::connect(bar, &QStatusBar::messageChanged, bar, [](const QString& text) {
+            if (text.isEmpty() && Form1())
+                Form1()->MAJBar();
+        });
+    }
+    bar->showMessage(line, 20000);
+}
 
 void CentrerSurEcran(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -150,12 +175,175 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent) {
     LabelURL1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     new ClickFilter(LabelURL1, [] { QDesktopServices::openUrl(QUrl(kTemplatesPage)); });
 
-    TemplateStrip = new QWidget(this);
+    TemplateFrame = new QFrame(this);
+    TemplateFrame->setObjectName("TemplateFrame");
+    TemplateFrame->setGeometry(16, 88, 633, 140);
+    TemplateFrame->setMouseTracking(true);
+    TemplateFrame->installEventFilter(this);
+    TemplateFrame->hide();
+    TemplateStrip = new QWidget(TemplateFrame);
     TemplateStrip->setObjectName("TemplateStrip");
-    TemplateStrip->setGeometry(16, 88, 633, 140);
+    TemplateStrip->setGeometry(0, 0, 633, 140);
+    TemplateStrip->setMouseTracking(true);
+    TemplateStrip->installEventFilter(this);
     TemplateStrip->hide();
+    Label2 = new QLabel("Templates List", TemplateFrame);
+    Label2->setObjectName("Label2");
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setGeometry(0, 0, 633, 140);
+    Label2->setMouseTracking(true);
+    Label2->installEventFilter(this);
 
     placerBas(168, 96, 80);
+    FormCreate();
+}
+
+void TForm11::FormCreate() {
+    for (QPushButton* b : TabTempl)
+        delete b;
+    for (QLabel* l : TabLab)
+        delete l;
+    TabTempl.clear();
+    TabLab.clear();
+    TemplateNb = 0;
+    NettoyerTemplate();
+    TForm1* main = Form1();
+    if (!main || main->TempRep.isEmpty())
+        return;
+    Rapport = ChargerTemplates(DossiersTemplates(main->CurDir), main->TempRep,
+                               [this](const LoadedTemplate& t) { CreerImageTemplate(t); });
+    AfficherLigneEtat(TexteTemplatesIgnores(Rapport));
+}
+
+void TForm11::CreerImageTemplate(const LoadedTemplate& t) {
+    const int n = ++TemplateNb;
+    auto* button = new ImageButton(TemplateStrip);
+    button->setObjectName(QString("ImTempl%1").arg(n));
+    button->setText(t.name); // shown while there is no picture
+    button->setToolTip(t.name);
+    button->setProperty("helpKeyword", t.path);
+    button->setGeometry(n * 160 + 240, 15, 100, 100);
+    if (t.picture)
+        button->loadPicture(Form1()->TempRep + kTemplateBmp);
+    button->setMouseTracking(true);
+    button->installEventFilter(this);
+    const QString name = t.name;
+    connect(button, &ImageButton::mouseEntered, this,
+            [this, name] { setWindowTitle(DeviceType() + " " + name); });
+    connect(button, &QPushButton::clicked, this, [this, button] { futureImage10Click(button); });
+    button->show();
+    TabTempl.push_back(button);
+
+    auto* label = new QLabel(t.name, TemplateStrip);
+    label->setObjectName(QString("LabTempl%1").arg(n));
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    QFont font("Tahoma");
+    font.setPointSize(7);
+    label->setFont(font);
+    label->setGeometry(n * 160 + 216, 112, 148, 28);
+    label->setMouseTracking(true);
+    label->installEventFilter(this);
+    label->show();
+    TabLab.push_back(label);
+
+    TemplateStrip->resize(n * 160 + 240 + 400, TemplateStrip->height());
+}
+
+void TForm11::NettoyerTemplate() {
+    if (TForm1* main = Form1())
+        main->NettoyerTemplate();
+}
+
+bool TForm11::AppliquerParamsTemplate(QPushButton* TemplateName) {
+    TForm1* main = Form1();
+    if (!main || !TemplateName)
+        return false;
+    QString reason;
+    auto t = LireTemplate(TemplateName->property("helpKeyword").toString(), main->TempRep, &reason);
+    if (!t) {
+        AfficherLigneEtat("Template skipped: " +
+                          QFileInfo(TemplateName->property("helpKeyword").toString()).fileName() +
+                          ": " + reason);
+        return false;
+    }
+    if (auto* picture = AsImage(main->futureImage11)) {
+        picture->copyPictures(AsImage(TemplateName));
+        const QImage bitmap(main->TempRep + kTemplateBmp);
+        if (t->picture && !bitmap.isNull())
+            picture->setPictures(bitmap, picture->rollover());
+        // The resolution button's choice 0 shows the device.
+        if (auto* resolution = AsImage(main->futureImage17))
+            resolution->copyPictures(picture);
+    }
+    t->name = TemplateName->toolTip();
+    AppliquerTemplate(*main, *t);
+    main->Label28->show();
+    EcrireDevice(main->DevFile);
+    CheckBoxTemplate();
+    return true;
+}
+
+void TForm11::CheckBoxTemplate() {
+    TForm1* main = Form1();
+    if (!main)
+        return;
+    OptionState options = main->OptionsShown();
+    const TemplateBoxes free = ApplyTemplateToOptions(options, *main);
+    main->ShowOptions(options);
+    main->dxCheckbox2->setEnabled(free.frameRateFree);
+    main->Edit3->setEnabled(free.frameRateFree);
+    main->dxCheckbox10->setEnabled(free.xvidFree);
+    if (main->DevScreen) {
+        main->futureImage18->show();
+        main->futureImage17->hide();
+        main->futureImage19->hide();
+    }
+}
+
+void TForm11::futureImage10Click(QPushButton* button) {
+    TForm1* main = Form1();
+    if (!main)
+        return;
+    if (!AppliquerParamsTemplate(button)) {
+        close();
+        return;
+    }
+    // The restore applies the template again; its boxes then hold over
+    // the restored ones.
+    main->RestoreConfig();
+    CheckBoxTemplate();
+    main->MAJDevice();
+    main->MAJBar();
+    main->viderEntree();
+    close();
+}
+
+void TForm11::montrerBande() {
+    Label2->hide();
+    TemplateStrip->show();
+}
+
+void TForm11::defilerTemplates(int x) {
+    const int w = TemplateNb * 160 + 800;
+    TemplateStrip->move(x * (TemplateFrame->width() - w) / w, 0);
+    // The strip moved under a still pointer: the glow and the caption go to
+    // the template now under it, the one a click would choose.
+    const QPoint pointer = QCursor::pos();
+    for (QPushButton* button : TabTempl) {
+        ImageButton* image = AsImage(button);
+        const bool under = button->rect().contains(button->mapFromGlobal(pointer));
+        if (!image || under == image->hovered())
+            continue;
+        if (under) {
+            const QPointF local = button->mapFromGlobal(QPointF(pointer));
+            QEnterEvent enter(local, local, QPointF(pointer));
+            QCoreApplication::sendEvent(button, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button, &leave);
+        }
+    }
 }
 
 void TForm11::placerBas(int height, int checkBoxTop, int linkTop) {
@@ -174,10 +362,10 @@ void TForm11::ouvrirPagePrincipale(int width) {
     LabelURL1->show();
     if (TemplateNb == 0) {
         placerBas(168, 96, 80);
-        TemplateStrip->hide();
+        TemplateFrame->hide();
     } else {
         placerBas(324, 248, 240);
-        TemplateStrip->show();
+        TemplateFrame->show();
     }
     CentrerSurEcran(this);
     show();
@@ -189,7 +377,7 @@ void TForm11::ouvrirPageArchos() {
     archosPage_ = true;
     for (const MainButton& b : kMain)
         (this->*(b.member))->hide();
-    TemplateStrip->hide();
+    TemplateFrame->hide();
     LabelURL1->hide();
     const QString workspace = Form1() ? Form1()->TempRep : QString();
     for (const ModelButton& m : kModels)
@@ -210,10 +398,21 @@ void TForm11::defilerArchos(int x) {
 }
 
 bool TForm11::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = static_cast<QWidget*>(watched);
+    const bool strip = widget == TemplateFrame || widget == Label2 || widget == TemplateStrip ||
+                       widget->parentWidget() == TemplateStrip;
+    if (strip && event->type() == QEvent::Enter)
+        montrerBande();
     if (event->type() == QEvent::MouseMove) {
-        auto* widget = static_cast<QWidget*>(watched);
         const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
-        defilerArchos(widget == ArchosPanel ? x : x + widget->x());
+        if (!strip) {
+            defilerArchos(widget == ArchosPanel ? x : x + widget->x());
+        } else if (widget == TemplateFrame || widget == Label2) {
+            montrerBande();
+        } else {
+            montrerBande();
+            defilerTemplates(widget == TemplateStrip ? x : x + widget->x());
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -241,11 +440,21 @@ void TForm11::FormClose() {
 }
 
 void TForm11::ReappliquerTemplates(const QString& name) {
-    Q_UNUSED(name);
+    // A catalogue device restored after a template (a settings file, say)
+    // must not keep the template's sliders and boxes.
+    if (NomCatalogue(name)) {
+        NettoyerTemplate();
+        return;
+    }
+    for (QPushButton* button : std::vector<QPushButton*>(TabTempl))
+        if (button->toolTip() == name)
+            AppliquerParamsTemplate(button);
 }
 
 void TForm11::CliquerTemplates(const QString& name) {
-    Q_UNUSED(name);
+    for (QPushButton* button : std::vector<QPushButton*>(TabTempl))
+        if (button->toolTip() == name)
+            futureImage10Click(button);
 }
 
 void TForm11::deviceClick(const QString& name) {

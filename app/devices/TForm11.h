@@ -2,7 +2,10 @@
 // templates are loaded, their strip) and an Archos page with the models.
 #pragma once
 
+#include "app/devices/templates.h"
+
 #include <QWidget>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -38,10 +41,31 @@ public:
     QPushButton* futureImage20 = nullptr; // 604
     QCheckBox* dxCheckbox5 = nullptr;     // "Don't show this message again"
     QLabel* LabelURL1 = nullptr;          // more device templates
-    QWidget* TemplateStrip = nullptr;     // the template strip (hidden without templates)
+    QFrame* TemplateFrame = nullptr;      // the visible 633 pixels of the strip
+    QWidget* TemplateStrip = nullptr;     // the template strip, scrolled by the mouse
+    QLabel* Label2 = nullptr;             // "Templates List", until the mouse comes
 
-    // Loaded templates; loading and applying them fill these.
+    // Loaded templates: one picture button (hint the name, "helpKeyword"
+    // the file) and one caption each.
     int TemplateNb = 0;
+    std::vector<QPushButton*> TabTempl;
+    std::vector<QLabel*> TabLab;
+    TemplatesReport Rapport; // what the last loading left out
+
+    // Loads every template of the program's and the user's folders.
+    void FormCreate();
+    // Adds one template, whose working files are in the workspace, to the strip.
+    void CreerImageTemplate(const LoadedTemplate& t);
+    // Applies the template of a strip button; false when its file is no
+    // longer a usable template (nothing changes then).
+    bool AppliquerParamsTemplate(QPushButton* TemplateName);
+    // Sets the main window's option boxes from the applied template.
+    void CheckBoxTemplate();
+    // A strip button clicked: applies its template and closes.
+    void futureImage10Click(QPushButton* button);
+    void NettoyerTemplate();
+    // Scrolls the strip for a mouse at x in strip coordinates.
+    void defilerTemplates(int x);
 
     void FormActivate();
     void FormClose();
@@ -65,6 +89,7 @@ private:
     void deviceClick(const QString& name);
     void modelClick(const QString& name);
     void chargerImages(); // the nine pictures of the main page
+    void montrerBande();  // the strip replaces "Templates List"
     void placerBas(int height, int checkBoxTop, int linkTop);
     bool archosPage_ = false;
 };

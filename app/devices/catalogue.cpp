@@ -98,6 +98,10 @@ QString LegacyDeviceName(const QString& name) {
     return QString();
 }
 
+bool NomCatalogue(const QString& name) {
+    return FindDevice(name) || !LegacyDeviceName(name).isEmpty();
+}
+
 void DeviceState::NettoyerTemplate() {
     const DeviceState clean;
     DevWidth = clean.DevWidth;

@@ -82,6 +82,8 @@ const std::vector<DeviceEntry>& DeviceTable();
 const DeviceEntry* FindDevice(const QString& name);
 // The current name of a legacy name, or an empty text.
 QString LegacyDeviceName(const QString& name);
+// A name of the catalogue, current or legacy (never a template's).
+bool NomCatalogue(const QString& name);
 
 // The short name of a device name, as the catalogue knows it; a name outside
 // it counts as "PDA" unless devFile names an applied template ("Encoded").

@@ -284,6 +284,8 @@ public:
     void futureImage19Click();
     void futureImage11Click(); // device picture: opens the chooser
     void choisirDevice(const QString& name, bool saveFirst);
+    // A new device starts with no input or output chosen.
+    void viderEntree();
     // Loads the orientation and resolution pictures from the workspace
     // (with their rollover pictures).
     void ChargerImagesIndicateurs();

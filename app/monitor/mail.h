@@ -1,34 +1,5 @@
-// Sending a message with an attachment through the user's mail program
-// (xdg-email), with the failure texts of the problem report.
+// The mail operation lives in platform/ so that the template generator
+// shares it without linking the main program.
 #pragma once
 
-#include <stdexcept>
-#include <string>
-#include <vector>
-
-// Where problem reports go.
-inline constexpr const char* kProblemReportAddress = "movarin-bugs@zazadodi.invalid";
-
-class tMailFileException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The text of a mail result code.
-std::string getMAPIError(int code);
-
-// Opens the message in the mail program. Returns 0; throws
-// tMailFileException with the reason when it cannot be sent.
-int sendMail(const std::string& recipientName, const std::string& recipientAddress,
-             const std::string& senderName, const std::string& senderAddress,
-             const std::string& subject, const std::string& text, const std::string& attachment,
-             bool preview = true);
-
-// The program that hands the message over ("xdg-email" unless a test
-// replaces it).
-void SetMailProgram(const std::string& program);
-
-// A "mailto:" address with a subject and a body: every text is
-// percent-encoded (UTF-8), and the body's lines are joined by "%0D%0A".
-std::string MailtoAddress(const std::string& address, const std::string& subject,
-                          const std::vector<std::string>& bodyLines);
+#include "platform/mail.h"

@@ -620,12 +620,18 @@ void TForm1::MAJCheckboxes() {
         const qint64 megabytes = QFileInfo(Edit1->text()).size() / 1024 / 1024;
         Label8->setText(TexteTaille(QString::number(megabytes), Langue));
     } else {
-        // A template sets these itself.
         if (!templateApplied()) {
             const bool free = !DeviceForcesXvid(*this);
             dxCheckbox10->setEnabled(free);
             dxCheckbox2->setEnabled(free);
             Edit3->setEnabled(free);
+        } else {
+            // The template's locks, also after a video copy released them.
+            OptionState scratch;
+            const TemplateBoxes free = ApplyTemplateToOptions(scratch, *this);
+            dxCheckbox10->setEnabled(free.xvidFree);
+            dxCheckbox2->setEnabled(free.frameRateFree);
+            Edit3->setEnabled(free.frameRateFree);
         }
         dxCheckbox12->setEnabled(DeviceAllowsBFrames(*this));
         dxButton6->setEnabled(true);
@@ -696,7 +702,8 @@ void TForm1::MAJBar() {
         const int shown = width > 0 ? std::max(width, needed) : 0;
         StatusPanel[i]->setText(bar.panel[i].text);
         StatusPanel[i]->setGeometry(x, 2, shown, 18);
-        StatusPanel[i]->setVisible(shown > 0);
+        // A passing message line keeps the bar to itself.
+        StatusPanel[i]->setVisible(shown > 0 && StatusBar1->currentMessage().isEmpty());
         x += shown;
     }
     SetHint(ScrollBar1, StatusPanel[2]->text());

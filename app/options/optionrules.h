@@ -3,6 +3,8 @@
 // settings key and .mvrx files). No widgets here.
 #pragma once
 
+#include "platform/devicetemplate.h"
+
 #include <QString>
 #include <optional>
 
@@ -24,10 +26,8 @@ QString UniteFrequence(int position);
 int DebitAudio(int position);
 // The other channel text ("Stereo" unless it already reads "Stereo").
 QString CanalSuivant(const QString& channels);
-// Video bit rate of a quality position.
-inline int DebitVideo(int position) {
-    return position * 14 + 80;
-}
+// DebitVideo, the video bit rate of a quality position, is shared with the
+// template format (platform/devicetemplate.h).
 
 // The saturation sign and distance from the neutral 36.
 struct Saturation {

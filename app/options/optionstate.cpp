@@ -101,10 +101,9 @@ void ApplyDeviceToOptions(OptionState& o, DeviceState& device) {
     device.LMax = size.value(0).toInt();
     device.HMax = size.value(1).toInt();
     const SliderRule rule = RegleCurseurs(device);
-    if (rule.useMinimums) {
-        o.videoMin = rule.videoMin;
-        o.audioMin = rule.audioMin;
-    }
+    // A built-in device does not keep the minimums a template raised.
+    o.videoMin = rule.useMinimums ? rule.videoMin : 0;
+    o.audioMin = rule.useMinimums ? rule.audioMin : 1;
     o.videoMax = std::max(o.videoMin, rule.videoMax);
     o.videoQuality = Clamp(rule.videoPos, o.videoMin, o.videoMax);
     o.audioMax = std::max(o.audioMin, rule.audioMax);
@@ -116,10 +115,31 @@ void ApplyDeviceToOptions(OptionState& o, DeviceState& device) {
     }
 }
 
+TemplateBoxes ApplyTemplateToOptions(OptionState& o, const DeviceState& d) {
+    TemplateBoxes free;
+    TaskSwitches& w = o.switches;
+    if (d.DevFps != "any framerate") {
+        w.fixedFps = true;
+        o.fixedFrameRate = d.DevFps.section(" fps", 0, 0);
+        free.frameRateFree = false;
+    }
+    // A single supported codec locks the box; the template's default decides
+    // the tick either way.
+    free.xvidFree = d.DevSupDivX && d.DevSupXviD;
+    w.xvid = d.DevDefXviD;
+    w.bFrames = d.DevDefBFra;
+    w.twoPass = d.DevDef2Pas;
+    w.normalize = d.DevDefNorm;
+    w.noAudio = d.DevDefNoAu;
+    return free;
+}
+
 OptionState FreshOptions(DeviceState& device) {
     OptionState o;
     o.switches = FreshSwitches();
     ApplyDeviceToOptions(o, device);
+    if (device.templateApplied())
+        ApplyTemplateToOptions(o, device);
     ApplyOptionRules(o, device);
     return o;
 }

@@ -43,7 +43,7 @@ TaskSwitches FreshSwitches();
 bool RestoreDeviceChoice(DeviceState& device);
 
 // The options a fresh start shows for the device (after the device's
-// slider rule and the option boxes' rules).
+// slider rule, an applied template's boxes and the option boxes' rules).
 OptionState FreshOptions(DeviceState& device);
 
 // Applies the device: normalises its name, sets its largest output
@@ -67,6 +67,17 @@ bool DeviceAllowsBFrames(const DeviceState& device);
 bool DeviceForcesXvid(const DeviceState& device);
 // The audio quality a device keeps while audio is encoded, if any.
 std::optional<int> DeviceAudioQuality(const DeviceState& device);
+
+// What an applied template does to the option boxes (CheckBoxTemplate): a
+// fixed frame rate ticks the frame-rate box and shows the rate; the XviD box
+// follows the supported codecs, then the template's default; B-frames,
+// 2-pass, normalisation and no-audio take the template's defaults. Returns
+// which of the frame-rate and XviD boxes the user may still change.
+struct TemplateBoxes {
+    bool frameRateFree = true;
+    bool xvidFree = true;
+};
+TemplateBoxes ApplyTemplateToOptions(OptionState& options, const DeviceState& device);
 
 // The option boxes' rules for the device (forced boxes, bit-rate frames,
 // audio copy and no-audio excluding each other).

@@ -1,6 +1,8 @@
-#include "mail.h"
+#include "platform/mail.h"
 
 #include "platform/processes.h"
+
+#include <cctype>
 
 namespace {
 
@@ -10,7 +12,36 @@ std::string mailProgram = "xdg-email";
     throw tMailFileException("Unable to send email message.\n\nReason: " + reason + ".");
 }
 
+std::string PercentEncode(const std::string& text) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // ASCII letters and digits only: isalnum would follow the locale.
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else if (c == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            out += "%0D%0A";
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+std::string MailtoUrl(const std::string& address, const std::string& subject,
+                      const std::string& body) {
+    // The address keeps its "@"; anything that could add a header is encoded.
+    std::string to;
+    for (const char c : address)
+        to += c == '@' ? std::string("@") : PercentEncode(std::string(1, c));
+    return "mailto:" + to + "?subject=" + PercentEncode(subject) + "&body=" + PercentEncode(body);
+}
 
 void SetMailProgram(const std::string& program) {
     mailProgram = program;
@@ -74,32 +105,10 @@ int sendMail(const std::string& recipientName, const std::string& recipientAddre
     return 0;
 }
 
-namespace {
-
-// Everything but the unreserved characters is encoded, so that no text can
-// end the subject, start another header or change the address.
-std::string PercentEncode(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 std::string MailtoAddress(const std::string& address, const std::string& subject,
                           const std::vector<std::string>& bodyLines) {
     std::string body;
-    for (size_t i = 0; i < bodyLines.size(); ++i)
-        body += (i ? "%0D%0A" : "") + PercentEncode(bodyLines[i]);
-    return "mailto:" + address + "?subject=" + PercentEncode(subject) + "&body=" + body;
+    for (std::size_t i = 0; i < bodyLines.size(); ++i)
+        body += (i ? "\r\n" : "") + bodyLines[i];
+    return MailtoUrl(address, subject, body);
 }

@@ -1,0 +1,134 @@
+#include "app/devices/templates.h"
+
+#include "app/frame/qtstrings.h"
+#include "common/inifile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <algorithm>
+
+QStringList DossiersTemplates(const QString& programFolder) {
+    QStringList folders{programFolder, Q(DossierTemplatesUtilisateur())};
+    for (QString& f : folders)
+        if (!f.isEmpty() && !f.endsWith('/'))
+            f += '/';
+    folders.removeDuplicates();
+    return folders;
+}
+
+QStringList ListerFichiersTemplates(const QStringList& folders) {
+    QMap<QString, QString> byName;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QDir dir(folder);
+        const QFileInfoList files =
+            dir.entryInfoList({QString("*") + kTemplateExtension}, QDir::Files | QDir::Readable);
+        for (const QFileInfo& file : files)
+            byName[Q(NomTemplate(S(file.fileName())))] = file.absoluteFilePath();
+    }
+    QStringList names = byName.keys();
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int blind = QString::compare(a, b, Qt::CaseInsensitive);
+        return blind != 0 ? blind < 0 : a < b;
+    });
+    QStringList paths;
+    for (const QString& name : names)
+        paths << byName.value(name);
+    return paths;
+}
+
+std::optional<LoadedTemplate> LireTemplate(const QString& path, const QString& folder,
+                                           QString* reason) {
+    std::string why;
+    if (!ExtraireTemplate(S(path), S(folder), &why)) {
+        if (reason)
+            *reason = Q(why);
+        return std::nullopt;
+    }
+    QString dir = folder;
+    if (!dir.endsWith('/'))
+        dir += '/';
+    LoadedTemplate t;
+    t.name = Q(NomTemplate(S(path)));
+    t.path = QFileInfo(path).absoluteFilePath();
+    t.ini = LireTemplateIni(IniFile(S(dir) + kTemplateIni));
+    t.picture = QFileInfo::exists(dir + kTemplateBmp);
+    return t;
+}
+
+TemplatesReport ChargerTemplates(const QStringList& folders, const QString& folder,
+                                 const std::function<void(const LoadedTemplate&)>& loaded) {
+    TemplatesReport report;
+    for (const QString& path : ListerFichiersTemplates(folders)) {
+        if (report.loaded >= kMaxTemplates) {
+            ++report.leftOut;
+            continue;
+        }
+        // The name becomes the device name, stored and listed line by line.
+        const QString name = Q(NomTemplate(S(path)));
+        if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; })) {
+            report.skipped << QFileInfo(path).fileName() + ": its name holds a control character";
+            continue;
+        }
+        QString reason;
+        const auto t = LireTemplate(path, folder, &reason);
+        if (!t) {
+            report.skipped << QFileInfo(path).fileName() + ": " + reason;
+            continue;
+        }
+        ++report.loaded;
+        if (loaded)
+            loaded(*t);
+    }
+    return report;
+}
+
+QString TexteTemplatesIgnores(const TemplatesReport& report) {
+    QStringList parts;
+    if (report.skipped.size() == 1)
+        parts << "Template skipped: " + report.skipped.first();
+    else if (!report.skipped.isEmpty())
+        parts << QString("%1 templates skipped: ").arg(report.skipped.size()) +
+                     report.skipped.join("; ");
+    if (report.leftOut > 0)
+        parts << QString("%1 more templates not loaded (at most %2)")
+                     .arg(report.leftOut)
+                     .arg(kMaxTemplates);
+    return parts.join(". ");
+}
+
+void AppliquerTemplate(DeviceState& d, const LoadedTemplate& t) {
+    const TemplateIni& i = t.ini;
+    d.DevWidth = i.Width * 8;
+    d.DevHeight = i.Height * 8;
+    d.DevScreen = i.ExternalScreen;
+    d.DevVidMin = i.VideoMin;
+    d.DevVidMax = i.VideoMax;
+    d.DevAudMin = i.AudioMin;
+    d.DevAudMax = i.AudioMax;
+    d.DevDefVid = i.DefaultVideo;
+    d.DevDefAud = i.DefaultAudio;
+    d.DevSupDivX = i.SupDivX;
+    d.DevSupXviD = i.SupXviD;
+    d.DevSupBFra = i.SupBFrames;
+    d.DevFps = Q(i.Framerate);
+    d.DevDefDivX = i.DefDivX;
+    d.DevDefXviD = i.DefXviD;
+    d.DevDefBFra = i.DefBFrames;
+    d.DevDefVHQ = i.DefVHQ;
+    d.DevDef2Pas = i.Def2Pass;
+    d.DevDefNorm = i.DefNormalisation;
+    d.DevDefNoAu = i.DefNoAudio;
+    d.DevFourCC = Q(i.FourCC);
+    d.DevPreload = i.AudioPreload;
+    d.DevConstru = Q(i.Constructor);
+    d.DevModel = Q(i.Model);
+    d.DevDesc = Q(i.Description);
+    d.DevAuthor = Q(i.Author);
+    d.DevEMail = Q(i.Email);
+    d.DevFile = t.name;
+    d.Device = t.name;
+    d.ArchosScreen = 0;
+}

@@ -1,0 +1,52 @@
+// External device templates on Movarin's side: where they are, loading
+// them, and applying one to the device fields. The file format itself is
+// platform/devicetemplate.h, shared with the template generator. No
+// widgets: the chooser and movarin-cli both call these.
+#pragma once
+
+#include "app/devices/catalogue.h"
+#include "platform/devicetemplate.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+struct LoadedTemplate {
+    QString name; // file name without folder and extension
+    QString path; // full path of the .mvrt file
+    TemplateIni ini;
+    bool picture = false; // Template.bmp was extracted
+};
+
+// The folders searched, in order: the program's own folder, then the
+// user's templates folder.
+QStringList DossiersTemplates(const QString& programFolder);
+
+// The .mvrt files of the folders (not recursive, extension without case),
+// one file per name (a name in a later folder replaces the earlier one),
+// sorted by name without regard to case.
+QStringList ListerFichiersTemplates(const QStringList& folders);
+
+// Extracts the template into folder (its working files) and reads it;
+// nullopt with the reason when it is not a usable template.
+std::optional<LoadedTemplate> LireTemplate(const QString& path, const QString& folder,
+                                           QString* reason = nullptr);
+
+struct TemplatesReport {
+    int loaded = 0;
+    QStringList skipped; // "file: reason", one per broken template
+    int leftOut = 0;     // good or not, files past the first kMaxTemplates loaded
+};
+
+// Loads the templates of the folders in name order, at most kMaxTemplates;
+// calls loaded for each good one while its working files are in folder.
+TemplatesReport ChargerTemplates(const QStringList& folders, const QString& folder,
+                                 const std::function<void(const LoadedTemplate&)>& loaded);
+
+// One line saying what was not loaded, or an empty text.
+QString TexteTemplatesIgnores(const TemplatesReport& report);
+
+// The template becomes the device: its fields, Device and DevFile := its
+// name, ArchosScreen := 0.
+void AppliquerTemplate(DeviceState& device, const LoadedTemplate& t);

@@ -1,0 +1,32 @@
+// Movarin_Template_Generator: describes a portable player as a device
+// template that Movarin loads at its next start.
+#include "generator/TGeneratorForm.h"
+#include "generator/generatorlogic.h"
+#include "platform/system.h"
+
+#include <QApplication>
+#include <QProxyStyle>
+
+namespace {
+// Hints show at once.
+class InstantHints : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    app.setApplicationName("Movarin_Template_Generator");
+    app.setStyle(new InstantHints);
+    TGeneratorForm form;
+    if (LocaleFrancaise(PosixLocale()))
+        form.Traduire();
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,211 @@
+// The chooser's template strip and applying a template in the main window,
+// offscreen, with real template files in the user's templates folder.
+#include "tests/options/formfixture.h"
+#include "tests/templates/templatezip.h"
+
+#include "app/devices/imagebutton.h"
+#include "common/fileio.h"
+#include "platform/registry.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStatusBar>
+
+namespace {
+
+std::string UserTemplates() {
+    const std::string folder = DossierTemplatesUtilisateur();
+    QDir().mkpath(QString::fromStdString(folder));
+    return folder;
+}
+
+void Hover(QWidget* widget) {
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(widget, &enter);
+}
+
+void Move(QWidget* widget, int x) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 10), QPointF(x, 10), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
+const std::string kPsp = Ini({"[Resolution]",
+                              "Width=24",
+                              "Height=18",
+                              "ExternalScreen=1",
+                              "[Video Quality]",
+                              "Min=10",
+                              "Max=60",
+                              "[Audio Quality]",
+                              "Min=3",
+                              "Max=8",
+                              "[Default Quality Settings]",
+                              "Video=40",
+                              "Audio=5",
+                              "[Supported Video Options]",
+                              "DivX=0",
+                              "XviD=1",
+                              "B-Frames=1",
+                              "Framerate=25.000 fps",
+                              "[Default Video Settings]",
+                              "DivX=0",
+                              "XviD=1",
+                              "B-Frames=1",
+                              "2-pass=1",
+                              "[Compatibility]",
+                              "FourCC=XVID",
+                              "AudioPreload=1"});
+
+} // namespace
+
+using TemplateStrip = FormTest;
+
+TEST_F(TemplateStrip, LayoutHoverAndScrolling) {
+    const std::string folder = UserTemplates();
+    ASSERT_TRUE(MakeTemplate(folder + "Zed.mvrt", kPsp));
+    ASSERT_TRUE(MakeZip(folder + "alpha.mvrt", {{"Template.ini", kPsp}})); // no picture
+    ASSERT_TRUE(MakeTemplate(folder + "Mid.mvrt", kPsp));
+    chooser->FormCreate();
+    ASSERT_EQ(chooser->TemplateNb, 3);
+    const char* names[] = {"alpha", "Mid", "Zed"};
+    for (int n = 1; n <= 3; ++n) {
+        QPushButton* b = chooser->TabTempl[static_cast<std::size_t>(n - 1)];
+        EXPECT_EQ(b->toolTip(), names[n - 1]);
+        EXPECT_EQ(b->objectName(), QString("ImTempl%1").arg(n));
+        EXPECT_EQ(b->geometry(), QRect(n * 160 + 240, 15, 100, 100));
+        QLabel* l = chooser->TabLab[static_cast<std::size_t>(n - 1)];
+        EXPECT_EQ(l->text(), names[n - 1]);
+        EXPECT_EQ(l->geometry(), QRect(n * 160 + 216, 112, 148, 28));
+    }
+    EXPECT_TRUE(AsImage(chooser->TabTempl[0])->picture().isNull());
+    EXPECT_FALSE(AsImage(chooser->TabTempl[1])->picture().isNull());
+    EXPECT_EQ(chooser->TemplateStrip->width(), 3 * 160 + 240 + 400);
+
+    chooser->ouvrirPagePrincipale(673);
+    EXPECT_EQ(chooser->height(), 324);
+    EXPECT_EQ(chooser->dxCheckbox5->y(), 248);
+    EXPECT_EQ(chooser->LabelURL1->y(), 240);
+    EXPECT_TRUE(chooser->TemplateFrame->isVisible());
+    EXPECT_EQ(chooser->TemplateFrame->width(), 633);
+    // The strip waits behind "Templates List" for the mouse.
+    EXPECT_FALSE(chooser->TemplateStrip->isVisible());
+    EXPECT_TRUE(chooser->Label2->isVisible());
+    Move(chooser->Label2, 20);
+    EXPECT_TRUE(chooser->TemplateStrip->isVisible());
+    EXPECT_FALSE(chooser->Label2->isVisible());
+
+    Hover(chooser->TabTempl[1]);
+    EXPECT_EQ(chooser->windowTitle(), "Select Your Target Device Below :  Mid");
+    // left = x * (633 - W) div W, W = 3 x 160 + 800, x in strip coordinates.
+    Move(chooser->TemplateStrip, 560);
+    EXPECT_EQ(chooser->TemplateStrip->x(), 560 * (633 - 1280) / 1280);
+    Move(chooser->TabTempl[2], 10);
+    EXPECT_EQ(chooser->TemplateStrip->x(), (10 + 720) * (633 - 1280) / 1280);
+
+    // The Archos page hides the strip.
+    chooser->futureImage9->click();
+    EXPECT_FALSE(chooser->TemplateFrame->isVisible());
+}
+
+TEST_F(TemplateStrip, ClickAppliesEveryFieldAndRestoresApplyItAgain) {
+    ASSERT_TRUE(MakeTemplate(UserTemplates() + "Sony PSP.mvrt", kPsp));
+    chooser->FormCreate();
+    choose("PDA");
+    form->ListBox5->addItem("/videos/clip.avi");
+    form->setEnabled(false);
+    chooser->ouvrirPagePrincipale(673);
+    chooser->TabTempl[0]->click();
+
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(form->ListBox5->count(), 0);
+    EXPECT_EQ(form->Device, "Sony PSP");
+    EXPECT_EQ(form->DevFile, "Sony PSP");
+    Registry reg;
+    EXPECT_EQ(reg.getString(RegRoot::HKCU, kSettingsKey, "Device"), "Sony PSP");
+    EXPECT_EQ(form->Label27->text(), "Select Your Target Device Below :  Sony PSP");
+    EXPECT_EQ(form->LMax, 192);
+    EXPECT_EQ(form->HMax, 144);
+    EXPECT_EQ(form->VidL, "192");
+    EXPECT_EQ(form->ScrollBar1->minimum(), 10);
+    EXPECT_EQ(form->ScrollBar1->maximum(), 60);
+    EXPECT_EQ(form->ScrollBar1->value(), 40);
+    EXPECT_EQ(form->ScrollBar4->minimum(), 3);
+    EXPECT_EQ(form->ScrollBar4->maximum(), 8);
+    EXPECT_EQ(form->ScrollBar4->value(), 5);
+    EXPECT_TRUE(form->dxCheckbox2->isChecked());
+    EXPECT_FALSE(form->dxCheckbox2->isEnabled());
+    EXPECT_EQ(form->Edit3->text(), "25.000");
+    EXPECT_FALSE(form->Edit3->isEnabled());
+    EXPECT_TRUE(form->dxCheckbox10->isChecked());
+    EXPECT_FALSE(form->dxCheckbox10->isEnabled());
+    EXPECT_TRUE(form->dxCheckbox12->isChecked());
+    EXPECT_TRUE(form->dxCheckbox1->isChecked());
+    EXPECT_EQ(form->DevFourCC, "XVID");
+    EXPECT_TRUE(form->DevPreload);
+    // An external screen shows the choice-1 button at once.
+    EXPECT_FALSE(form->futureImage18->isHidden());
+    EXPECT_TRUE(form->futureImage17->isHidden());
+    EXPECT_FALSE(AsImage(form->futureImage11)->picture().isNull());
+
+    // A restore (as at start-up) applies the stored template again.
+    form->NettoyerTemplate();
+    form->RestoreConfig();
+    EXPECT_EQ(form->DevFile, "Sony PSP");
+    EXPECT_EQ(form->DevFourCC, "XVID");
+
+    // A settings file naming a built-in device drops the template.
+    SettingsFile pc;
+    pc.Device = "PC";
+    const QString file = QString::fromStdString(home->path("pc.mvrx"));
+    ASSERT_TRUE(EcrireFichierReglages(file, pc));
+    form->ReadConfig(file);
+    EXPECT_EQ(form->Device, "PC");
+    EXPECT_TRUE(form->DevFile.isEmpty());
+    EXPECT_EQ(form->ScrollBar1->minimum(), 0);
+    EXPECT_TRUE(form->dxCheckbox10->isEnabled());
+}
+
+TEST_F(TemplateStrip, StartupPromptAppliesTheStoredTemplateSilently) {
+    ASSERT_TRUE(MakeTemplate(UserTemplates() + "Sony PSP.mvrt", kPsp));
+    chooser->FormCreate();
+    EcrireSeenDeviceWarning(true);
+    EcrireDevice("Sony PSP");
+    form->Device = "Sony PSP"; // as the first activation restored it
+    form->Timer5Timer();
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(form->DevFile, "Sony PSP");
+    EXPECT_EQ(form->ScrollBar1->value(), 40);
+    EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(TemplateStrip, BrokenTemplatesAreSkippedWithOneStatusLine) {
+    const std::string folder = UserTemplates();
+    ASSERT_TRUE(MakeTemplate(folder + "good.mvrt", kPsp));
+    ASSERT_TRUE(WriteWholeFile(folder + "broken.mvrt", "PK\x03\x04 not really"));
+    // An empty archive: the end record alone.
+    ASSERT_TRUE(WriteWholeFile(folder + "empty.mvrt",
+                               std::string("PK\x05\x06", 4) + std::string(18, '\0')));
+    chooser->FormCreate();
+    EXPECT_EQ(chooser->TemplateNb, 1);
+    const QString line = form->StatusBar1->currentMessage();
+    EXPECT_TRUE(line.startsWith("2 templates skipped: broken.mvrt: ")) << line.toStdString();
+    EXPECT_TRUE(line.contains("empty.mvrt")) << line.toStdString();
+
+    // A template gone bad after loading changes nothing when clicked.
+    choose("PDA");
+    ASSERT_TRUE(WriteWholeFile(folder + "good.mvrt", "gone"));
+    chooser->ouvrirPagePrincipale(673);
+    chooser->TabTempl[0]->click();
+    EXPECT_EQ(form->Device, "PDA");
+    EXPECT_TRUE(form->DevFile.isEmpty());
+    EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith("Template skipped: good.mvrt"));
+    EXPECT_FALSE(chooser->isVisible());
+}
