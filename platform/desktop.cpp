@@ -390,8 +390,11 @@ void RemoveVideoVerbs(Registry& registry, const std::string& encodeVerb,
         EnleverClicDroit(registry, extension, encodeVerb, playVerb);
     const bool entries = ::unlink(EncodeEntryPath().c_str()) == 0;
     const bool play = ::unlink(PlayEntryPath().c_str()) == 0;
-    if (::unlink(VideoMimePackagePath().c_str()) == 0)
+    if (::unlink(VideoMimePackagePath().c_str()) == 0) {
         Refresh("update-mime-database", MimeFolder());
+        // The database tool leaves the folder of our types behind, empty.
+        ::rmdir((MimeFolder() + "/video").c_str());
+    }
     if (entries || play)
         Refresh("update-desktop-database", ApplicationsFolder());
 }
