@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -96,17 +97,19 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(kStyle);
     setWindowTitle(LangCaption("Form6", QString(), "Movarin - Help and settings"));
-    resize(640, 470);
+    resize(800, 500);
 
+    // The read-me and the change log are laid out for a fixed-width font.
     Memo1 = Named(new QPlainTextEdit(this), "Memo1");
     Memo1->setReadOnly(true);
-    Memo1->setGeometry(10, 10, 400, 410);
+    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo1->setGeometry(10, 10, 560, 440);
     LabelURL3 = MakeLink(this, "LabelURL3", "ReadMe");
-    LabelURL3->setGeometry(10, 428, 90, 20);
+    LabelURL3->setGeometry(10, 462, 90, 20);
     LabelURL9 = MakeLink(this, "LabelURL9", "Changelog");
-    LabelURL9->setGeometry(110, 428, 100, 20);
+    LabelURL9->setGeometry(110, 462, 100, 20);
 
-    const int x = 422;
+    const int x = 582;
     const int w = 208;
     Label4 = Named(new QLabel(LangCaption("Form6", "Label4", "Language :"), this), "Label4");
     Label4->setGeometry(x, 10, 110, 24);
@@ -134,29 +137,29 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent) {
     LabelURL2->setGeometry(x, 244, w, 20);
     LabelURL5 = MakeLink(this, "LabelURL5", LangCaption("Form6", "LabelURL5"));
     LabelURL5->setWordWrap(true);
-    LabelURL5->setGeometry(x, 266, w, 36);
+    LabelURL5->setGeometry(x, 264, w, 40);
     LabelURL4 = MakeLink(this, "LabelURL4", QString());
     LabelURL4->setWordWrap(true);
-    LabelURL4->setGeometry(x, 304, w, 36);
+    LabelURL4->setGeometry(x, 306, w, 52);
 
     Panel1 = Named(new QFrame(this), "Panel1");
-    Panel1->setGeometry(x, 344, w, 76);
+    Panel1->setGeometry(x, 362, w, 88);
     auto* thanks = new QLabel(QString::fromUtf8("Thanks to the translators and to everyone "
                                                 "who tested Movarin on their players."),
                               Panel1);
     thanks->setWordWrap(true);
-    thanks->setGeometry(6, 2, w - 12, 36);
+    thanks->setGeometry(6, 2, w - 12, 50);
     Image2 = Named(new QPushButton("VideoHelp", Panel1), "Image2");
     Image3 = Named(new QPushButton("Archos fans", Panel1), "Image3");
     Image4 = Named(new QPushButton("E800", Panel1), "Image4");
-    Image2->setGeometry(6, 42, 64, 26);
-    Image3->setGeometry(72, 42, 70, 26);
-    Image4->setGeometry(144, 42, 58, 26);
+    Image2->setGeometry(6, 54, 64, 28);
+    Image3->setGeometry(72, 54, 70, 28);
+    Image4->setGeometry(144, 54, 58, 28);
 
     dxButton1 =
         Named(new QPushButton(LangCaption("Form6", "dxButton1", "Close"), this), "dxButton1");
     dxButton1->setToolTip(LangHint("Form6", "dxButton1"));
-    dxButton1->setGeometry(x + w - 110, 428, 110, 32);
+    dxButton1->setGeometry(x + w - 110, 458, 110, 32);
 
     connect(dxButton1, &QPushButton::clicked, this, [this] { close(); });
     connect(dxButton15, &QPushButton::clicked, this, [this] { dxButton15Click(); });
@@ -211,6 +214,8 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm6::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (Form1() && Form1()->isVisible())
+        move(Form1()->frameGeometry().center() - rect().center());
     LabelURL3Click();
     if (TForm1* main = Form1())
         if (ComboBox1->currentText() != main->Langue)
