@@ -13,23 +13,6 @@
 
 namespace {
 
-QWidget* TopLevel(const QString& name) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == name)
-            return widget;
-    return nullptr;
-}
-
-// Control names compare without case, as in the language files.
-QWidget* ChildNamed(QWidget* window, const QString& name) {
-    if (QWidget* exact = window->findChild<QWidget*>(name))
-        return exact;
-    for (QWidget* child : window->findChildren<QWidget*>())
-        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return child;
-    return nullptr;
-}
-
 void SetCaption(QWidget* widget, const QString& text, bool isWindow) {
     if (isWindow)
         widget->setWindowTitle(text);
@@ -43,12 +26,28 @@ void SetCaption(QWidget* widget, const QString& text, bool isWindow) {
 
 } // namespace
 
+QWidget* TopLevelNamed(const QString& name) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name)
+            return widget;
+    return nullptr;
+}
+
+QWidget* ChildNamed(QWidget* window, const QString& name) {
+    if (QWidget* exact = window->findChild<QWidget*>(name))
+        return exact;
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return child;
+    return nullptr;
+}
+
 void ApplyLanguageTexts(const LanguagePack& pack) {
     for (const LangAssignment& assignment : pack.assignments()) {
         if (assignment.property != LangProperty::Caption &&
             assignment.property != LangProperty::Hint)
             continue;
-        QWidget* window = TopLevel(assignment.window);
+        QWidget* window = TopLevelNamed(assignment.window);
         if (!window)
             continue;
         QWidget* target =
@@ -82,15 +81,14 @@ void Apply_Language(const QString& code) {
             form->MAJBar();
 
         // The template chooser's box is as wide as its caption.
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->objectName() == "Form11") {
-                auto* label = window->findChild<QLabel*>("Label3");
-                auto* box = window->findChild<QCheckBox*>("dxCheckbox5");
-                // Without a label of its own the box shows the caption itself.
-                if (box)
-                    box->resize(label ? label->sizeHint().width() + 32 : box->sizeHint().width(),
-                                box->height());
-            }
+        if (QWidget* window = TopLevelNamed("Form11")) {
+            auto* label = window->findChild<QLabel*>("Label3");
+            auto* box = window->findChild<QCheckBox*>("dxCheckbox5");
+            // Without a label of its own the box shows the caption itself.
+            if (box)
+                box->resize(label ? label->sizeHint().width() + 32 : box->sizeHint().width(),
+                            box->height());
+        }
     }
     if (form->Coup2.size() < 2)
         form->Label14->setText(EmptyDurationText());

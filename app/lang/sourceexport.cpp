@@ -14,16 +14,16 @@
 
 namespace {
 
-bool IsRealFolder(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // A folder of ours: created when missing; a symlink or a file is refused.
-bool EnsureFolder(const std::string& path) {
+// (The name is looked at without its trailing "/", which would follow a
+// symlink.)
+bool EnsureFolder(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
         return false;
-    return IsRealFolder(path);
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 enum class Outcome { Written, Kept, Failed };
@@ -133,7 +133,10 @@ bool UnpackSources(const std::string& archive, const std::string& folder, Export
 } // namespace
 
 QString SourcesFolder() {
-    return Q(HomeDir()) + "/Sources_Movarin/";
+    std::string home = HomeDir();
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    return Q(home) + "/Sources_Movarin/";
 }
 
 bool ExporterSources(const QString& folderName, ExportResult* result, QString* error) {
@@ -143,7 +146,7 @@ bool ExporterSources(const QString& folderName, ExportResult* result, QString* e
     std::string folder = S(folderName);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    if (!EnsureFolder(folder.substr(0, folder.size() - 1))) {
+    if (!EnsureFolder(folder)) {
         if (error)
             *error = Q(folder) + ": not a folder that can be written";
         return false;

@@ -144,20 +144,6 @@ QString CaptionOf(QWidget* widget, bool isWindow) {
     return "(no caption)";
 }
 
-QWidget* Window(const QString& name) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == name)
-            return widget;
-    return nullptr;
-}
-
-QWidget* Child(QWidget* window, const QString& name) {
-    for (QWidget* child : window->findChildren<QWidget*>())
-        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return child;
-    return nullptr;
-}
-
 } // namespace
 
 TEST_F(HelpWindow, ALanguageSwitchRelabelsEveryWindow) {
@@ -174,7 +160,7 @@ TEST_F(HelpWindow, ALanguageSwitchRelabelsEveryWindow) {
     for (const LangAssignment& a : CurrentLanguage().assignments()) {
         if (a.property != LangProperty::Caption && a.property != LangProperty::Hint)
             continue;
-        QWidget* window = Window(a.window);
+        QWidget* window = TopLevelNamed(a.window);
         ASSERT_NE(window, nullptr) << a.window.toStdString();
         // A window still without controls has nothing to relabel yet.
         if (window->findChildren<QWidget*>().isEmpty())
@@ -184,7 +170,7 @@ TEST_F(HelpWindow, ALanguageSwitchRelabelsEveryWindow) {
         if ((a.window == "Form1" && a.control == "dxButton18") ||
             (a.window == "Form11" && a.control == "Label3"))
             continue;
-        QWidget* target = a.control.isEmpty() ? window : Child(window, a.control);
+        QWidget* target = a.control.isEmpty() ? window : ChildNamed(window, a.control);
         SCOPED_TRACE((a.window + "/" + a.control).toStdString());
         ASSERT_NE(target, nullptr) << "no control of that name";
         const QString shown = a.property == LangProperty::Hint

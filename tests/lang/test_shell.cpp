@@ -4,12 +4,12 @@
 #include "platform/desktop.h"
 #include "platform/registry.h"
 #include "platform/system.h"
+#include "tests/frame/frame_support.h"
 #include "tests/support/testenv.h"
 
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -34,33 +34,6 @@ std::string Contents(const std::string& folder) {
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines)
         text += line + "\n";
-    return text;
-}
-
-// Every key and value of the store.
-std::string Store() {
-    sqlite3* db = nullptr;
-    std::string text;
-    if (sqlite3_open_v2(Registry::DefaultPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(db);
-        return "(no store)";
-    }
-    for (const char* sql : {"SELECT root, path, '', '' FROM reg_key ORDER BY 1, 2",
-                            "SELECT root, path, name, data FROM reg_value ORDER BY 1, 2, 3"}) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        while (st && sqlite3_step(st) == SQLITE_ROW) {
-            for (int i = 0; i < 4; ++i) {
-                const unsigned char* v = sqlite3_column_text(st, i);
-                text += v ? reinterpret_cast<const char*>(v) : "";
-                text += "|";
-            }
-            text += "\n";
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
     return text;
 }
 
@@ -159,7 +132,7 @@ TEST(Shell, UninstallLeavesTheFoldersAndTheStoreAsBefore) {
     WriteWholeFile(s.desktop + "/Movarin", "mine");
 
     registry.deleteKey(RegRoot::HKCU, kSettingsKey);
-    const std::string storeBefore = Store();
+    const std::string storeBefore = StoreListing(Registry::DefaultPath());
     registry.setString(RegRoot::HKCU, kSettingsKey, "Path", "/opt/");
     const std::string dataBefore = Contents(DataHome() + "/");
     const std::string desktopBefore = Contents(s.desktop + "/");
@@ -173,14 +146,14 @@ TEST(Shell, UninstallLeavesTheFoldersAndTheStoreAsBefore) {
     EXPECT_NE(Contents(DataHome() + "/"), dataBefore);
 
     UninstallMovarin(registry, kEncode, kPlay);
-    EXPECT_EQ(Store(), storeBefore);
+    EXPECT_EQ(StoreListing(Registry::DefaultPath()), storeBefore);
     EXPECT_EQ(Contents(DataHome() + "/"), dataBefore);
     EXPECT_EQ(Contents(s.desktop + "/"), desktopBefore);
     EXPECT_EQ(ReadWholeFile(s.desktop + "/Movarin"), std::optional<std::string>("mine"));
 
     // A second run finds nothing and changes nothing.
     UninstallMovarin(registry, kEncode, kPlay);
-    EXPECT_EQ(Store(), storeBefore);
+    EXPECT_EQ(StoreListing(Registry::DefaultPath()), storeBefore);
 }
 
 TEST(Shell, TheLauncherNeverReplacesAFileOfTheUsers) {
