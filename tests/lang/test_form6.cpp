@@ -295,4 +295,20 @@ TEST_F(HelpWindow, UninstallRemovesTheSettingsAndEndsWithoutSavingThem) {
     EXPECT_TRUE(registry.valueNames(RegRoot::HKCU, kSettingsKey).empty());
 }
 
+TEST_F(HelpWindow, LinksOpenThePagesOfTheLanguage) {
+    form1->Langue = "pt_br";
+    form6->LabelURL2Click();
+    form6->LabelURL5Click();
+    form6->LabelURL1Click();
+    form6->LabelURL4->setText("Download \"TCPMP\", the recommended player for your PDA");
+    form6->LabelURL4Click();
+    form6->LabelURL4->setText("Visit iRiver Website !");
+    form6->LabelURL4Click();
+    ASSERT_EQ(opened.urls.size(), 4);
+    EXPECT_TRUE(opened.urls[0].endsWith("lang=BR"));
+    EXPECT_TRUE(opened.urls[1].contains("donation_en"));
+    EXPECT_TRUE(opened.urls[2].startsWith("mailto:"));
+    EXPECT_TRUE(opened.urls[3].contains("tcpmp"));
+}
+
 #include "test_form6.moc"
