@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -309,6 +310,16 @@ TEST_F(HelpWindow, LinksOpenThePagesOfTheLanguage) {
     EXPECT_TRUE(opened.urls[1].contains("donation_en"));
     EXPECT_TRUE(opened.urls[2].startsWith("mailto:"));
     EXPECT_TRUE(opened.urls[3].contains("tcpmp"));
+}
+
+TEST_F(HelpWindow, ADoubleClickOnTheCornerLabelExportsTheSources) {
+    form1->show();
+    QString title;
+    AnswerNextDialog(QMessageBox::Ok, &title);
+    QTest::mouseDClick(form1->Label6, Qt::LeftButton);
+    EXPECT_EQ(title, "Movarin");
+    EXPECT_TRUE(FileExists(home->path("Sources_Movarin/app/lang/TForm6.cpp")));
+    EXPECT_TRUE(FileExists(home->path("Sources_Movarin/Vera.ttf")));
 }
 
 #include "test_form6.moc"
