@@ -19,6 +19,7 @@
 #include "app/monitor/report.h"
 #include "app/options/optionrules.h"
 #include "app/options/optionstate.h"
+#include "cli/shellcmd.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/processes.h"
@@ -59,6 +60,8 @@ const char* const kUsage =
     "       movarin-cli script [options] [--preview] LIST.mvr\n"
     "       movarin-cli run [options] LIST.mvr\n"
     "       movarin-cli encode [options] [-o OUTPUT] INPUT...\n"
+    "       movarin-cli desktop install|shortcut|uninstall\n"
+    "       movarin-cli lang-check [FILE.ini...]\n"
     "Options:\n"
     "  --settings FILE.mvrx   load a settings file as the load button does\n"
     "  --device NAME          a device of `movarin-cli devices` (built-in or template)\n"
@@ -763,5 +766,9 @@ int main(int argc, char* argv[]) {
         return CmdRun(a);
     if (a.command == "encode")
         return CmdEncode(a);
+    if (a.command == "desktop")
+        return CmdDesktop(a.files);
+    if (a.command == "lang-check")
+        return CmdLangCheck(a.files);
     return Fail("unknown command " + a.command + " (see --help)");
 }

@@ -1,9 +1,12 @@
 #include "desktop.h"
 
 #include "common/fileio.h"
+#include "common/words.h"
 #include "processes.h"
+#include "registry.h"
 #include "system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,4 +156,309 @@ void RemoveFileTypes() {
         Refresh("update-mime-database", MimeFolder());
     if (::unlink(DesktopEntryPath().c_str()) == 0)
         Refresh("update-desktop-database", ApplicationsFolder());
+}
+
+// ---- Right-click entries, desktop launcher, uninstall ----
+
+namespace {
+
+struct VideoType {
+    const char* extension;
+    const char* mimeType;
+};
+
+// The types shared-mime-info knows, and three of our own for the recorder
+// and raw stream files it does not know (see kVideoMimePackage).
+const VideoType kVideoTypes[] = {
+    {".avi", "video/x-msvideo"},  {".dvr", "video/x-ms-dvr"},   {".dvr-ms", "video/x-ms-dvr"},
+    {".264", "video/x-h264"},     {".dvrms", "video/x-ms-dvr"}, {".mkv", "video/x-matroska"},
+    {".divx", "video/x-msvideo"}, {".vob", "video/mpeg"},       {".ts", "video/mp2t"},
+    {".flv", "video/x-flv"},      {".dv", "video/dv"},          {".mp4", "video/mp4"},
+    {".mpg", "video/mpeg"},       {".mpeg", "video/mpeg"},      {".ogm", "video/x-ogm+ogg"},
+    {".qt", "video/quicktime"},   {".mov", "video/quicktime"},  {".ty", "video/x-tivo"},
+};
+
+const char* const kVideoMimePackage =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+    "  <mime-type type=\"video/x-ms-dvr\">\n"
+    "    <comment>Windows recorded TV</comment>\n"
+    "    <glob pattern=\"*.dvr-ms\"/>\n"
+    "    <glob pattern=\"*.dvrms\"/>\n"
+    "    <glob pattern=\"*.dvr\"/>\n"
+    "  </mime-type>\n"
+    "  <mime-type type=\"video/x-h264\">\n"
+    "    <comment>H.264 video stream</comment>\n"
+    "    <glob pattern=\"*.264\"/>\n"
+    "  </mime-type>\n"
+    "  <mime-type type=\"video/x-tivo\">\n"
+    "    <comment>TiVo recording</comment>\n"
+    "    <glob pattern=\"*.ty\"/>\n"
+    "  </mime-type>\n"
+    "</mime-info>\n";
+
+// Marks the launchers Movarin writes, so that it never replaces or removes
+// a file of the user's that happens to bear the same name.
+const char* const kLauncherMark = "X-Movarin-Launcher=true";
+
+const char* const kDefaultClass = "avifile";
+
+std::string ClassesPath(RegRoot root) {
+    return root == RegRoot::HKLM ? "SOFTWARE\\CLASSES\\" : "";
+}
+
+// The class of an extension; creates the extension key with "avifile" when
+// create is set and the key is missing. nullopt: no key (and not created).
+std::optional<std::string> ClassOf(Registry& registry, RegRoot root, const std::string& extension,
+                                   bool create, std::string* error) {
+    const std::string key = ClassesPath(root) + extension;
+    if (registry.keyExists(root, key))
+        return registry.getString(root, key, "").value_or("");
+    if (!create)
+        return std::nullopt;
+    if (!registry.setString(root, key, "", kDefaultClass)) {
+        if (error)
+            *error = registry.lastError();
+        return std::nullopt;
+    }
+    return std::string(kDefaultClass);
+}
+
+std::string VerbKey(RegRoot root, const std::string& cls, const std::string& verb) {
+    return ClassesPath(root) + cls + "\\Shell\\" + verb;
+}
+
+// Deletes the key and then each key above it while they hold nothing.
+void PruneUp(Registry& registry, RegRoot root, std::string key) {
+    for (;;) {
+        if (!registry.keyExists(root, key) || !registry.valueNames(root, key).empty() ||
+            registry.hasSubKeys(root, key))
+            return;
+        registry.deleteKey(root, key);
+        if (key.empty())
+            return;
+        const std::size_t slash = key.rfind('\\');
+        key = slash == std::string::npos ? std::string() : key.substr(0, slash);
+    }
+}
+
+bool WriteDesktopFile(const std::string& path, const std::string& content, bool executable,
+                      std::string* error) {
+    bool changed = false;
+    if (!WriteIfChanged(path, content, &changed, error))
+        return false;
+    if (executable && ::chmod(path.c_str(), 0755) != 0) {
+        if (error)
+            *error = "cannot make " + path + " executable";
+        return false;
+    }
+    return true;
+}
+
+std::string VerbEntry(const std::string& name, const std::string& programPath, bool play) {
+    std::string mimeTypes;
+    for (const std::string& type : VerbMimeTypes())
+        mimeTypes += type + ";";
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=" +
+           DesktopValue(name) +
+           "\n"
+           "Exec=" +
+           DesktopValue(DesktopExecArgument(programPath)) + (play ? " -play" : "") +
+           " %f\n"
+           "NoDisplay=true\n"
+           "Terminal=false\n"
+           "MimeType=" +
+           mimeTypes + "\n";
+}
+
+bool IsOurLauncher(const std::string& path) {
+    const auto text = ReadWholeFile(path);
+    return text && text->find(std::string("\n") + kLauncherMark + "\n") != std::string::npos;
+}
+
+} // namespace
+
+const std::vector<std::string>& VerbExtensions() {
+    static const std::vector<std::string> extensions = [] {
+        std::vector<std::string> list;
+        for (const VideoType& type : kVideoTypes)
+            list.push_back(type.extension);
+        return list;
+    }();
+    return extensions;
+}
+
+std::vector<std::string> VerbMimeTypes() {
+    std::vector<std::string> types;
+    for (const VideoType& type : kVideoTypes)
+        if (std::find(types.begin(), types.end(), type.mimeType) == types.end())
+            types.push_back(type.mimeType);
+    return types;
+}
+
+std::string EncodeEntryPath() {
+    return ApplicationsFolder() + "/movarin-encode.desktop";
+}
+
+std::string PlayEntryPath() {
+    return ApplicationsFolder() + "/movarin-play.desktop";
+}
+
+std::string VideoMimePackagePath() {
+    return MimeFolder() + "/packages/movarin-video.xml";
+}
+
+std::string VerbKeyName(const std::string& name, const std::string& fallback) {
+    const std::string trimmed = Trim(name);
+    if (trimmed.empty())
+        return fallback;
+    for (const char c : trimmed)
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return fallback;
+    return trimmed;
+}
+
+bool MettreClicDroit(Registry& registry, const std::string& extension,
+                     const std::string& programPath, const std::string& encodeVerb,
+                     const std::string& playVerb, std::string* error) {
+    const std::string encodeCommand = "\"" + programPath + "\" \"%1\"";
+    const std::string playCommand = "\"" + programPath + "\" -play \"%1\"";
+    for (const RegRoot root : {RegRoot::HKLM, RegRoot::HKCR}) {
+        const auto cls = ClassOf(registry, root, extension, true, error);
+        if (!cls)
+            return false;
+        // An empty class would put the verbs at the root of the type tree.
+        if (cls->empty() || cls->find('\\') != std::string::npos)
+            continue;
+        if (!registry.setString(root, VerbKey(root, *cls, encodeVerb) + "\\command", "",
+                                encodeCommand) ||
+            !registry.setString(root, VerbKey(root, *cls, playVerb) + "\\command", "",
+                                playCommand)) {
+            if (error)
+                *error = registry.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+void EnleverClicDroit(Registry& registry, const std::string& extension,
+                      const std::string& encodeVerb, const std::string& playVerb) {
+    for (const RegRoot root : {RegRoot::HKLM, RegRoot::HKCR}) {
+        const auto cls = ClassOf(registry, root, extension, false, nullptr);
+        if (!cls || cls->empty() || cls->find('\\') != std::string::npos)
+            continue;
+        registry.deleteKey(root, VerbKey(root, *cls, encodeVerb));
+        registry.deleteKey(root, VerbKey(root, *cls, playVerb));
+        const std::string classKey = ClassesPath(root) + *cls;
+        PruneUp(registry, root, classKey + "\\Shell");
+        // An extension key that only pointed at the class now gone served
+        // the verbs alone.
+        const std::string extensionKey = ClassesPath(root) + extension;
+        if (!registry.keyExists(root, classKey) &&
+            registry.valueNames(root, extensionKey) == std::vector<std::string>{""} &&
+            !registry.hasSubKeys(root, extensionKey)) {
+            registry.deleteValue(root, extensionKey, "");
+            PruneUp(registry, root, extensionKey);
+        }
+    }
+}
+
+bool InstallVideoVerbs(Registry& registry, const std::string& programPath,
+                       const std::string& encodeVerb, const std::string& playVerb,
+                       std::string* error) {
+    for (const std::string& extension : VerbExtensions())
+        if (!MettreClicDroit(registry, extension, programPath, encodeVerb, playVerb, error))
+            return false;
+    bool mimeChanged = false;
+    if (!WriteIfChanged(VideoMimePackagePath(), kVideoMimePackage, &mimeChanged, error) ||
+        !WriteDesktopFile(EncodeEntryPath(), VerbEntry(encodeVerb, programPath, false), false,
+                          error) ||
+        !WriteDesktopFile(PlayEntryPath(), VerbEntry(playVerb, programPath, true), false, error))
+        return false;
+    if (mimeChanged)
+        Refresh("update-mime-database", MimeFolder());
+    Refresh("update-desktop-database", ApplicationsFolder());
+    return true;
+}
+
+void RemoveVideoVerbs(Registry& registry, const std::string& encodeVerb,
+                      const std::string& playVerb) {
+    for (const std::string& extension : VerbExtensions())
+        EnleverClicDroit(registry, extension, encodeVerb, playVerb);
+    const bool entries = ::unlink(EncodeEntryPath().c_str()) == 0;
+    const bool play = ::unlink(PlayEntryPath().c_str()) == 0;
+    if (::unlink(VideoMimePackagePath().c_str()) == 0) {
+        Refresh("update-mime-database", MimeFolder());
+        // The database tool leaves the folder of our types behind, empty.
+        ::rmdir((MimeFolder() + "/video").c_str());
+    }
+    if (entries || play)
+        Refresh("update-desktop-database", ApplicationsFolder());
+}
+
+std::string DesktopFolder() {
+    std::string folder = XdgUserDir("DESKTOP");
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    // Without a desktop set up, xdg-user-dir names the home folder itself.
+    if (folder.empty() || folder == HomeDir() || !DirectoryExists(folder))
+        return "";
+    return folder + "/";
+}
+
+bool CreerRacourci(const std::string& target, const std::vector<std::string>& arguments,
+                   std::string linkFile, const std::string& description,
+                   const std::string& workingDirectory, const std::string& iconFile,
+                   std::string* error) {
+    const std::string ending = ".desktop";
+    if (linkFile.size() < ending.size() ||
+        LowerAscii(linkFile.substr(linkFile.size() - ending.size())) != ending)
+        linkFile += ending;
+    if (FileExists(linkFile) && !IsOurLauncher(linkFile)) {
+        if (error)
+            *error = linkFile + " exists and is not a Movarin launcher";
+        return false;
+    }
+    std::string exec = DesktopExecArgument(target);
+    for (const std::string& argument : arguments)
+        exec += " " + DesktopExecArgument(argument);
+    std::string entry = "[Desktop Entry]\n"
+                        "Type=Application\n"
+                        "Name=" +
+                        DesktopValue(description) + "\nExec=" + DesktopValue(exec) + "\n";
+    if (!workingDirectory.empty())
+        entry += "Path=" + DesktopValue(workingDirectory) + "\n";
+    if (!iconFile.empty())
+        entry += "Icon=" + DesktopValue(iconFile) + "\n";
+    entry += "Terminal=false\n" + std::string(kLauncherMark) + "\n";
+    return WriteDesktopFile(linkFile, entry, true, error);
+}
+
+bool CreateDesktopLauncher(const std::string& programPath, std::string* error) {
+    const std::string folder = DesktopFolder();
+    if (folder.empty()) {
+        if (error)
+            *error = "no desktop folder";
+        return false;
+    }
+    return CreerRacourci(programPath, {}, folder + "Movarin", "Movarin", "", "", error);
+}
+
+void RemoveDesktopLauncher() {
+    const std::string folder = DesktopFolder();
+    if (folder.empty())
+        return;
+    const std::string launcher = folder + "Movarin.desktop";
+    if (IsOurLauncher(launcher))
+        ::unlink(launcher.c_str());
+}
+
+void UninstallMovarin(Registry& registry, const std::string& encodeVerb,
+                      const std::string& playVerb) {
+    RemoveVideoVerbs(registry, encodeVerb, playVerb);
+    registry.deleteKey(RegRoot::HKCU, kSettingsKey);
+    RemoveDesktopLauncher();
 }

@@ -250,3 +250,13 @@ std::vector<std::string> Registry::valueNames(RegRoot root, const std::string& p
         names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
     return names;
 }
+
+bool Registry::hasSubKeys(RegRoot root, const std::string& path) {
+    if (!db_)
+        return false;
+    const std::string prefix = path.empty() ? std::string() : path + "\\";
+    Statement st(db_, "SELECT 1 FROM reg_key WHERE root=?1 AND path<>?2 AND "
+                      "lower(substr(path,1,length(?3)))=lower(?3) LIMIT 1");
+    st.bind(1, RootName(root)).bind(2, path).bind(3, prefix);
+    return st.step() == SQLITE_ROW;
+}

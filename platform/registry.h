@@ -51,6 +51,7 @@ public:
     std::optional<int> valueType(RegRoot root, const std::string& path, const std::string& name);
     bool deleteValue(RegRoot root, const std::string& path, const std::string& name);
     std::vector<std::string> valueNames(RegRoot root, const std::string& path);
+    bool hasSubKeys(RegRoot root, const std::string& path);
 
 private:
     bool open(const std::string& dbPath);

@@ -197,8 +197,7 @@ void TForm1::Edit1Change() {
         VidH = QString::number(HMax);
         Vidsize = 1;
         mplayer_VidInfo(input); // also returns the volume to 0
-        Label7->setText(LangText("Lang_VideoSize", "Video size") + QStringLiteral(" : ") + VidL +
-                        QStringLiteral("x") + VidH);
+        Label7->setText(VideoSizeText(VidL, VidH));
 
         modeDVD = false;
         if (IsDvdTitle(input)) {

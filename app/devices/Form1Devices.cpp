@@ -76,7 +76,7 @@ void TForm1::MAJDevice(bool afficher) {
     VidH = QString::number(h);
     Crop1 = l;
     Crop2 = h;
-    Label7->setText(LangText("Lang_VideoSize", "Video size") + " : " + VidL + "x" + VidH);
+    Label7->setText(VideoSizeText(VidL, VidH));
 
     ShowOptions(options);
     MAJCheckboxes();

@@ -125,7 +125,7 @@ public:
     QLabel* Label3 = nullptr;         // quality heading
     QLabel* Label4 = nullptr;         // video quality caption
     QLabel* Label5 = nullptr;         // video quality position
-    QLabel* Label6 = nullptr;         // picture and sound heading
+    QLabel* Label6 = nullptr;         // corner label: a double click exports the sources
     QLabel* Label7 = nullptr;         // output size
     QLabel* Label8 = nullptr;         // size estimate
     QLabel* Label9 = nullptr;         // brightness position

@@ -1,21 +1,17 @@
 #include "applytexts.h"
 
+#include "app/devices/catalogue.h"
 #include "app/frame/TForm1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QWidget>
 
 namespace {
-
-QWidget* TopLevel(const QString& name) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == name)
-            return widget;
-    return nullptr;
-}
 
 void SetCaption(QWidget* widget, const QString& text, bool isWindow) {
     if (isWindow)
@@ -30,16 +26,32 @@ void SetCaption(QWidget* widget, const QString& text, bool isWindow) {
 
 } // namespace
 
+QWidget* TopLevelNamed(const QString& name) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name)
+            return widget;
+    return nullptr;
+}
+
+QWidget* ChildNamed(QWidget* window, const QString& name) {
+    if (QWidget* exact = window->findChild<QWidget*>(name))
+        return exact;
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return child;
+    return nullptr;
+}
+
 void ApplyLanguageTexts(const LanguagePack& pack) {
     for (const LangAssignment& assignment : pack.assignments()) {
         if (assignment.property != LangProperty::Caption &&
             assignment.property != LangProperty::Hint)
             continue;
-        QWidget* window = TopLevel(assignment.window);
+        QWidget* window = TopLevelNamed(assignment.window);
         if (!window)
             continue;
         QWidget* target =
-            assignment.control.isEmpty() ? window : window->findChild<QWidget*>(assignment.control);
+            assignment.control.isEmpty() ? window : ChildNamed(window, assignment.control);
         if (!target)
             continue;
         if (assignment.property == LangProperty::Hint)
@@ -50,11 +62,34 @@ void ApplyLanguageTexts(const LanguagePack& pack) {
 }
 
 void Apply_Language(const QString& code) {
-    // The language files are in the workspace, unpacked at start-up.
-    const TForm1* form = Form1();
+    TForm1* form = Form1();
     if (!form)
         return;
+    // The language files are in the workspace, unpacked at start-up.
     const QString file = LanguageFileName(form->TempRep, code);
-    if (!file.isEmpty() && LoadLanguage(file))
+    if (!file.isEmpty() && QFile::exists(file) && LoadLanguage(file)) {
+        form->Version = kLanguageVersion;
+        form->setWindowTitle(QString());
         ApplyLanguageTexts(CurrentLanguage());
+
+        // The main window's texts that depend on the device.
+        form->Label27->setText(DeviceTypeText(form->Device));
+        form->Label15->setText(ResolutionText(form->ArchosScreen));
+        form->Label36->setText(ResolutionHint(form->ArchosScreen, form->getShortDevice()));
+        form->Label7->setText(VideoSizeText(form->VidL, form->VidH));
+        if (form->Tag == 0)
+            form->MAJBar();
+
+        // The template chooser's box is as wide as its caption.
+        if (QWidget* window = TopLevelNamed("Form11")) {
+            auto* label = window->findChild<QLabel*>("Label3");
+            auto* box = window->findChild<QCheckBox*>("dxCheckbox5");
+            // Without a label of its own the box shows the caption itself.
+            if (box)
+                box->resize(label ? label->sizeHint().width() + 32 : box->sizeHint().width(),
+                            box->height());
+        }
+    }
+    if (form->Coup2.size() < 2)
+        form->Label14->setText(EmptyDurationText());
 }

@@ -541,6 +541,72 @@ QString LanguageFileName(const QString& folder, const QString& code) {
     return folder + code + ".ini";
 }
 
+namespace {
+
+// The "section/key" names of a profile text in file order, with the
+// problems of its lines.
+QStringList ProfileKeys(const QString& text, QStringList* problems) {
+    QStringList keys;
+    QString section;
+    int number = 0;
+    for (QString line : text.split('\n')) {
+        ++number;
+        line = line.trimmed(); // also drops a CR of CR LF
+        if (line.isEmpty() || line.startsWith(';'))
+            continue;
+        const QString where = QString("line %1: ").arg(number);
+        if (line.startsWith('[')) {
+            if (!line.endsWith(']') || line.size() < 3)
+                problems->append(where + "not a section header: " + line);
+            else
+                section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0) {
+            problems->append(where + "not a key and value: " + line);
+            continue;
+        }
+        if (section.isEmpty()) {
+            problems->append(where + "key outside a section: " + line);
+            continue;
+        }
+        const QString name = section + '/' + line.left(equals).trimmed();
+        for (const QString& seen : keys)
+            if (seen.compare(name, Qt::CaseInsensitive) == 0)
+                problems->append(where + "key given twice: " + name);
+        keys.append(name);
+    }
+    return keys;
+}
+
+bool ContainsNoCase(const QStringList& list, const QString& name) {
+    for (const QString& item : list)
+        if (item.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList LanguageFileProblems(const QByteArray& file, const QByteArray& english) {
+    QStringList problems;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(file);
+    if (utf8.hasError())
+        problems.append("not UTF-8 text");
+    QStringList ignored;
+    const QStringList englishKeys = ProfileKeys(QString::fromUtf8(english), &ignored);
+    const QStringList keys = ProfileKeys(text, &problems);
+    for (const QString& key : englishKeys)
+        if (!ContainsNoCase(keys, key))
+            problems.append("missing key " + key);
+    for (const QString& key : keys)
+        if (!ContainsNoCase(englishKeys, key))
+            problems.append("key not in en.ini: " + key);
+    return problems;
+}
+
 QString LangText(const QString& key, const QString& fallback) {
     const int slash = key.indexOf('/');
     if (slash >= 0) {
@@ -610,6 +676,10 @@ QString ResolutionHint(int archosScreen, const QString& shortDevice) {
     for (const auto& wording : kWordings)
         hint.replace(wording[0], wording[1], Qt::CaseInsensitive);
     return hint;
+}
+
+QString VideoSizeText(const QString& width, const QString& height) {
+    return LangText("Lang_VideoSize", "Video size") + " : " + width + "x" + height;
 }
 
 QString EmptyDurationText() {

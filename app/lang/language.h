@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What a language text sets on a control (or on the window itself).
 enum class LangProperty { Caption, Hint, Filter, Title, FileName };
@@ -92,6 +93,13 @@ QString LangHint(const QString& window, const QString& control,
 QString LangSetting(const QString& window, const QString& control, LangProperty property,
                     const QString& fallback = QString());
 
+// What keeps a language file from standing beside the English one: text
+// that is not UTF-8, lines the profile reader does not take as a section or
+// a key (blank lines and ";" comments are fine), keys given twice, keys the
+// English file has and this one lacks, keys it has that English has not.
+// Section and key names compare without case. Empty when the file is sound.
+QStringList LanguageFileProblems(const QByteArray& file, const QByteArray& english);
+
 // --- What applying a language does beyond the assignments ---
 
 // The main window's `Version` after a language has been applied.
@@ -110,6 +118,8 @@ QString ResolutionText(int archosScreen);
 // short name in place of "Archos", worded so that template and Archos
 // devices read as "the device".
 QString ResolutionHint(int archosScreen, const QString& shortDevice);
+// The output size label (`Label7`): Lang_VideoSize, " : ", width "x" height.
+QString VideoSizeText(const QString& width, const QString& height);
 // The duration label (`Label14`) when no cut is set: the information
 // window's duration caption and a zero time. Applying a language shows it
 // when the cut length `Coup2` has fewer than 2 characters.

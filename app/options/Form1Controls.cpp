@@ -207,8 +207,9 @@ void TForm1::createControls() {
     sPanel3 = new QFrame(this);
     sPanel3->setObjectName("sPanel3");
     sPanel3->setGeometry(4, 260, 388, 116);
-    Label6 = MakeLabel(sPanel3, "Label6", QString(), 0, 0, 0, 0);
-    Label6->hide();
+    // Caption-less, in the window's top right corner: a double click there
+    // exports the sources.
+    Label6 = MakeLabel(this, "Label6", QString(), 800, 0, 16, 16);
     Label3 = MakeLabel(sPanel3, "Label3", "Brightness :", 12, 9, 92);
     ScrollBar2 = MakeSlider(sPanel3, "ScrollBar2", 0, 80, 6, 110, 10, 220, 5);
     Label9 = MakeLabel(sPanel3, "Label9", "6", 338, 9, 40);

@@ -343,3 +343,25 @@ TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
     EXPECT_EQ(RunCli({"script", "--device", "PC", dir + "l.mvr"}, &out, &err), 0) << err;
     EXPECT_NE(out.find("long_PC.avi"), std::string::npos);
 }
+
+TEST(Cli, DesktopEntriesAndLanguageCheck) {
+    TestHome home;
+    std::string out;
+    EXPECT_EQ(RunCli({"lang-check"}, &out), 0) << out;
+    WriteWholeFile(home.path("xx.ini"), "[Form1]\r\nLabel1.Caption=Entrée\r\nNothing=here\r\n");
+    EXPECT_EQ(RunCli({"lang-check", home.path("xx.ini")}, &out), 1);
+    EXPECT_NE(out.find("missing key Form1/Label2.Caption"), std::string::npos) << out;
+    EXPECT_NE(out.find("key not in en.ini: Form1/Nothing"), std::string::npos) << out;
+
+    EXPECT_EQ(RunCli({"desktop", "install"}, &out), 0);
+    EXPECT_EQ(out, "Operation successfully done !\n");
+    const auto entry = ReadWholeFile(DataHome() + "/applications/movarin-encode.desktop");
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_NE(entry->find("Movarin\" %f\n"), std::string::npos) << *entry;
+    Registry registry;
+    registry.setString(RegRoot::HKCU, kSettingsKey, "Path", "/opt/");
+    EXPECT_EQ(RunCli({"desktop", "uninstall"}, &out), 0);
+    EXPECT_FALSE(FileExists(DataHome() + "/applications/movarin-encode.desktop"));
+    EXPECT_FALSE(registry.keyExists(RegRoot::HKCU, kSettingsKey));
+    EXPECT_EQ(RunCli({"desktop", "everything"}, &out), 2);
+}

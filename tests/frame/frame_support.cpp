@@ -75,20 +75,22 @@ std::string StoreListing(const std::string& dbPath) {
         sqlite3_close(db);
         return "(no store)";
     }
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT root, path, name, type, data FROM reg_value "
-                       "ORDER BY root, path, name",
-                       -1, &st, nullptr);
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-        for (int i = 0; i < 5; ++i) {
-            const unsigned char* v = sqlite3_column_text(st, i);
-            text += v ? reinterpret_cast<const char*>(v) : "";
-            text += "|";
+    // Keys too: an empty key left behind is a trace.
+    for (const char* sql : {"SELECT 'key', root, path, '', '' FROM reg_key ORDER BY root, path",
+                            "SELECT root, path, name, type, data FROM reg_value "
+                            "ORDER BY root, path, name"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < 5; ++i) {
+                const unsigned char* v = sqlite3_column_text(st, i);
+                text += v ? reinterpret_cast<const char*>(v) : "";
+                text += "|";
+            }
+            text += "\n";
         }
-        text += "\n";
+        sqlite3_finalize(st);
     }
-    sqlite3_finalize(st);
     sqlite3_close(db);
     return text;
 }

@@ -24,5 +24,5 @@ void PlaceMissingPicture(const std::string& workspace, const std::string& name);
 // a tree before and after.
 std::string TreeListing(const std::string& folder);
 
-// Every value of the store as text, sorted.
+// Every key and value of the store as text, sorted.
 std::string StoreListing(const std::string& dbPath);

@@ -91,9 +91,12 @@ TEST(Workspace, ExtractionWritesEveryCarriedFile) {
     ASSERT_TRUE(extraireFichiers(workspace, workspace));
     EXPECT_EQ(QDir::currentPath() + "/", workspace);
 
-    int written = 0;
+    // Every file of the carried set travels with the build and is written.
+    std::size_t written = 0;
     for (const CarriedFile& carried : CarriedFiles()) {
-        if (!HasCarriedResource(QString::fromStdString(carried.resource)))
+        const bool isCarried = HasCarriedResource(QString::fromStdString(carried.resource));
+        EXPECT_TRUE(isCarried) << "not carried: " << carried.file;
+        if (!isCarried)
             continue;
         const std::string path = ws + carried.file;
         SCOPED_TRACE(path);
@@ -106,7 +109,7 @@ TEST(Workspace, ExtractionWritesEveryCarriedFile) {
     // These travel with every build.
     EXPECT_TRUE(FileExists(ws + "Changelog.txt"));
     EXPECT_TRUE(FileExists(ws + "Vera.ttf"));
-    EXPECT_GE(written, 2);
+    EXPECT_EQ(written, CarriedFiles().size());
     if (HasCarriedResource("mplayenc")) {
         EXPECT_EQ(ReadWholeFile(ws + "mencoder"), ReadWholeFile(ws + "mplayer"));
     }
