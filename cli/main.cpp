@@ -521,8 +521,12 @@ int CmdScript(const Arguments& a) {
     std::string buildError;
     if (!ApplyWeights(*records, &buildError))
         return Fail(Q(buildError));
-    Registry registry;
-    const QString workspace = TmpRep(registry);
+    // The font look-up stores its choice: the carried font must be unpacked
+    // before it, as run and encode do.
+    Workspace w;
+    if (!OpenWorkspace(w))
+        return kBadUsage;
+    const QString workspace = w.folder;
     EngineJob job;
     if (!BuildEngineJob(records->front(), BuildSettingsFor(device, workspace, "UNKNOWN"), &job,
                         &buildError))

@@ -483,6 +483,33 @@ TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {
     EXPECT_EQ(form1->sub, " -ifo \"" + Q(ts) + "VTS_01_0.IFO\" -sid 1");
 }
 
+TEST_F(AnalysisWindows, DvdTitleUsesOnlyItsOwnFiles) {
+    ASSERT_TRUE(FileExists(ToolsDir() + "vstrip"));
+    const std::string dvd = home.path("dvd");
+    ASSERT_TRUE(MakeDvdFolder(dvd, media, {{"ac3", ""}}));
+    const std::string ts = dvd + "/VIDEO_TS/";
+    const auto whole = ReadWholeFile(ts + "VTS_01_1.VOB");
+    ASSERT_TRUE(whole.has_value());
+    const std::size_t half = whole->size() / 2048 / 2 * 2048;
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_1.VOB", whole->substr(0, half)));
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_2.VOB", whole->substr(half)));
+    // Another title with a gap in its parts and a description; the chosen
+    // title has none.
+    for (const char* name : {"VTS_02_0.IFO", "VTS_02_1.VOB", "VTS_02_3.VOB"})
+        ASSERT_TRUE(WriteWholeFile(ts + name, "other title"));
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_02_INFO.txt",
+                               "T\r\nx\r\nx\r\nx\r\nName: Other Film\r\nx\r\nFrames: 9000\r\n"));
+
+    form1->ChooseInputs({Q(ts + "VTS_01_1.VOB")});
+    EXPECT_TRUE(form1->modeDVD);
+    EXPECT_EQ(form1->fich_vob, Q(ts + "VTS_01"));
+    EXPECT_EQ(form1->nbVobs, 2);
+    EXPECT_TRUE(FileExists(ts + "VTS_02_3.VOB"));
+    EXPECT_FALSE(FileExists(ts + "VTS_02_2.VOB"));
+    EXPECT_EQ(form1->Vidsize, 3000); // the listing's duration, not 9000 frames
+    EXPECT_EQ(form1->Edit2->text(), Q(ts) + "VTS_01_1_" + form1->getShortDevice() + ".avi");
+}
+
 TEST(AnalysisDialogs, FiltersMatchWithoutCase) {
     EXPECT_EQ(DialogFilter("Video file|*.avi;*.mp4"), "Video file (*.[aA][vV][iI] *.[mM][pP]4)");
     EXPECT_EQ(DialogFilter("Font file|*.ttf"), "Font file (*.[tT][tT][fF])");
