@@ -58,6 +58,9 @@ public:
     // the workspace and removes the progress values.
     void FormClose();
     void dxButton5Click();
+    // Offers to reload the task list of an interrupted run. False when the
+    // program closed meanwhile.
+    bool ProposerReprise();
     // An input video named on the command line, as if the user had chosen it.
     void OuvrirVideo(const QString& fileName);
 

@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 
@@ -40,13 +41,30 @@ void Message(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, "Movarin", text);
 }
 
-// Mouse presses on the visible list widen it to its longest entry.
-class ListPressFilter : public QObject {
+// Mouse presses on the visible list widen it to its longest entry; a new
+// size of the scroll box or a new font of the list sizes the list again.
+class ListFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress && Form1())
-            Form1()->ListBox4MouseDown();
+        if (TForm1* f1 = Form1()) {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                f1->ListBox4MouseDown();
+                break;
+            case QEvent::Resize:
+                if (watched == f1->Panel10)
+                    f1->ChangerListBox4();
+                break;
+            case QEvent::FontChange:
+            case QEvent::StyleChange:
+                if (watched == f1->ListBox4)
+                    f1->ChangerListBox4();
+                break;
+            default:
+                break;
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -78,8 +96,17 @@ void TForm1::connectJobs() {
     for (const auto& [button, handler] : buttons)
         if (button)
             connect(button, &QPushButton::clicked, this, handler);
-    if (ListBox4)
-        ListBox4->viewport()->installEventFilter(new ListPressFilter(ListBox4));
+    if (ListBox4) {
+        // The scroll box scrolls, never the list: a list scrolling inside it
+        // would hide lines behind a second pair of scroll bars.
+        ListBox4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ListBox4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* filter = new ListFilter(ListBox4);
+        ListBox4->viewport()->installEventFilter(filter);
+        ListBox4->installEventFilter(filter);
+        if (Panel10)
+            Panel10->installEventFilter(filter);
+    }
 }
 
 void TForm1::ChangerListBox4() {
@@ -87,20 +114,38 @@ void TForm1::ChangerListBox4() {
         return;
     EnChangerListBox4 = true;
     ListBox4->setVisible(true);
-    // 13 pixels a line, or the style's own line height when it is taller, so
-    // that the scroll box and not the list scrolls.
-    const int row = ListBox4->count() > 0 ? std::max(13, ListBox4->sizeHintForRow(0)) : 13;
-    ListBox4->resize(ListBox4->width(), row * ListBox4->count());
+    // The list gets the size of all its lines (at least 13 pixels each), so
+    // that every record shows as a line and only the scroll box scrolls; it
+    // fills the box's view when it is smaller.
+    ListBox4->doItemsLayout();
+    const int frame = 2 * ListBox4->frameWidth();
+    int height = frame, width = 0;
+    for (int i = 0; i < ListBox4->count(); ++i) {
+        height += std::max(13, ListBox4->sizeHintForRow(i));
+        // 6 pixels a character, as a mouse press widens it, or the text's own width.
+        width = std::max(width, 6 * static_cast<int>(ListBox4->item(i)->text().size()));
+    }
+    if (ListBox4->count() > 0)
+        width = std::max(width, ListBox4->sizeHintForColumn(0));
+    width += frame;
+    if (Panel10) {
+        QSize view = Panel10->maximumViewportSize();
+        const int bar = Panel10->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Panel10);
+        const bool barsShown = Panel10->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        bool vertical = barsShown && height > view.height();
+        const bool horizontal = barsShown && width > view.width() - (vertical ? bar : 0);
+        vertical = vertical || (horizontal && height > view.height() - bar);
+        view -= QSize(vertical ? bar : 0, horizontal ? bar : 0);
+        width = std::max(width, view.width());
+        height = std::max(height, view.height());
+    }
+    ListBox4->resize(width, height);
     EnChangerListBox4 = false;
 }
 
 void TForm1::ListBox4MouseDown() {
-    if (!ListBox4)
-        return;
-    int width = Panel10 ? Panel10->width() - 4 : ListBox4->width();
-    for (int i = 0; i < ListBox4->count(); ++i)
-        width = std::max(width, 6 * static_cast<int>(ListBox4->item(i)->text().size()));
-    ListBox4->resize(width, ListBox4->height());
+    // The refresh makes the list as wide as its longest entry, at least
+    // 6 pixels a character and the scroll box's width.
     ChangerListBox4();
 }
 

@@ -1,5 +1,6 @@
 // Start-up and shutdown of the main window, in this process: the language,
 // the command line, the first activation, the close handler.
+#include "app/devices/TForm11.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -161,6 +163,41 @@ TEST(Startup, LeftoverTaskListQuestion) {
         // Later activations ask nothing.
         form.FormActivate();
     }
+}
+
+// After a killed run the question comes before the device prompt (which
+// stays on top and disables the main window), and closing it answers
+// nothing: the list stays and the question comes again at the next start.
+TEST(Startup, LeftoverQuestionComesFirstAndClosingKeepsTheList) {
+    StartedHome h;
+    const std::string taches = h.workspace + "movarinTaches.txt";
+    WriteWholeFile(taches, "/v/a.avi,/v/a_x.avi,1-2, 320x240, \r\n");
+    {
+        TForm1 form({});
+        TForm11 chooser;
+        form.show();
+        bool asked = false, chooserShown = true, answerable = false;
+        OnNextDialog([&](QWidget* modal) {
+            asked = true;
+            chooserShown = chooser.isVisible();
+            answerable = modal->isEnabled() && modal->isVisible();
+            modal->close(); // the title bar's close
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.isVisible(); }, 5000));
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(chooserShown);
+        EXPECT_TRUE(answerable);
+        EXPECT_EQ(form.Fois, 2);
+        EXPECT_TRUE(FileExists(taches));
+        EXPECT_EQ(form.ListBox1->count(), 0);
+        chooser.close();
+        form.setEnabled(true);
+    }
+    TForm1 again({});
+    AnswerNextDialog(QMessageBox::Yes);
+    again.FormActivate();
+    EXPECT_EQ(again.ListBox1->count(), 1);
+    EXPECT_EQ(again.ListBox4->count(), 1);
 }
 
 TEST(Startup, InputVideoArgumentProposesTheOutput) {
