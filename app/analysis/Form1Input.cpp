@@ -1,6 +1,7 @@
 // The main window's input and output selection and the media probe.
 #include "TForm5.h"
 #include "app/frame/TForm1.h"
+#include "app/frame/filedialogs.h"
 #include "app/frame/qtstrings.h"
 #include "app/lang/language.h"
 #include "common/fileio.h"
@@ -118,13 +119,10 @@ void TForm1::Button1Click() {
     MAJDevice();
     QFileDialog dialog(this, LangSetting("Form1", "OpenDialog1", LangProperty::Title, "Open"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(DialogFilter(QString::fromLatin1(kVideoFileFilter)));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
-        return;
-    ChooseInputs(files);
+    PrepareFileDialog(dialog, DialogKind::Video, QString::fromLatin1(kVideoFileFilter));
+    const QStringList files = ExecFileDialog(dialog, DialogKind::Video);
+    if (!files.isEmpty())
+        ChooseInputs(files);
 }
 
 void TForm1::ChooseInputs(const QStringList& chosen) {
@@ -271,7 +269,9 @@ void TForm1::dxButton2Click() {
                                          "Save the converted video as"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("avi"));
-    dialog.setDirectory(Repertoire_sortie);
+    // The folder last chosen for an output, else the proposed output's.
+    PrepareFileDialog(dialog, DialogKind::Video, QString(),
+                      Repertoire_sortie.isEmpty() ? Folder(Edit2->text()) : Repertoire_sortie);
     dialog.selectFile(Q(DernierComposant(S(Edit2->text()))));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -335,10 +335,10 @@ void TForm1::dxButton21Click() {
         chooser->ShowMode(TForm5::Mode::EmbeddedSubtitles);
         return;
     }
-    const QString file =
-        QFileDialog::getOpenFileName(this, ChooseSubtitlesText(), QString(),
-                                     DialogFilter(QString::fromLatin1(kSubtitleFileFilter)));
-    ChooseSubtitleFile(file);
+    QFileDialog dialog(this, ChooseSubtitlesText());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    PrepareFileDialog(dialog, DialogKind::Subtitle, QString::fromLatin1(kSubtitleFileFilter));
+    ChooseSubtitleFile(ExecFileDialog(dialog, DialogKind::Subtitle).value(0));
 }
 
 void TForm1::ChooseSubtitleFile(const QString& file) {

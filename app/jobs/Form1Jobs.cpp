@@ -2,6 +2,7 @@
 // side: they read the controls, call the record, builder and script code,
 // and start the launcher.
 #include "app/frame/TForm1.h"
+#include "app/frame/filedialogs.h"
 #include "app/frame/qtstrings.h"
 #include "app/jobs/commandbuilder.h"
 #include "app/jobs/jobscript.h"
@@ -68,15 +69,6 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
-
-// "Name|*.a;*.b" as a Qt name filter "Name (*.a *.b)".
-QString DialogFilter(const QString& windowsFilter) {
-    const QStringList parts = windowsFilter.split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-    return filters.join(";;");
-}
 
 bool PreviewRun() {
     TForm2* f2 = Form2();
@@ -389,11 +381,13 @@ bool TForm1::FinirTache(QString* sortie) {
 }
 
 void TForm1::dxButton7Click() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, LangSetting("Form1", "OpenDialog2", LangProperty::Title, "Open a Movarin batch list"),
-        QString(),
-        DialogFilter(
-            LangSetting("Form1", "OpenDialog2", LangProperty::Filter, "Movarin file|*.mvr")));
+    QFileDialog dialog(this, LangSetting("Form1", "OpenDialog2", LangProperty::Title,
+                                         "Open a Movarin batch list"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    PrepareFileDialog(
+        dialog, DialogKind::TaskList,
+        LangSetting("Form1", "OpenDialog2", LangProperty::Filter, "Movarin file|*.mvr"));
+    const QString file = ExecFileDialog(dialog, DialogKind::TaskList).value(0);
     if (!file.isEmpty())
         OuvrirListe(file);
 }
@@ -413,13 +407,14 @@ void TForm1::dxButton10Click() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("mvr");
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(DialogFilter(
-        LangSetting("Form1", "SaveDialog2", LangProperty::Filter, "Movarin file|*.mvr")));
+    PrepareFileDialog(
+        dialog, DialogKind::TaskList,
+        LangSetting("Form1", "SaveDialog2", LangProperty::Filter, "Movarin file|*.mvr"));
     dialog.selectFile(
         LangSetting("Form1", "SaveDialog2", LangProperty::FileName, "Movarin_tasks.mvr"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    EnregistrerListe(dialog.selectedFiles().first());
+    const QString file = ExecFileDialog(dialog, DialogKind::TaskList).value(0);
+    if (!file.isEmpty())
+        EnregistrerListe(file);
 }
 
 bool TForm1::EnregistrerListe(const QString& file) {

@@ -21,12 +21,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -510,7 +514,124 @@ TEST_F(AnalysisWindows, DvdTitleUsesOnlyItsOwnFiles) {
     EXPECT_EQ(form1->Edit2->text(), Q(ts) + "VTS_01_1_" + form1->getShortDevice() + ".avi");
 }
 
-TEST(AnalysisDialogs, FiltersMatchWithoutCase) {
-    EXPECT_EQ(DialogFilter("Video file|*.avi;*.mp4"), "Video file (*.[aA][vV][iI] *.[mM][pP]4)");
-    EXPECT_EQ(DialogFilter("Font file|*.ttf"), "Font file (*.[tT][tT][fF])");
+namespace {
+
+struct DialogSeen {
+    QString folder;
+    QString filter;
+    QStringList names; // what the dialog lists in its folder
+};
+
+// Opens a dialog through open(), looks at it once it has listed the files
+// expected, then chooses the file choose (or cancels when it is empty).
+DialogSeen LookAtDialog(const std::function<void()>& open, const QStringList& expected,
+                        const QString& choose = QString()) {
+    DialogSeen seen;
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [&, attempt] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(20, *attempt);
+            return;
+        }
+        seen.folder = dialog->directory().absolutePath();
+        seen.filter = dialog->selectedNameFilter();
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        auto listed = [&] {
+            const QModelIndex root =
+                model ? model->index(dialog->directory().absolutePath()) : QModelIndex();
+            QStringList names;
+            for (int i = 0; model && i < model->rowCount(root); ++i)
+                names << model->index(i, 0, root).data().toString();
+            return names;
+        };
+        auto waitFor = [&](const QStringList& wanted) {
+            QTest::qWaitFor(
+                [&] {
+                    const QStringList names = listed();
+                    return std::all_of(wanted.begin(), wanted.end(),
+                                       [&](const QString& n) { return names.contains(n); });
+                },
+                3000);
+            QTest::qWait(100);
+        };
+        waitFor(expected);
+        seen.names = listed();
+        seen.names.sort();
+        if (choose.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(QFileInfo(choose).absolutePath());
+        waitFor({QFileInfo(choose).fileName()});
+        // As a user types the name.
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            name->setText(QFileInfo(choose).fileName());
+        static_cast<QDialog*>(dialog)->accept();
+        if (dialog->isVisible()) // refused: never leave the test waiting
+            dialog->reject();
+    };
+    QTimer::singleShot(20, *attempt);
+    open();
+    return seen;
+}
+
+} // namespace
+
+// Every file dialog starts in the folder last used for its kind of file,
+// else the user's videos folder, else home, never in the workspace; its
+// filter shows *.avi and matches names without regard to case.
+TEST_F(AnalysisWindows, FileDialogsStartInTheUsersFoldersAndMatchWithoutCase) {
+    const QString films = Q(home.path("Films"));
+    QDir().mkpath(films);
+    ASSERT_TRUE(
+        WriteWholeFile(home.path(".config/user-dirs.dirs"), "XDG_VIDEOS_DIR=\"$HOME/Films\"\n"));
+    for (const char* name : {"CLIP.AVI", "b.avi", "notes.txt", "s.SRT", "T.MVR", "X.MVRX"})
+        ASSERT_TRUE(WriteWholeFile(S(films) + "/" + name, "x"));
+    QDir::setCurrent(Q(workspace));
+
+    struct Case {
+        const char* dialog;
+        std::function<void()> open;
+        const char* filter;
+        QStringList shown;
+    } cases[] = {
+        {"input",
+         [&] { form1->Button1Click(); },
+         "Video file (*.avi *.pva ",
+         {"CLIP.AVI", "b.avi"}},
+        {"subtitles", [&] { form1->dxButton21Click(); }, "Subtitle file (*.sub *.srt ", {"s.SRT"}},
+        {"open list", [&] { form1->dxButton7Click(); }, "Movarin file (*.mvr)", {"T.MVR"}},
+        {"save list", [&] { form1->dxButton10Click(); }, "Movarin file (*.mvr)", {"T.MVR"}},
+        {"load settings",
+         [&] { form1->dxButton19Click(); },
+         "Movarin settings (*.mvrx)",
+         {"X.MVRX"}},
+        {"save settings",
+         [&] { form1->dxButton20Click(); },
+         "Settings Movarin (*.mvrx)",
+         {"X.MVRX"}},
+    };
+    for (const Case& c : cases) {
+        const DialogSeen seen = LookAtDialog(c.open, c.shown);
+        EXPECT_EQ(seen.folder, films) << c.dialog;
+        EXPECT_TRUE(seen.filter.startsWith(c.filter)) << c.dialog << ": " << S(seen.filter);
+        EXPECT_EQ(seen.names, c.shown) << c.dialog;
+    }
+
+    // The folder of a chosen file is kept for that kind of file only.
+    const QString other = Q(home.path("other"));
+    QDir().mkpath(other);
+    ASSERT_TRUE(WriteWholeFile(home.path("other/list.mvr"), "/a,/b.avi,x\r\n"));
+    LookAtDialog([&] { form1->dxButton7Click(); }, {"list.mvr"}, other + "/list.mvr");
+    EXPECT_EQ(LookAtDialog([&] { form1->dxButton10Click(); }, {}).folder, other);
+    EXPECT_EQ(LookAtDialog([&] { form1->Button1Click(); }, {}).folder, films);
+
+    // A kept folder inside the workspace, or gone, is not used; without a
+    // videos folder the dialogs start at home.
+    Registry().setString(RegRoot::HKCU, kSettingsKey, "LastFolderList", workspace);
+    EXPECT_EQ(LookAtDialog([&] { form1->dxButton7Click(); }, {}).folder, films);
+    ASSERT_TRUE(QDir().rename(films, Q(home.path("Films.old"))));
+    Registry().setString(RegRoot::HKCU, kSettingsKey, "LastFolderList", S(other) + "/gone");
+    EXPECT_EQ(LookAtDialog([&] { form1->dxButton7Click(); }, {}).folder + "/", Q(home.root()));
 }
