@@ -218,15 +218,6 @@ ProbeOutcome QuietProbe(const QString& workspace, const QString& input, ScriptRu
     return outcome;
 }
 
-// The engine printed nothing about the file: every field kept its default.
-bool NothingRecognised(const ProbeOutcome& p) {
-    const TVidInfo defaults;
-    return p.info.dsMediaVideoFourCC == defaults.dsMediaVideoFourCC &&
-           p.info.dsMediaVideoComp == defaults.dsMediaVideoComp &&
-           p.info.dsMediaAudioFormatTag == defaults.dsMediaAudioFormatTag &&
-           p.audioItems.isEmpty() && p.subtitleItems.isEmpty();
-}
-
 // Analyses each input as the window does after browsing and gives the
 // records "Add" would append.
 bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceState& constDevice,

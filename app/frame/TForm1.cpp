@@ -216,7 +216,7 @@ bool TForm1::ProposerReprise() {
 }
 
 void TForm1::OuvrirVideo(const QString& fileName) {
-    if (!Edit1)
+    if (!Edit1 || !VerifierEntrees({fileName}))
         return;
     Edit1->setText(fileName);
     // The analysis may finish on the event loop; it gets 10 s.

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -307,6 +308,16 @@ public:
     QString Repertoire_sortie; // folder of the last output chosen by browsing
     // The probe of one input; fills VidInfo and the track chooser's lists.
     void mplayer_VidInfo(const QString& Fichier);
+    // Probes chosen inputs before any field changes: a file the engine does
+    // not recognise as a video is refused with a message. The first file's
+    // probe is kept for its analysis.
+    bool VerifierEntrees(const QStringList& files);
+    struct SondeAvance {
+        QString path;
+        ProbeOutcome probe;
+        ScriptRun run = ScriptRun::Finished;
+    };
+    std::optional<SondeAvance> sondeAvance;
     void Button1Click();
     // Browse steps after the dialog: takes the chosen input files.
     void ChooseInputs(const QStringList& files);
@@ -316,6 +327,9 @@ public:
     void ChooseOutput(const QString& path);
     void Edit2Change();
     void Edit3Change();
+    // The frame-rate field holds a rate the engine can use; else a message,
+    // and the text stays selected for correction.
+    bool VerifierFramerate();
     void dxButton21Click();
     // Subtitle button steps after the file dialog ("" for cancel).
     void ChooseSubtitleFile(const QString& file);

@@ -177,6 +177,8 @@ bool TForm1::AjouterTaches() {
             return false;
         }
     }
+    if (dxCheckbox2 && dxCheckbox2->isChecked() && Edit3 && !VerifierFramerate())
+        return false;
     int width = VidL.toInt(), height = VidH.toInt();
     AlignToDevice(*this, width, height);
     VidL = QString::number(width);

@@ -7,6 +7,7 @@
 #include "app/analysis/uihelpers.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/taskrecord.h"
 #include "common/fileio.h"
 #include "platform/registry.h"
 #include "tests/support/media.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -287,19 +289,42 @@ TEST_F(AnalysisWindows, LowSampleRatesMoveTheAudioSliders) {
     }
 }
 
+// A file that is no video is refused at once with a message, and the
+// fields keep the input chosen before.
+TEST_F(AnalysisWindows, NotAVideoIsRefusedAndTheFieldsStay) {
+    ClipSpec params;
+    params.seconds = 2;
+    ASSERT_TRUE(MakeClip(media + "clip.avi", params));
+    form1->ChooseInputs({Q(media + "clip.avi")});
+    ASSERT_TRUE(messages.isEmpty()) << S(messages.join("\n"));
+    const QStringList before = {form1->Edit1->text(), form1->Edit2->text(),  form1->Edit4->text(),
+                                form1->Edit5->text(), form1->VidL,           form1->VidH,
+                                form1->FourCC,        form1->Label14->text()};
+    const int duration = form1->VidInfo.dsMediaDuration;
+    ASSERT_TRUE(WriteWholeFile(media + "notes.avi", "This is not a video at all.\n"));
+    ASSERT_TRUE(WriteWholeFile(media + "empty.avi", ""));
+    const QStringList cases[] = {{Q(media + "notes.avi")},
+                                 {Q(media + "empty.avi")},
+                                 {Q(media + "clip.avi"), Q(media + "notes.avi")}};
+    for (const QStringList& chosen : cases) {
+        messages.clear();
+        form1->ChooseInputs(chosen);
+        ASSERT_EQ(messages.size(), 1) << S(chosen.join(" "));
+        EXPECT_TRUE(messages[0].contains("does not recognise it as a video")) << S(messages[0]);
+        EXPECT_TRUE(messages[0].endsWith(chosen.last())) << S(messages[0]);
+        EXPECT_FALSE(form1->Lockage);
+        EXPECT_EQ(QStringList({form1->Edit1->text(), form1->Edit2->text(), form1->Edit4->text(),
+                               form1->Edit5->text(), form1->VidL, form1->VidH, form1->FourCC,
+                               form1->Label14->text()}),
+                  before);
+        EXPECT_EQ(form1->VidInfo.dsMediaDuration, duration);
+        EXPECT_EQ(Items(form1->ListBox5), QStringList{Q(media + "clip.avi")});
+    }
+}
+
 TEST_F(AnalysisWindows, UnreadableInputsEndQuickly) {
-    const std::string text = media + "notes.avi";
-    ASSERT_TRUE(WriteWholeFile(text, "This is not a video at all.\n"));
     QElapsedTimer timer;
     timer.start();
-    form1->ChooseInputs({Q(text)});
-    EXPECT_FALSE(form1->Lockage);
-    EXPECT_EQ(form1->VidInfo.dsMediaVideoWidth, "720");
-    EXPECT_EQ(form1->VidInfo.dsMediaDuration, 60);
-    EXPECT_EQ(form1->FourCC, "UNKNOWN");
-    EXPECT_EQ(form1->VidL, "300"); // the 720x576 default fitted
-    EXPECT_FALSE(form5->isVisible());
-
     // A truncated file.
     ClipSpec params;
     params.seconds = 2;
@@ -419,8 +444,9 @@ TEST_F(AnalysisWindows, ChooserModesAndSettings) {
 TEST_F(AnalysisWindows, FrameRateField) {
     form1->Edit3->show();
     form1->Edit3->clear();
-    QTest::keyClicks(form1->Edit3, "23,976");
-    EXPECT_EQ(form1->Edit3->text(), "23976");
+    QTest::keyClicks(form1->Edit3, "23,976"); // a decimal comma
+    EXPECT_EQ(form1->Edit3->text(), "23,976");
+    EXPECT_EQ(form1->Framerate, "23.976");
     form1->Edit3->clear();
     QTest::keyClicks(form1->Edit3, "23.97.6");
     EXPECT_EQ(form1->Edit3->text(), "23.976");
@@ -428,6 +454,33 @@ TEST_F(AnalysisWindows, FrameRateField) {
     form1->Edit3->setText("123456789");
     EXPECT_EQ(form1->Edit3->text(), "23.976");
     EXPECT_EQ(form1->Framerate, "23.976");
+
+    // A rate the engine cannot use is refused with a message.
+    for (const char* bad : {"23976", "0", "0,5", "121", ""}) {
+        messages.clear();
+        form1->Edit3->clear();
+        QTest::keyClicks(form1->Edit3, bad);
+        QTest::keyClick(form1->Edit3, Qt::Key_Return);
+        EXPECT_EQ(messages.size(), 1) << bad;
+    }
+    messages.clear();
+    form1->Edit3->setText("120");
+    QTest::keyClick(form1->Edit3, Qt::Key_Return);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // Add takes no task with such a rate while the rate is fixed.
+    form1->dxCheckbox2->setChecked(true);
+    form1->Edit1->setText(Q(media + "a.avi"));
+    form1->Edit2->setText(Q(media + "a_PocketPC.avi"));
+    form1->Edit3->setText("500");
+    messages.clear();
+    EXPECT_FALSE(form1->AjouterTaches());
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(form1->ListBox1->count(), 0);
+    form1->Edit3->setText("29,97");
+    ASSERT_TRUE(form1->AjouterTaches());
+    ASSERT_EQ(form1->ListBox1->count(), 1);
+    EXPECT_EQ(Q(RecordField(S(form1->ListBox1->item(0)->text()), 5)).section(';', 13), "29.97");
 }
 
 TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {

@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "tests/frame/frame_support.h"
+#include "tests/support/media.h"
 #include "tests/support/testenv.h"
 
 #include <QFileDialog>
@@ -29,6 +30,14 @@ struct StartedHome {
     std::string workspace = PrivateTempDir();
     StartedHome() { PlaceMissingPicture(workspace, "PDA_gauche.bmp"); }
 };
+
+ClipSpec SmallClip() {
+    ClipSpec clip;
+    clip.width = 176;
+    clip.height = 144;
+    clip.seconds = 1;
+    return clip;
+}
 
 std::optional<std::string> Value(RegRoot root, const char* path, const char* name) {
     Registry registry;
@@ -204,7 +213,7 @@ TEST(Startup, InputVideoArgumentProposesTheOutput) {
     StartedHome h;
     std::filesystem::create_directories(h.home.path("videos"));
     const std::string video = h.home.path("videos/clip.v1.avi");
-    WriteWholeFile(video, "x");
+    ASSERT_TRUE(MakeClip(video, SmallClip()));
     // The proposed output exists already in its "_Archos_" spelling.
     WriteWholeFile(h.home.path("videos/clip.v1_Archos_.AVI"), "x");
     TForm1 form({QString::fromStdString(video)});
@@ -334,6 +343,7 @@ TEST(Startup, BadArgumentsAreReported) {
     {
         // An analysis that never finishes: given up after 10 s, fields kept.
         StartedHome h;
+        ASSERT_TRUE(MakeClip(h.home.path("broken.avi"), SmallClip()));
         TForm1 form({QString::fromStdString(h.home.path("broken.avi"))});
         form.Edit1 = new QLineEdit(&form);
         form.Edit2 = new QLineEdit(&form);
