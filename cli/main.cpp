@@ -297,15 +297,6 @@ ProbeOutcome QuietProbe(const QString& workspace, const QString& input, ScriptRu
     return outcome;
 }
 
-// The engine printed nothing about the file: every field kept its default.
-bool NothingRecognised(const ProbeOutcome& p) {
-    const TVidInfo defaults;
-    return p.info.dsMediaVideoFourCC == defaults.dsMediaVideoFourCC &&
-           p.info.dsMediaVideoComp == defaults.dsMediaVideoComp &&
-           p.info.dsMediaAudioFormatTag == defaults.dsMediaAudioFormatTag &&
-           p.audioItems.isEmpty() && p.subtitleItems.isEmpty();
-}
-
 // Analyses each input as the window does after browsing and gives the
 // records "Add" would append.
 bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceState& constDevice,
@@ -659,8 +650,12 @@ int CmdScript(const Arguments& a) {
     std::string buildError;
     if (!ApplyWeights(*records, &buildError))
         return Fail(Q(buildError));
-    Registry registry;
-    const QString workspace = TmpRep(registry);
+    // The font look-up stores its choice: the carried font must be unpacked
+    // before it, as run and encode do.
+    Workspace w;
+    if (!OpenWorkspace(w))
+        return kBadUsage;
+    const QString workspace = w.folder;
     EngineJob job;
     if (!BuildEngineJob(records->front(), BuildSettingsFor(device, workspace, "UNKNOWN"), &job,
                         &buildError))

@@ -1,8 +1,10 @@
 // The main window's input and output selection and the media probe.
 #include "TForm5.h"
 #include "app/frame/TForm1.h"
+#include "app/frame/filedialogs.h"
 #include "app/frame/qtstrings.h"
 #include "app/lang/language.h"
+#include "app/options/optionrules.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "inputsel.h"
@@ -60,9 +62,20 @@ void TForm1::connectAnalysis() {
         if (Tag != 1)
             Edit3Change();
     });
-    // Only digits and one decimal point can be typed.
+    // Only digits and one decimal sign, a point or a comma, can be typed.
     Edit3->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), Edit3));
+        QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), Edit3));
+    // Leaving the field with a rate the engine cannot use says so at once
+    // (not when the window merely loses the focus).
+    connect(Edit3, &QLineEdit::editingFinished, this, [this] {
+        if (Tag != 1 && Edit3->isVisible() && Edit3->isEnabled() && isActiveWindow())
+            VerifierFramerate();
+    });
+    // Return says so too while the window is not the active one.
+    connect(Edit3, &QLineEdit::returnPressed, this, [this] {
+        if (Tag != 1 && !isActiveWindow())
+            VerifierFramerate();
+    });
 }
 
 void TForm1::mplayer_VidInfo(const QString& Fichier) {
@@ -74,7 +87,14 @@ void TForm1::mplayer_VidInfo(const QString& Fichier) {
     chooser->ListBox3->clear();
 
     ScriptRun run = ScriptRun::Finished;
-    const ProbeOutcome probe = ProbeInput(TempRep, Fichier, kProbeTimeoutMs, &run);
+    ProbeOutcome probe;
+    if (sondeAvance && sondeAvance->path == Fichier) {
+        probe = sondeAvance->probe;
+        run = sondeAvance->run;
+    } else {
+        probe = ProbeInput(TempRep, Fichier, kProbeTimeoutMs, &run);
+    }
+    sondeAvance.reset();
     VidInfo = probe.info;
     chooser->ListBox1->addItems(probe.audioItems);
     chooser->ListBox3->addItems(probe.subtitleItems);
@@ -118,23 +138,44 @@ void TForm1::Button1Click() {
     MAJDevice();
     QFileDialog dialog(this, LangSetting("Form1", "OpenDialog1", LangProperty::Title, "Open"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(DialogFilter(QString::fromLatin1(kVideoFileFilter)));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
-        return;
-    ChooseInputs(files);
+    PrepareFileDialog(dialog, DialogKind::Video, QString::fromLatin1(kVideoFileFilter));
+    const QStringList files = ExecFileDialog(dialog, DialogKind::Video);
+    if (!files.isEmpty())
+        ChooseInputs(files);
+}
+
+bool TForm1::VerifierEntrees(const QStringList& files) {
+    sondeAvance.reset();
+    QStringList refused;
+    for (const QString& file : files) {
+        ScriptRun run = ScriptRun::Finished;
+        ProbeOutcome probe = ProbeInput(TempRep, file, kProbeTimeoutMs, &run);
+        if (run == ScriptRun::Finished && NothingRecognised(probe))
+            refused << file;
+        else if (file == files.first())
+            sondeAvance = SondeAvance{file, std::move(probe), run};
+    }
+    if (refused.isEmpty())
+        return true;
+    sondeAvance.reset();
+    AnalysisMessage(this, QStringLiteral("Movarin"),
+                    LangText("Lang_NotAVideo", "Movarin cannot convert this file: the engine "
+                                               "does not recognise it as a video.") +
+                        QStringLiteral("\n") + refused.join(QStringLiteral("\n")));
+    return false;
 }
 
 void TForm1::ChooseInputs(const QStringList& chosen) {
     QStringList files = chosen;
-    Edit2->clear();
-    Edit1->clear();
-    Lockage = true;
     const QString first = FirstPartOfTitle(files.first());
     if (!first.isEmpty())
         files = QStringList{first};
+    // A file that is no video is refused before any field changes.
+    if (!VerifierEntrees(files))
+        return;
+    Edit2->clear();
+    Edit1->clear();
+    Lockage = true;
 
     Edit1->setText(files.first());
     for (int check = 0; Lockage; ++check) {
@@ -270,7 +311,9 @@ void TForm1::dxButton2Click() {
                                          "Save the converted video as"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("avi"));
-    dialog.setDirectory(Repertoire_sortie);
+    // The folder last chosen for an output, else the proposed output's.
+    PrepareFileDialog(dialog, DialogKind::Video, QString(),
+                      Repertoire_sortie.isEmpty() ? Folder(Edit2->text()) : Repertoire_sortie);
     dialog.selectFile(Q(DernierComposant(S(Edit2->text()))));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -320,6 +363,22 @@ void TForm1::Edit3Change() {
     MAJBar();
 }
 
+bool TForm1::VerifierFramerate() {
+    if (UsableFrameRate(Edit3->text()))
+        return true;
+    static bool shown = false; // the box itself takes the focus away
+    if (!shown) {
+        shown = true;
+        AnalysisMessage(this, QStringLiteral("Movarin"),
+                        LangText("Lang_BadFrameRate",
+                                 "The frame rate must be a number from 1 to 120, for example "
+                                 "23.976 or 25."));
+        shown = false;
+    }
+    Edit3->selectAll();
+    return false;
+}
+
 void TForm1::dxButton21Click() {
     TForm5* chooser = Chooser(this);
     if (modeDVD || IsDvdTitle(Edit1->text())) {
@@ -334,10 +393,10 @@ void TForm1::dxButton21Click() {
         chooser->ShowMode(TForm5::Mode::EmbeddedSubtitles);
         return;
     }
-    const QString file =
-        QFileDialog::getOpenFileName(this, ChooseSubtitlesText(), QString(),
-                                     DialogFilter(QString::fromLatin1(kSubtitleFileFilter)));
-    ChooseSubtitleFile(file);
+    QFileDialog dialog(this, ChooseSubtitlesText());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    PrepareFileDialog(dialog, DialogKind::Subtitle, QString::fromLatin1(kSubtitleFileFilter));
+    ChooseSubtitleFile(ExecFileDialog(dialog, DialogKind::Subtitle).value(0));
 }
 
 void TForm1::ChooseSubtitleFile(const QString& file) {

@@ -2,6 +2,7 @@
 
 #include "app/frame/TForm1.h"
 #include "app/frame/mainhold.h"
+#include "app/frame/filedialogs.h"
 #include "app/frame/qtstrings.h"
 #include "app/lang/language.h"
 #include "inputsel.h"
@@ -225,10 +226,12 @@ void TForm5::dxButton3Click() {
 }
 
 void TForm5::dxButton5Click() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, LangSetting("Form6", "OpenDialog5", LangProperty::Title, "Select a font file"),
-        QString(),
-        DialogFilter(LangSetting("Form6", "OpenDialog5", LangProperty::Filter, "Font file|*.ttf")));
+    QFileDialog dialog(
+        this, LangSetting("Form6", "OpenDialog5", LangProperty::Title, "Select a font file"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    PrepareFileDialog(dialog, DialogKind::Font,
+                      LangSetting("Form6", "OpenDialog5", LangProperty::Filter, "Font file|*.ttf"));
+    const QString file = ExecFileDialog(dialog, DialogKind::Font).value(0);
     if (!file.isEmpty())
         ChooseFontFile(file);
 }

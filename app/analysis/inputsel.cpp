@@ -35,10 +35,6 @@ int Dimension(const QString& probed, int fallback) {
     return ok && value > 0 ? value : fallback;
 }
 
-QString Folder(const QString& path) {
-    return Q(ReductionChemin(S(path)));
-}
-
 } // namespace
 
 FittedSize FitInputSize(const QString& probedWidth, const QString& probedHeight, int LMax, int HMax,
@@ -101,20 +97,9 @@ bool IsDvdTitle(const QString& path) {
 }
 
 QString TitleBase(const QString& firstPart) {
-    const QString own = ReplaceNoCase(firstPart, QStringLiteral("_1.vob"), QString());
-    // The title's own description names it best; another title's would make
-    // the parts and the name of that other title be used.
-    if (Exists(own + QStringLiteral("_INFO.txt")))
-        return own;
-    QString base = own;
-    const QString dir = Folder(firstPart);
-    for (int n = 0; n <= 36; ++n) {
-        const QString candidate =
-            dir + (n < 10 ? QStringLiteral("/vts_0%1").arg(n) : QStringLiteral("/vts_%1").arg(n));
-        if (Exists(candidate + QStringLiteral("_INFO.txt")))
-            base = candidate;
-    }
-    return base;
+    // Only the title's own files: another title's description would make
+    // that title's parts be renumbered and encoded instead.
+    return ReplaceNoCase(firstPart, QStringLiteral("_1.vob"), QString());
 }
 
 QString PartPath(const QString& fich_vob, int n) {

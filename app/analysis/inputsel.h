@@ -34,9 +34,8 @@ QString IfoOfTitle(const QString& firstPart);
 // True when the input is the first part of a DVD title whose IFO exists.
 bool IsDvdTitle(const QString& path);
 
-// The base path of the title's parts (without "_N.vob"). A description
-// "_INFO.txt" of the title itself is preferred; otherwise the last title of
-// the folder that has one.
+// The base path of the title's parts (without "_N.vob"); its description
+// is this base + "_INFO.txt".
 QString TitleBase(const QString& firstPart);
 
 // The path of part n of the title (resolved without regard to case).

@@ -224,3 +224,11 @@ ProbeOutcome ProbeInput(const QString& workspace, const QString& path, int timeo
     outcome.info.dsMediaFileSize = FileSizeMegabytes(path);
     return outcome;
 }
+
+bool NothingRecognised(const ProbeOutcome& p) {
+    const TVidInfo defaults;
+    return p.info.dsMediaVideoFourCC == defaults.dsMediaVideoFourCC &&
+           p.info.dsMediaVideoComp == defaults.dsMediaVideoComp &&
+           p.info.dsMediaAudioFormatTag == defaults.dsMediaAudioFormatTag &&
+           p.audioItems.isEmpty() && p.subtitleItems.isEmpty();
+}

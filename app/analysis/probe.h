@@ -75,3 +75,7 @@ QStringList RunIdentify(const QString& workspace, const QString& path,
 // The whole probe without any window: run, read, and the file's size.
 ProbeOutcome ProbeInput(const QString& workspace, const QString& path,
                         int timeoutMs = kProbeTimeoutMs, ScriptRun* run = nullptr);
+
+// The engine printed nothing about the file (a text file, an empty file):
+// every field kept its default. Such a file is no video to convert.
+bool NothingRecognised(const ProbeOutcome& probe);

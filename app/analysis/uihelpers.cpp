@@ -1,7 +1,5 @@
 #include "uihelpers.h"
 
-#include <QStringList>
-
 #include <QMessageBox>
 
 namespace {
@@ -29,20 +27,4 @@ void AnalysisNote(QWidget* parent, const QString& title, const QString& text) {
         return;
     }
     QMessageBox::information(parent, title, text);
-}
-
-QString DialogFilter(const QString& filter) {
-    const QString name = filter.section(QLatin1Char('|'), 0, 0);
-    QStringList patterns;
-    for (const QString& pattern : filter.section(QLatin1Char('|'), 1, 1).split(QLatin1Char(';'))) {
-        QString caseless;
-        for (const QChar c : pattern) {
-            if (c.isLetter())
-                caseless += QStringLiteral("[") + c.toLower() + c.toUpper() + QStringLiteral("]");
-            else
-                caseless += c;
-        }
-        patterns << caseless;
-    }
-    return name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
 }

@@ -1,6 +1,5 @@
 // Window helpers of the analysis: its message boxes (tests put a recorder in
-// place of the box so that no modal window waits for a click) and file
-// dialog filters.
+// place of the box so that no modal window waits for a click).
 #pragma once
 
 #include <QString>
@@ -17,6 +16,3 @@ void AnalysisMessage(QWidget* parent, const QString& title, const QString& text)
 // The same for a note rather than a warning (an information box).
 void AnalysisNote(QWidget* parent, const QString& title, const QString& text);
 
-// A filter written "Name|*.a;*.b" as the dialogs here take it, matching
-// names without case: "Name (*.[aA] *.[bB])".
-QString DialogFilter(const QString& filter);

@@ -211,6 +211,16 @@ void TForm1::futureImage11Click() {
 
 void TForm1::Timer5Timer() {
     Timer5->stop();
+    // The first activation, with its question about an interrupted run,
+    // comes before the prompt: the prompt stays on top and disables the
+    // main window, which would leave the question unanswerable.
+    if (Fois != 2 && isVisible())
+        FormActivate();
+    if (activationEnCours_) {
+        if (!fermee_)
+            Timer5->start(); // the question is still open
+        return;
+    }
     TForm11* chooser = Form11();
     if (SeenDeviceWarningExiste()) {
         if (chooser) {

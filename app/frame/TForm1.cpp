@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "platform/system.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -160,23 +161,8 @@ void TForm1::FormActivate() {
         return;
     activationEnCours_ = true;
 
-    const std::string taches = ResolveCase(S(TempRep) + "movarinTaches.txt");
-    if (FileExists(taches)) {
-        const auto reponse = QMessageBox::question(
-            this, "Movarin",
-            LangText("Lang_RemainingTask",
-                     "Last time, a task didn't reach its end. Do you want to reload it ?"),
-            QMessageBox::Yes | QMessageBox::No);
-        // A question closed by the program's end answers nothing: the list
-        // stays for the next start.
-        if (fermee_)
-            return;
-        if (reponse == QMessageBox::Yes)
-            OuvrirListe(Q(taches));
-        else
-            DeleteFileIfExists(taches);
-    }
-
+    if (!ProposerReprise())
+        return; // the program is closing
     if (dxButton5)
         dxButton5->setFocus();
 
@@ -205,8 +191,32 @@ void TForm1::FormActivate() {
     activationEnCours_ = false;
 }
 
+bool TForm1::ProposerReprise() {
+    const std::string taches = ResolveCase(S(TempRep) + "movarinTaches.txt");
+    if (!FileExists(taches))
+        return true;
+    QMessageBox question(QMessageBox::Question, "Movarin",
+                         LangText("Lang_RemainingTask", "Last time, a task didn't reach its end. "
+                                                        "Do you want to reload it ?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    // Closing the box answers nothing: the list stays for the next start.
+    // Without an escape button of its own the box would take the close for No.
+    QAbstractButton* plusTard = question.addButton(QMessageBox::Cancel);
+    plusTard->hide();
+    question.setEscapeButton(plusTard);
+    question.exec();
+    // A question closed by the program's end answers nothing either.
+    if (fermee_)
+        return false;
+    if (question.clickedButton() == question.button(QMessageBox::Yes))
+        OuvrirListe(Q(taches));
+    else if (question.clickedButton() == question.button(QMessageBox::No))
+        DeleteFileIfExists(taches);
+    return true;
+}
+
 void TForm1::OuvrirVideo(const QString& fileName) {
-    if (!Edit1)
+    if (!Edit1 || !VerifierEntrees({fileName}))
         return;
     Edit1->setText(fileName);
     // The analysis may finish on the event loop; it gets 10 s.

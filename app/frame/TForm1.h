@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -58,6 +59,9 @@ public:
     // the workspace and removes the progress values.
     void FormClose();
     void dxButton5Click();
+    // Offers to reload the task list of an interrupted run. False when the
+    // program closed meanwhile.
+    bool ProposerReprise();
     // An input video named on the command line, as if the user had chosen it.
     void OuvrirVideo(const QString& fileName);
 
@@ -306,6 +310,16 @@ public:
     QString Repertoire_sortie; // folder of the last output chosen by browsing
     // The probe of one input; fills VidInfo and the track chooser's lists.
     void mplayer_VidInfo(const QString& Fichier);
+    // Probes chosen inputs before any field changes: a file the engine does
+    // not recognise as a video is refused with a message. The first file's
+    // probe is kept for its analysis.
+    bool VerifierEntrees(const QStringList& files);
+    struct SondeAvance {
+        QString path;
+        ProbeOutcome probe;
+        ScriptRun run = ScriptRun::Finished;
+    };
+    std::optional<SondeAvance> sondeAvance;
     void Button1Click();
     // Browse steps after the dialog: takes the chosen input files.
     void ChooseInputs(const QStringList& files);
@@ -315,6 +329,9 @@ public:
     void ChooseOutput(const QString& path);
     void Edit2Change();
     void Edit3Change();
+    // The frame-rate field holds a rate the engine can use; else a message,
+    // and the text stays selected for correction.
+    bool VerifierFramerate();
     void dxButton21Click();
     // Subtitle button steps after the file dialog ("" for cancel).
     void ChooseSubtitleFile(const QString& file);

@@ -2,6 +2,7 @@
 // side: they read the controls, call the record, builder and script code,
 // and start the launcher.
 #include "app/frame/TForm1.h"
+#include "app/frame/filedialogs.h"
 #include "app/frame/qtstrings.h"
 #include "app/jobs/commandbuilder.h"
 #include "app/jobs/jobscript.h"
@@ -25,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 
@@ -40,25 +42,33 @@ void Message(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, "Movarin", text);
 }
 
-// Mouse presses on the visible list widen it to its longest entry.
-class ListPressFilter : public QObject {
+// Mouse presses on the visible list widen it to its longest entry; a new
+// size of the scroll box or a new font of the list sizes the list again.
+class ListFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress && Form1())
-            Form1()->ListBox4MouseDown();
+        if (TForm1* f1 = Form1()) {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                f1->ListBox4MouseDown();
+                break;
+            case QEvent::Resize:
+                if (watched == f1->Panel10)
+                    f1->ChangerListBox4();
+                break;
+            case QEvent::FontChange:
+            case QEvent::StyleChange:
+                if (watched == f1->ListBox4)
+                    f1->ChangerListBox4();
+                break;
+            default:
+                break;
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 };
-
-// "Name|*.a;*.b" as a Qt name filter "Name (*.a *.b)".
-QString DialogFilter(const QString& windowsFilter) {
-    const QStringList parts = windowsFilter.split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-    return filters.join(";;");
-}
 
 bool PreviewRun() {
     TForm2* f2 = Form2();
@@ -78,8 +88,17 @@ void TForm1::connectJobs() {
     for (const auto& [button, handler] : buttons)
         if (button)
             connect(button, &QPushButton::clicked, this, handler);
-    if (ListBox4)
-        ListBox4->viewport()->installEventFilter(new ListPressFilter(ListBox4));
+    if (ListBox4) {
+        // The scroll box scrolls, never the list: a list scrolling inside it
+        // would hide lines behind a second pair of scroll bars.
+        ListBox4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ListBox4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* filter = new ListFilter(ListBox4);
+        ListBox4->viewport()->installEventFilter(filter);
+        ListBox4->installEventFilter(filter);
+        if (Panel10)
+            Panel10->installEventFilter(filter);
+    }
 }
 
 void TForm1::ChangerListBox4() {
@@ -87,20 +106,38 @@ void TForm1::ChangerListBox4() {
         return;
     EnChangerListBox4 = true;
     ListBox4->setVisible(true);
-    // 13 pixels a line, or the style's own line height when it is taller, so
-    // that the scroll box and not the list scrolls.
-    const int row = ListBox4->count() > 0 ? std::max(13, ListBox4->sizeHintForRow(0)) : 13;
-    ListBox4->resize(ListBox4->width(), row * ListBox4->count());
+    // The list gets the size of all its lines (at least 13 pixels each), so
+    // that every record shows as a line and only the scroll box scrolls; it
+    // fills the box's view when it is smaller.
+    ListBox4->doItemsLayout();
+    const int frame = 2 * ListBox4->frameWidth();
+    int height = frame, width = 0;
+    for (int i = 0; i < ListBox4->count(); ++i) {
+        height += std::max(13, ListBox4->sizeHintForRow(i));
+        // 6 pixels a character, as a mouse press widens it, or the text's own width.
+        width = std::max(width, 6 * static_cast<int>(ListBox4->item(i)->text().size()));
+    }
+    if (ListBox4->count() > 0)
+        width = std::max(width, ListBox4->sizeHintForColumn(0));
+    width += frame;
+    if (Panel10) {
+        QSize view = Panel10->maximumViewportSize();
+        const int bar = Panel10->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Panel10);
+        const bool barsShown = Panel10->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        bool vertical = barsShown && height > view.height();
+        const bool horizontal = barsShown && width > view.width() - (vertical ? bar : 0);
+        vertical = vertical || (horizontal && height > view.height() - bar);
+        view -= QSize(vertical ? bar : 0, horizontal ? bar : 0);
+        width = std::max(width, view.width());
+        height = std::max(height, view.height());
+    }
+    ListBox4->resize(width, height);
     EnChangerListBox4 = false;
 }
 
 void TForm1::ListBox4MouseDown() {
-    if (!ListBox4)
-        return;
-    int width = Panel10 ? Panel10->width() - 4 : ListBox4->width();
-    for (int i = 0; i < ListBox4->count(); ++i)
-        width = std::max(width, 6 * static_cast<int>(ListBox4->item(i)->text().size()));
-    ListBox4->resize(width, ListBox4->height());
+    // The refresh makes the list as wide as its longest entry, at least
+    // 6 pixels a character and the scroll box's width.
     ChangerListBox4();
 }
 
@@ -140,6 +177,8 @@ bool TForm1::AjouterTaches() {
             return false;
         }
     }
+    if (dxCheckbox2 && dxCheckbox2->isChecked() && Edit3 && !VerifierFramerate())
+        return false;
     int width = VidL.toInt(), height = VidH.toInt();
     AlignToDevice(*this, width, height);
     VidL = QString::number(width);
@@ -344,11 +383,13 @@ bool TForm1::FinirTache(QString* sortie) {
 }
 
 void TForm1::dxButton7Click() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, LangSetting("Form1", "OpenDialog2", LangProperty::Title, "Open a Movarin batch list"),
-        QString(),
-        DialogFilter(
-            LangSetting("Form1", "OpenDialog2", LangProperty::Filter, "Movarin file|*.mvr")));
+    QFileDialog dialog(this, LangSetting("Form1", "OpenDialog2", LangProperty::Title,
+                                         "Open a Movarin batch list"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    PrepareFileDialog(
+        dialog, DialogKind::TaskList,
+        LangSetting("Form1", "OpenDialog2", LangProperty::Filter, "Movarin file|*.mvr"));
+    const QString file = ExecFileDialog(dialog, DialogKind::TaskList).value(0);
     if (!file.isEmpty())
         OuvrirListe(file);
 }
@@ -368,13 +409,14 @@ void TForm1::dxButton10Click() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("mvr");
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(DialogFilter(
-        LangSetting("Form1", "SaveDialog2", LangProperty::Filter, "Movarin file|*.mvr")));
+    PrepareFileDialog(
+        dialog, DialogKind::TaskList,
+        LangSetting("Form1", "SaveDialog2", LangProperty::Filter, "Movarin file|*.mvr"));
     dialog.selectFile(
         LangSetting("Form1", "SaveDialog2", LangProperty::FileName, "Movarin_tasks.mvr"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    EnregistrerListe(dialog.selectedFiles().first());
+    const QString file = ExecFileDialog(dialog, DialogKind::TaskList).value(0);
+    if (!file.isEmpty())
+        EnregistrerListe(file);
 }
 
 bool TForm1::EnregistrerListe(const QString& file) {

@@ -5,6 +5,7 @@
 #include "app/devices/imagebutton.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/mainhold.h"
+#include "app/frame/filedialogs.h"
 #include "app/lang/TForm6.h"
 #include "app/lang/language.h"
 #include "app/options/clickfilter.h"
@@ -900,12 +901,13 @@ void TForm1::ReadConfig(const QString& fileName) {
 void TForm1::dxButton20Click() {
     QFileDialog dialog(this, "Save Movarin settings");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter("Settings Movarin (*.mvrx)");
+    PrepareFileDialog(dialog, DialogKind::Settings, "Settings Movarin|*.mvrx");
     dialog.setDefaultSuffix("mvrx");
     dialog.selectFile("Settings_Movarin.mvrx");
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QStringList chosen = ExecFileDialog(dialog, DialogKind::Settings);
+    if (chosen.isEmpty())
         return;
-    const QString fileName = NomFichierReglages(dialog.selectedFiles().first());
+    const QString fileName = NomFichierReglages(chosen.first());
     const SettingsFile s = SettingsFromOptions(OptionsShown(), *this);
     QString error;
     if (!EcrireFichierReglages(fileName, s, &error))
@@ -915,8 +917,10 @@ void TForm1::dxButton20Click() {
 }
 
 void TForm1::dxButton19Click() {
-    const QString fileName = QFileDialog::getOpenFileName(this, " Open settings", QString(),
-                                                          "Movarin settings (*.mvrx)");
+    QFileDialog dialog(this, " Open settings");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    PrepareFileDialog(dialog, DialogKind::Settings, "Movarin settings|*.mvrx");
+    const QString fileName = ExecFileDialog(dialog, DialogKind::Settings).value(0);
     if (fileName.isEmpty())
         return;
     if (!QFileInfo(fileName).isReadable()) {

@@ -237,3 +237,11 @@ QString AdresseDonation(const QString& langue) {
     return langue == "fr" ? QString("https://www.zazadodi.com/movarin/donation_fr.html")
                           : QString("https://www.zazadodi.com/movarin/donation_en.html");
 }
+
+std::optional<double> UsableFrameRate(const QString& text) {
+    bool ok = false;
+    const double rate = QString(text).replace(',', '.').trimmed().toDouble(&ok);
+    if (!ok || !(rate >= kMinFrameRate && rate <= kMaxFrameRate))
+        return std::nullopt;
+    return rate;
+}

@@ -29,6 +29,13 @@ QString CanalSuivant(const QString& channels);
 // DebitVideo, the video bit rate of a quality position, is shared with the
 // template format (platform/devicetemplate.h).
 
+// The frames a second of a fixed output frame rate the engine can use.
+inline constexpr double kMinFrameRate = 1;
+inline constexpr double kMaxFrameRate = 120;
+// The rate a frame-rate text stands for, a comma read as the decimal point
+// ("23,976" is 23.976); nothing when it is no rate the engine can use.
+std::optional<double> UsableFrameRate(const QString& text);
+
 // The saturation sign and distance from the neutral 36.
 struct Saturation {
     QString sign;

@@ -7,6 +7,7 @@
 #include "app/analysis/uihelpers.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/taskrecord.h"
 #include "common/fileio.h"
 #include "platform/registry.h"
 #include "tests/support/media.h"
@@ -18,16 +19,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -269,19 +275,42 @@ TEST_F(AnalysisWindows, LowSampleRatesMoveTheAudioSliders) {
     }
 }
 
+// A file that is no video is refused at once with a message, and the
+// fields keep the input chosen before.
+TEST_F(AnalysisWindows, NotAVideoIsRefusedAndTheFieldsStay) {
+    ClipSpec params;
+    params.seconds = 2;
+    ASSERT_TRUE(MakeClip(media + "clip.avi", params));
+    form1->ChooseInputs({Q(media + "clip.avi")});
+    ASSERT_TRUE(messages.isEmpty()) << S(messages.join("\n"));
+    const QStringList before = {form1->Edit1->text(), form1->Edit2->text(),  form1->Edit4->text(),
+                                form1->Edit5->text(), form1->VidL,           form1->VidH,
+                                form1->FourCC,        form1->Label14->text()};
+    const int duration = form1->VidInfo.dsMediaDuration;
+    ASSERT_TRUE(WriteWholeFile(media + "notes.avi", "This is not a video at all.\n"));
+    ASSERT_TRUE(WriteWholeFile(media + "empty.avi", ""));
+    const QStringList cases[] = {{Q(media + "notes.avi")},
+                                 {Q(media + "empty.avi")},
+                                 {Q(media + "clip.avi"), Q(media + "notes.avi")}};
+    for (const QStringList& chosen : cases) {
+        messages.clear();
+        form1->ChooseInputs(chosen);
+        ASSERT_EQ(messages.size(), 1) << S(chosen.join(" "));
+        EXPECT_TRUE(messages[0].contains("does not recognise it as a video")) << S(messages[0]);
+        EXPECT_TRUE(messages[0].endsWith(chosen.last())) << S(messages[0]);
+        EXPECT_FALSE(form1->Lockage);
+        EXPECT_EQ(QStringList({form1->Edit1->text(), form1->Edit2->text(), form1->Edit4->text(),
+                               form1->Edit5->text(), form1->VidL, form1->VidH, form1->FourCC,
+                               form1->Label14->text()}),
+                  before);
+        EXPECT_EQ(form1->VidInfo.dsMediaDuration, duration);
+        EXPECT_EQ(Items(form1->ListBox5), QStringList{Q(media + "clip.avi")});
+    }
+}
+
 TEST_F(AnalysisWindows, UnreadableInputsEndQuickly) {
-    const std::string text = media + "notes.avi";
-    ASSERT_TRUE(WriteWholeFile(text, "This is not a video at all.\n"));
     QElapsedTimer timer;
     timer.start();
-    form1->ChooseInputs({Q(text)});
-    EXPECT_FALSE(form1->Lockage);
-    EXPECT_EQ(form1->VidInfo.dsMediaVideoWidth, "720");
-    EXPECT_EQ(form1->VidInfo.dsMediaDuration, 60);
-    EXPECT_EQ(form1->FourCC, "UNKNOWN");
-    EXPECT_EQ(form1->VidL, "300"); // the 720x576 default fitted
-    EXPECT_FALSE(form5->isVisible());
-
     // A truncated file.
     ClipSpec params;
     params.seconds = 2;
@@ -401,8 +430,9 @@ TEST_F(AnalysisWindows, ChooserModesAndSettings) {
 TEST_F(AnalysisWindows, FrameRateField) {
     form1->Edit3->show();
     form1->Edit3->clear();
-    QTest::keyClicks(form1->Edit3, "23,976");
-    EXPECT_EQ(form1->Edit3->text(), "23976");
+    QTest::keyClicks(form1->Edit3, "23,976"); // a decimal comma
+    EXPECT_EQ(form1->Edit3->text(), "23,976");
+    EXPECT_EQ(form1->Framerate, "23.976");
     form1->Edit3->clear();
     QTest::keyClicks(form1->Edit3, "23.97.6");
     EXPECT_EQ(form1->Edit3->text(), "23.976");
@@ -410,6 +440,33 @@ TEST_F(AnalysisWindows, FrameRateField) {
     form1->Edit3->setText("123456789");
     EXPECT_EQ(form1->Edit3->text(), "23.976");
     EXPECT_EQ(form1->Framerate, "23.976");
+
+    // A rate the engine cannot use is refused with a message.
+    for (const char* bad : {"23976", "0", "0,5", "121", ""}) {
+        messages.clear();
+        form1->Edit3->clear();
+        QTest::keyClicks(form1->Edit3, bad);
+        QTest::keyClick(form1->Edit3, Qt::Key_Return);
+        EXPECT_EQ(messages.size(), 1) << bad;
+    }
+    messages.clear();
+    form1->Edit3->setText("120");
+    QTest::keyClick(form1->Edit3, Qt::Key_Return);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // Add takes no task with such a rate while the rate is fixed.
+    form1->dxCheckbox2->setChecked(true);
+    form1->Edit1->setText(Q(media + "a.avi"));
+    form1->Edit2->setText(Q(media + "a_PocketPC.avi"));
+    form1->Edit3->setText("500");
+    messages.clear();
+    EXPECT_FALSE(form1->AjouterTaches());
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(form1->ListBox1->count(), 0);
+    form1->Edit3->setText("29,97");
+    ASSERT_TRUE(form1->AjouterTaches());
+    ASSERT_EQ(form1->ListBox1->count(), 1);
+    EXPECT_EQ(Q(RecordField(S(form1->ListBox1->item(0)->text()), 5)).section(';', 13), "29.97");
 }
 
 TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {
@@ -469,7 +526,151 @@ TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {
     EXPECT_EQ(form1->sub, " -ifo \"" + Q(ts) + "VTS_01_0.IFO\" -sid 1");
 }
 
-TEST(AnalysisDialogs, FiltersMatchWithoutCase) {
-    EXPECT_EQ(DialogFilter("Video file|*.avi;*.mp4"), "Video file (*.[aA][vV][iI] *.[mM][pP]4)");
-    EXPECT_EQ(DialogFilter("Font file|*.ttf"), "Font file (*.[tT][tT][fF])");
+TEST_F(AnalysisWindows, DvdTitleUsesOnlyItsOwnFiles) {
+    ASSERT_TRUE(FileExists(ToolsDir() + "vstrip"));
+    const std::string dvd = home.path("dvd");
+    ASSERT_TRUE(MakeDvdFolder(dvd, media, {{"ac3", ""}}));
+    const std::string ts = dvd + "/VIDEO_TS/";
+    const auto whole = ReadWholeFile(ts + "VTS_01_1.VOB");
+    ASSERT_TRUE(whole.has_value());
+    const std::size_t half = whole->size() / 2048 / 2 * 2048;
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_1.VOB", whole->substr(0, half)));
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_2.VOB", whole->substr(half)));
+    // Another title with a gap in its parts and a description; the chosen
+    // title has none.
+    for (const char* name : {"VTS_02_0.IFO", "VTS_02_1.VOB", "VTS_02_3.VOB"})
+        ASSERT_TRUE(WriteWholeFile(ts + name, "other title"));
+    ASSERT_TRUE(WriteWholeFile(ts + "VTS_02_INFO.txt",
+                               "T\r\nx\r\nx\r\nx\r\nName: Other Film\r\nx\r\nFrames: 9000\r\n"));
+
+    form1->ChooseInputs({Q(ts + "VTS_01_1.VOB")});
+    EXPECT_TRUE(form1->modeDVD);
+    EXPECT_EQ(form1->fich_vob, Q(ts + "VTS_01"));
+    EXPECT_EQ(form1->nbVobs, 2);
+    EXPECT_TRUE(FileExists(ts + "VTS_02_3.VOB"));
+    EXPECT_FALSE(FileExists(ts + "VTS_02_2.VOB"));
+    EXPECT_EQ(form1->Vidsize, 3000); // the listing's duration, not 9000 frames
+    EXPECT_EQ(form1->Edit2->text(), Q(ts) + "VTS_01_1_" + form1->getShortDevice() + ".avi");
+}
+
+namespace {
+
+struct DialogSeen {
+    QString folder;
+    QString filter;
+    QStringList names; // what the dialog lists in its folder
+};
+
+// Opens a dialog through open(), looks at it once it has listed the files
+// expected, then chooses the file choose (or cancels when it is empty).
+DialogSeen LookAtDialog(const std::function<void()>& open, const QStringList& expected,
+                        const QString& choose = QString()) {
+    DialogSeen seen;
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [&, attempt] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(20, *attempt);
+            return;
+        }
+        seen.folder = dialog->directory().absolutePath();
+        seen.filter = dialog->selectedNameFilter();
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        auto listed = [&] {
+            const QModelIndex root =
+                model ? model->index(dialog->directory().absolutePath()) : QModelIndex();
+            QStringList names;
+            for (int i = 0; model && i < model->rowCount(root); ++i)
+                names << model->index(i, 0, root).data().toString();
+            return names;
+        };
+        auto waitFor = [&](const QStringList& wanted) {
+            QTest::qWaitFor(
+                [&] {
+                    const QStringList names = listed();
+                    return std::all_of(wanted.begin(), wanted.end(),
+                                       [&](const QString& n) { return names.contains(n); });
+                },
+                3000);
+            QTest::qWait(100);
+        };
+        waitFor(expected);
+        seen.names = listed();
+        seen.names.sort();
+        if (choose.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(QFileInfo(choose).absolutePath());
+        waitFor({QFileInfo(choose).fileName()});
+        // As a user types the name.
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            name->setText(QFileInfo(choose).fileName());
+        static_cast<QDialog*>(dialog)->accept();
+        if (dialog->isVisible()) // refused: never leave the test waiting
+            dialog->reject();
+    };
+    QTimer::singleShot(20, *attempt);
+    open();
+    return seen;
+}
+
+} // namespace
+
+// Every file dialog starts in the folder last used for its kind of file,
+// else the user's videos folder, else home, never in the workspace; its
+// filter shows *.avi and matches names without regard to case.
+TEST_F(AnalysisWindows, FileDialogsStartInTheUsersFoldersAndMatchWithoutCase) {
+    const QString films = Q(home.path("Films"));
+    QDir().mkpath(films);
+    ASSERT_TRUE(
+        WriteWholeFile(home.path(".config/user-dirs.dirs"), "XDG_VIDEOS_DIR=\"$HOME/Films\"\n"));
+    for (const char* name : {"CLIP.AVI", "b.avi", "notes.txt", "s.SRT", "T.MVR", "X.MVRX"})
+        ASSERT_TRUE(WriteWholeFile(S(films) + "/" + name, "x"));
+    QDir::setCurrent(Q(workspace));
+
+    struct Case {
+        const char* dialog;
+        std::function<void()> open;
+        const char* filter;
+        QStringList shown;
+    } cases[] = {
+        {"input",
+         [&] { form1->Button1Click(); },
+         "Video file (*.avi *.pva ",
+         {"CLIP.AVI", "b.avi"}},
+        {"subtitles", [&] { form1->dxButton21Click(); }, "Subtitle file (*.sub *.srt ", {"s.SRT"}},
+        {"open list", [&] { form1->dxButton7Click(); }, "Movarin file (*.mvr)", {"T.MVR"}},
+        {"save list", [&] { form1->dxButton10Click(); }, "Movarin file (*.mvr)", {"T.MVR"}},
+        {"load settings",
+         [&] { form1->dxButton19Click(); },
+         "Movarin settings (*.mvrx)",
+         {"X.MVRX"}},
+        {"save settings",
+         [&] { form1->dxButton20Click(); },
+         "Settings Movarin (*.mvrx)",
+         {"X.MVRX"}},
+    };
+    for (const Case& c : cases) {
+        const DialogSeen seen = LookAtDialog(c.open, c.shown);
+        EXPECT_EQ(seen.folder, films) << c.dialog;
+        EXPECT_TRUE(seen.filter.startsWith(c.filter)) << c.dialog << ": " << S(seen.filter);
+        EXPECT_EQ(seen.names, c.shown) << c.dialog;
+    }
+
+    // The folder of a chosen file is kept for that kind of file only.
+    const QString other = Q(home.path("other"));
+    QDir().mkpath(other);
+    ASSERT_TRUE(WriteWholeFile(home.path("other/list.mvr"), "/a,/b.avi,x\r\n"));
+    LookAtDialog([&] { form1->dxButton7Click(); }, {"list.mvr"}, other + "/list.mvr");
+    EXPECT_EQ(LookAtDialog([&] { form1->dxButton10Click(); }, {}).folder, other);
+    EXPECT_EQ(LookAtDialog([&] { form1->Button1Click(); }, {}).folder, films);
+
+    // A kept folder inside the workspace, or gone, is not used; without a
+    // videos folder the dialogs start at home.
+    Registry().setString(RegRoot::HKCU, kSettingsKey, "LastFolderList", workspace);
+    EXPECT_EQ(LookAtDialog([&] { form1->dxButton7Click(); }, {}).folder, films);
+    ASSERT_TRUE(QDir().rename(films, Q(home.path("Films.old"))));
+    Registry().setString(RegRoot::HKCU, kSettingsKey, "LastFolderList", S(other) + "/gone");
+    EXPECT_EQ(LookAtDialog([&] { form1->dxButton7Click(); }, {}).folder + "/", Q(home.root()));
 }

@@ -121,11 +121,10 @@ TEST(DvdTitle, DescriptionFile) {
     const QString dir = Q(home.root());
     Touch(dir + "VTS_01_1.VOB");
     Touch(dir + "VTS_02_1.VOB");
-    // Another title's description is used when the chosen title has none...
+    // Another title's description never stands in for the chosen title's.
     ASSERT_TRUE(WriteWholeFile(S(dir + "vts_02_INFO.txt"),
                                "a\r\nb\r\nc\r\nd\r\nName: ../My Film\r\nf\r\nFrames: 2500\r\n"));
-    EXPECT_EQ(TitleBase(dir + "VTS_01_1.VOB"), dir + "vts_02");
-    // ...but its own wins.
+    EXPECT_EQ(TitleBase(dir + "VTS_01_1.VOB"), dir + "VTS_01");
     ASSERT_TRUE(
         WriteWholeFile(S(dir + "VTS_01_INFO.TXT"), "1\n2\n3\n4\nName: Other\n6\nFrames: x\n"));
     EXPECT_EQ(TitleBase(dir + "VTS_01_1.VOB"), dir + "VTS_01");

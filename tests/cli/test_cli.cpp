@@ -149,6 +149,25 @@ TEST(Cli, ScriptIsTheJobScriptOfTheListsFirstRecord) {
     }
 }
 
+// A fresh profile: the font stored is the carried one, unpacked before the
+// look-up, whatever command comes first.
+TEST(Cli, FreshProfileStoresTheCarriedFont) {
+    for (const char* command : {"script", "run"}) {
+        TestHome home;
+        TaskSettings t;
+        t.input = home.path("gone.avi");
+        t.output = home.path("gone_PocketPC.avi");
+        ASSERT_TRUE(SaveTaskList(home.path("l.mvr"), {MakeTaskRecord(t)}, nullptr));
+        std::string out, err;
+        RunCli({command, "--device", "PDA", home.path("l.mvr")}, &out, &err);
+        Registry registry;
+        EXPECT_EQ(registry.getString(RegRoot::HKCU, kSettingsKey, "FontFile2").value_or(""),
+                  Workspace() + "Vera.ttf")
+            << command << "\n"
+            << err;
+    }
+}
+
 TEST(Cli, WorkspaceHeldByMovarinIsRefusedUntouched) {
     TestHome home;
     ClipSpec clip;

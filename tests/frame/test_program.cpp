@@ -2,6 +2,7 @@
 // close on SIGTERM, "-play".
 #include "app/frame/workspace.h"
 #include "common/fileio.h"
+#include "common/words.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -55,14 +56,22 @@ TEST(Program, SecondStartLeavesNoTrace) {
     const pid_t first = StartMovarin(home, workspace);
     ASSERT_GT(first, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string tree = TreeListing(home.root());
+    // The first instance's own output may still grow while it settles.
+    auto files = [&] {
+        std::string listing;
+        for (const std::string& line : SplitLines(TreeListing(home.root())))
+            if (!line.starts_with("movarin.err") && !line.starts_with("movarin.out"))
+                listing += line + "\n";
+        return listing;
+    };
+    const std::string tree = files();
     const std::string store = StoreListing(Registry::DefaultPath());
 
     std::string out, err;
     EXPECT_EQ(RunCapture(Program(), {home.path("videos/clip.avi")}, &out, &err), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
-    EXPECT_EQ(TreeListing(home.root()), tree);
+    EXPECT_EQ(files(), tree);
     EXPECT_EQ(StoreListing(Registry::DefaultPath()), store);
 
     ::kill(first, SIGTERM);

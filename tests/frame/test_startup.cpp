@@ -1,5 +1,6 @@
 // Start-up and shutdown of the main window, in this process: the language,
 // the command line, the first activation, the close handler.
+#include "app/devices/TForm11.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
@@ -9,12 +10,14 @@
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "tests/frame/frame_support.h"
+#include "tests/support/media.h"
 #include "tests/support/testenv.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -27,6 +30,14 @@ struct StartedHome {
     std::string workspace = PrivateTempDir();
     StartedHome() { PlaceMissingPicture(workspace, "PDA_gauche.bmp"); }
 };
+
+ClipSpec SmallClip() {
+    ClipSpec clip;
+    clip.width = 176;
+    clip.height = 144;
+    clip.seconds = 1;
+    return clip;
+}
 
 std::optional<std::string> Value(RegRoot root, const char* path, const char* name) {
     Registry registry;
@@ -163,11 +174,46 @@ TEST(Startup, LeftoverTaskListQuestion) {
     }
 }
 
+// After a killed run the question comes before the device prompt (which
+// stays on top and disables the main window), and closing it answers
+// nothing: the list stays and the question comes again at the next start.
+TEST(Startup, LeftoverQuestionComesFirstAndClosingKeepsTheList) {
+    StartedHome h;
+    const std::string taches = h.workspace + "movarinTaches.txt";
+    WriteWholeFile(taches, "/v/a.avi,/v/a_x.avi,1-2, 320x240, \r\n");
+    {
+        TForm1 form({});
+        TForm11 chooser;
+        form.show();
+        bool asked = false, chooserShown = true, answerable = false;
+        OnNextDialog([&](QWidget* modal) {
+            asked = true;
+            chooserShown = chooser.isVisible();
+            answerable = modal->isEnabled() && modal->isVisible();
+            modal->close(); // the title bar's close
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.isVisible(); }, 5000));
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(chooserShown);
+        EXPECT_TRUE(answerable);
+        EXPECT_EQ(form.Fois, 2);
+        EXPECT_TRUE(FileExists(taches));
+        EXPECT_EQ(form.ListBox1->count(), 0);
+        chooser.close();
+        form.setEnabled(true);
+    }
+    TForm1 again({});
+    AnswerNextDialog(QMessageBox::Yes);
+    again.FormActivate();
+    EXPECT_EQ(again.ListBox1->count(), 1);
+    EXPECT_EQ(again.ListBox4->count(), 1);
+}
+
 TEST(Startup, InputVideoArgumentProposesTheOutput) {
     StartedHome h;
     std::filesystem::create_directories(h.home.path("videos"));
     const std::string video = h.home.path("videos/clip.v1.avi");
-    WriteWholeFile(video, "x");
+    ASSERT_TRUE(MakeClip(video, SmallClip()));
     // The proposed output exists already in its "_Archos_" spelling.
     WriteWholeFile(h.home.path("videos/clip.v1_Archos_.AVI"), "x");
     TForm1 form({QString::fromStdString(video)});
@@ -297,6 +343,7 @@ TEST(Startup, BadArgumentsAreReported) {
     {
         // An analysis that never finishes: given up after 10 s, fields kept.
         StartedHome h;
+        ASSERT_TRUE(MakeClip(h.home.path("broken.avi"), SmallClip()));
         TForm1 form({QString::fromStdString(h.home.path("broken.avi"))});
         form.Edit1 = new QLineEdit(&form);
         form.Edit2 = new QLineEdit(&form);

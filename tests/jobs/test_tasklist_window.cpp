@@ -5,9 +5,12 @@
 #include "windowfixture.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -179,11 +182,58 @@ TEST(TaskListWindow, NotEnoughFreeSpaceAddsNothing) {
     EXPECT_TRUE(w.records().isEmpty());
 }
 
-TEST(TaskListWindow, RefreshSizesAndWidensTheVisibleList) {
+// Every record shows as a whole line of the visible list, which never
+// scrolls on its own (only the scroll box around it does), at every size of
+// the box and after every operation.
+TEST(TaskListWindow, EveryRecordShowsAsALine) {
     WindowFixture w;
-    const QString longPath = "/" + QString(200, 'x');
-    w.f1->RemplacerListeTaches({"/a,/a.avi,x", longPath + "," + longPath + ",x"});
-    EXPECT_EQ(w.f1->ListBox4->height(), 2 * std::max(13, w.f1->ListBox4->sizeHintForRow(0)));
-    w.f1->ListBox4MouseDown();
-    EXPECT_EQ(w.f1->ListBox4->width(), 6 * w.entries()[1].size());
+    w.f1->show();
+    const std::string longName = "/videos/" + std::string(150, 'x');
+    const QString list = QString::fromStdString(w.home.path("three.mvr"));
+    auto check = [&](const std::string& step, int lines) {
+        QApplication::processEvents();
+        QListWidget* l = w.f1->ListBox4;
+        ASSERT_EQ(w.records().size(), lines) << step;
+        ASSERT_EQ(l->count(), lines) << step;
+        EXPECT_TRUE(l->isVisible()) << step;
+        EXPECT_EQ(l->verticalScrollBar()->maximum(), 0) << step;
+        EXPECT_EQ(l->horizontalScrollBar()->maximum(), 0) << step;
+        for (int i = 0; i < l->count(); ++i) {
+            const QRect line = l->visualItemRect(l->item(i));
+            EXPECT_TRUE(l->viewport()->rect().contains(line)) << step << ", line " << i;
+            EXPECT_GE(line.height(), 13) << step;
+            EXPECT_GE(line.width(), l->fontMetrics().horizontalAdvance(l->item(i)->text()))
+                << step << ", line " << i;
+        }
+    };
+    for (const QSize box : {QSize(404, 310), QSize(404, 30), QSize(90, 310)}) {
+        const std::string size = std::to_string(box.width()) + "x" + std::to_string(box.height());
+        w.f1->Panel10->resize(box);
+        w.setInput("/in/a.avi", "/out/a_PC.avi");
+        w.f1->dxButton3Click();
+        w.setInput(longName + ".avi", longName + "_PC.avi");
+        w.f1->dxButton3Click();
+        w.setInput("/in/c.avi", "/out/c_PC.avi");
+        w.f1->dxButton3Click();
+        check(size + " add", 3);
+        ASSERT_TRUE(w.f1->EnregistrerListe(list) || FileExists(list.toStdString()));
+        w.f1->dxButton9Click();
+        check(size + " clear", 0);
+        ASSERT_TRUE(w.f1->OuvrirListe(list));
+        check(size + " open", 3);
+        w.f1->ListBox4->setCurrentRow(1);
+        w.f1->dxButton8Click();
+        check(size + " delete", 2);
+        w.f1->ListBox4MouseDown();
+        check(size + " press", 2);
+        ASSERT_TRUE(QFile::copy(list, QString::fromStdString(w.workspace + "movarinTaches.txt")));
+        {
+            ModalCloser closer; // reloads
+            EXPECT_TRUE(w.f1->ProposerReprise());
+        }
+        check(size + " reload", 3);
+        QFile::remove(QString::fromStdString(w.workspace + "movarinTaches.txt"));
+        QFile::remove(list);
+        w.f1->dxButton9Click();
+    }
 }

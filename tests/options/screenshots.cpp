@@ -8,8 +8,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
@@ -74,6 +78,36 @@ int main(int argc, char* argv[]) {
     form1.MAJDevice();
     form1.MAJBar();
     bool ok = Save(&form1, out, "main-tasklist.png");
+
+    // The task list with three entries after Open, after Delete (of four)
+    // and after a reload at start-up.
+    QStringList records;
+    for (const char* name : {"first clip", "second", "third one with a long name", "fourth"})
+        records << QString("/home/user/Videos/%1.avi,/home/user/Videos/%1_PocketPC.avi,"
+                           "12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
+                           "0;0;0;0;0;0;0;0;0;0;0;0;0;25.000")
+                       .arg(name);
+    const QString list = QString::fromStdString(home.path("three.mvr"));
+    QFile file(list);
+    if (file.open(QIODevice::WriteOnly))
+        file.write((records.mid(0, 3).join("\r\n") + "\r\n").toUtf8());
+    file.close();
+    form1.OuvrirListe(list);
+    ok = Save(&form1, out, "tasklist-open.png") && ok;
+    form1.RemplacerListeTaches(records);
+    form1.ListBox4->setCurrentRow(2);
+    form1.dxButton8Click();
+    ok = Save(&form1, out, "tasklist-delete.png") && ok;
+    form1.dxButton9Click();
+    QFile::copy(list, form1.TempRep + "movarinTaches.txt");
+    QTimer::singleShot(200, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    form1.ProposerReprise();
+    ok = Save(&form1, out, "tasklist-reload.png") && ok;
+    form1.dxButton9Click();
+    QFile::remove(form1.TempRep + "movarinTaches.txt");
 
     // Fold the task list away as the button does, one timer step at a time.
     form1.dxButton14Click();

@@ -23,9 +23,10 @@ TEST(Screenshots, MainWindowAndChooserUnderXvfb) {
     TestHome home;
     const std::string out = home.path("shots");
     std::string stdoutText, stderrText;
-    const int status = RunCapture("/usr/bin/xvfb-run",
-                                  {"-a", "-s", "-screen 0 1280x1024x24", SCREENSHOTS_PROGRAM, out, PICTURES_DIR},
-                                  &stdoutText, &stderrText);
+    const int status =
+        RunCapture("/usr/bin/xvfb-run",
+                   {"-a", "-s", "-screen 0 1280x1024x24", SCREENSHOTS_PROGRAM, out, PICTURES_DIR},
+                   &stdoutText, &stderrText);
     ASSERT_EQ(status, 0) << stderrText;
     struct Shot {
         const char* name;
@@ -33,7 +34,9 @@ TEST(Screenshots, MainWindowAndChooserUnderXvfb) {
     } shots[] = {{"main-tasklist.png", 816, 560},    {"main-archos.png", 816, 560},
                  {"main-audio-panel.png", 816, 560}, {"main-pda.png", 816, 560},
                  {"main-av500.png", 816, 560},       {"main-h340.png", 816, 560},
-                 {"chooser.png", 673, 168},          {"chooser-archos.png", 440, 306}};
+                 {"tasklist-open.png", 816, 560},    {"tasklist-delete.png", 816, 560},
+                 {"tasklist-reload.png", 816, 560},  {"chooser.png", 673, 168},
+                 {"chooser-archos.png", 440, 306}};
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);
         QImage image(QString::fromStdString(out + "/" + s.name));
