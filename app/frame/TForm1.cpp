@@ -53,6 +53,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     connectOptions();
     connectJobs();
     connectAnalysis();
+    connectPlayer();
     FormCreate();
 }
 
@@ -271,6 +272,7 @@ void TForm1::FormClose() {
     try {
         setWindowTitle("Fermer");
         if (!play) {
+            ArreterApercu();
             // Settings are saved only once they were restored: a close before
             // that would overwrite them with the defaults.
             if (Fois == 2 && !(Form6() && Form6()->Uninstall == "Oui"))

@@ -124,22 +124,13 @@ bool TForm1::AjouterTaches() {
         ChangerListBox4();
         return false;
     }
-    // Records and job scripts are lines: a name holding a line break could
-    // not reach the engine whole.
     QStringList names = {Edit1->text(), Edit2->text(), fich_vob};
     for (int i = 0; ListBox5 && i < ListBox5->count(); ++i)
         names << ListBox5->item(i)->text();
     for (int i = 0; ListBox6 && i < ListBox6->count(); ++i)
         names << ListBox6->item(i)->text();
-    for (const QString& name : names) {
-        if (name.contains('\n') || name.contains('\r')) {
-            Message(this, LangText("Lang_LineBreakInName",
-                                   "A file name holds a line break, which Movarin cannot pass "
-                                   "to the encoder. Please rename the file:") +
-                              "\n" + QString(name).replace('\n', ' ').replace('\r', ' '));
-            return false;
-        }
-    }
+    if (!NomsTransmissibles(names))
+        return false;
     int width = VidL.toInt(), height = VidH.toInt();
     AlignToDevice(*this, width, height);
     VidL = QString::number(width);
@@ -163,18 +154,7 @@ bool TForm1::AjouterTaches() {
     if (sub.isEmpty())
         sub = " ";
 
-    AnalysedInput in;
-    in.vidsize = Vidsize;
-    in.fourCC = FourCC;
-    in.framerate = Framerate;
-    in.audioId = nb_audio;
-    in.vidL = width;
-    in.vidH = height;
-    in.scaledL = Crop1;
-    in.scaledH = Crop2;
-    in.cutStart = Coup1;
-    in.cutLength = Coup2;
-    in.subOptions = sub;
+    const AnalysedInput in = EntreeCourante();
     TaskSettings t = TaskFromOptions(OptionsShown(), *this, in);
 
     if (modeDVD) {
@@ -213,6 +193,37 @@ bool TForm1::AjouterTaches() {
         Label8->clear();
     ChangerListBox4();
     return true;
+}
+
+bool TForm1::NomsTransmissibles(const QStringList& names) {
+    // Records and job scripts are lines: a name holding a line break could
+    // not reach the engine whole.
+    for (const QString& name : names) {
+        if (name.contains('\n') || name.contains('\r')) {
+            Message(this, LangText("Lang_LineBreakInName",
+                                   "A file name holds a line break, which Movarin cannot pass "
+                                   "to the encoder. Please rename the file:") +
+                              "\n" + QString(name).replace('\n', ' ').replace('\r', ' '));
+            return false;
+        }
+    }
+    return true;
+}
+
+AnalysedInput TForm1::EntreeCourante() const {
+    AnalysedInput in;
+    in.vidsize = Vidsize;
+    in.fourCC = FourCC;
+    in.framerate = Framerate;
+    in.audioId = nb_audio;
+    in.vidL = VidL.toInt();
+    in.vidH = VidH.toInt();
+    in.scaledL = Crop1;
+    in.scaledH = Crop2;
+    in.cutStart = Coup1;
+    in.cutLength = Coup2;
+    in.subOptions = sub;
+    return in;
 }
 
 void TForm1::dxButton3Click() {
