@@ -326,11 +326,11 @@ public:
     // ===== player (app/player) =====
     QListWidget* ListBox7 = nullptr; // the pending tasks kept aside while a preview runs
     void connectPlayer();
-    void dxButton6Click();  // resize
-    void dxButton11Click(); // cut
-    void dxButton16Click(); // preview
-    void dxButton13Click(); // play an encoded file
-    void dxButton12Click(); // resynchronise
+    void dxButton6Click();           // resize
+    void dxButton11Click();          // cut
+    void dxButton16Click();          // preview
+    void dxButton13Click();          // play an encoded file
+    void dxButton12Click();          // resynchronise
     void OuvrirLecteur(bool resize); // the player window in resize or cut mode
     // Plays an encoded file in the player's own window.
     void JouerFichier(const QString& file);

@@ -40,10 +40,9 @@ QString EncodedFileDialog(QWidget* parent) {
     const QStringList parts = filter.split('|');
     if (parts.size() >= 2)
         filter = parts[0] + " (" + QString(parts[1]).replace(';', ' ') + ")";
-    QFileDialog dialog(parent,
-                       LangSetting("Form1", "OpenDialog3", LangProperty::Title,
-                                   "Select an encoded file"),
-                       QString(), filter);
+    QFileDialog dialog(
+        parent, LangSetting("Form1", "OpenDialog3", LangProperty::Title, "Select an encoded file"),
+        QString(), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -57,8 +56,10 @@ void TForm1::connectPlayer() {
     if (!ListBox7)
         ListBox7 = new QListWidget(this), ListBox7->hide();
     const std::pair<QPushButton*, void (TForm1::*)()> buttons[] = {
-        {dxButton6, &TForm1::dxButton6Click},   {dxButton11, &TForm1::dxButton11Click},
-        {dxButton16, &TForm1::dxButton16Click}, {dxButton13, &TForm1::dxButton13Click},
+        {dxButton6, &TForm1::dxButton6Click},
+        {dxButton11, &TForm1::dxButton11Click},
+        {dxButton16, &TForm1::dxButton16Click},
+        {dxButton13, &TForm1::dxButton13Click},
         {dxButton12, &TForm1::dxButton12Click}};
     for (const auto& [button, handler] : buttons)
         if (button)
@@ -83,8 +84,8 @@ void TForm1::OuvrirLecteur(bool resize) {
         return;
 
     const SliderMaxima max =
-        SliderMaximaFor(VidInfo.dsMediaVideoWidth.toInt(), VidInfo.dsMediaVideoHeight.toInt(),
-                        LMax, HMax, resize ? 160 : 60);
+        SliderMaximaFor(VidInfo.dsMediaVideoWidth.toInt(), VidInfo.dsMediaVideoHeight.toInt(), LMax,
+                        HMax, resize ? 160 : 60);
     f12->dxCheckbox1->setChecked(false);
     {
         const QSignalBlocker b1(f12->TrackBar1), b2(f12->TrackBar2);
@@ -154,8 +155,8 @@ void TForm1::dxButton16Click() {
         sub = " ";
     in.subOptions = sub;
 
-    const TaskSettings t = PreviewTask(OptionsShown(), *this, in, modeDVD,
-                                       RandomPreviewStart(VidsizeDVD, modeDVD));
+    const TaskSettings t =
+        PreviewTask(OptionsShown(), *this, in, modeDVD, RandomPreviewStart(VidsizeDVD, modeDVD));
     ListBox1->addItem(Q(MakeTaskRecord(t)));
     modeDVD = false;
     if (f2)

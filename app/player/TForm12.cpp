@@ -261,9 +261,8 @@ void TForm12::SetupForm12(bool resize) {
     }
 
     for (QWidget* w : std::initializer_list<QWidget*>{futureImage2, futureImage3, futureImage4,
-                                                      futureImage5, dxButton1, TrackBar1,
-                                                      TrackBar2, Label1, Label2, Panel3,
-                                                      dxCheckbox1})
+                                                      futureImage5, dxButton1, TrackBar1, TrackBar2,
+                                                      Label1, Label2, Panel3, dxCheckbox1})
         w->setVisible(resize);
     dxButton2->setVisible(!resize);
     int bar = 559, bottom = 600, height = 685;
@@ -404,8 +403,7 @@ void TForm12::SetTimeShift(long long shift) {
 
 void TForm12::placeShade() {
     Panel3->setGeometry(Panel2->x() + Panel4->x() + Panel1->x(),
-                        Panel2->y() + Panel4->y() + Panel1->y(), Panel1->width(),
-                        Panel1->height());
+                        Panel2->y() + Panel4->y() + Panel1->y(), Panel1->width(), Panel1->height());
     Image11->move(Image1->x() - Panel3->x(), Image1->y() - Panel3->y());
 }
 

@@ -19,18 +19,27 @@ QStringList AudioParams(const PlayerSettings& s) {
     if (s.noAudio)
         params << "-nosound";
     else
-        params << "-ao" << "dsound";
+        params << "-ao"
+               << "dsound";
     return params;
 }
 
 QStringList EngineArguments(const PlayerSettings& s, const QStringList& media) {
     QStringList args = {"-quiet", "-vo", "directx:noaccel", "-slave", "-identify"};
     args << "-wid" << QString::number(s.window);
-    args << "-colorkey" << "0x101010";
-    args << "-nokeepaspect" << "-framedrop" << "-osdlevel" << "0" << "-loop" << "0"
-         << "-autosync" << "100";
+    args << "-colorkey"
+         << "0x101010";
+    args << "-nokeepaspect"
+         << "-framedrop"
+         << "-osdlevel"
+         << "0"
+         << "-loop"
+         << "0"
+         << "-autosync"
+         << "100";
     args << AudioParams(s);
-    args << "-vo" << "directx:noaccel";
+    args << "-vo"
+         << "directx:noaccel";
     for (const QString& file : media)
         args << Q(PlayerMediaArgument(S(file)));
     return args;

@@ -14,8 +14,8 @@
 
 // What the engine needs from the main window at each start.
 struct PlayerSettings {
-    QString workspace;   // holds "mplayer"; trailing "/"
-    int volume = 0;      // 0..360, as the volume label shows it
+    QString workspace; // holds "mplayer"; trailing "/"
+    int volume = 0;    // 0..360, as the volume label shows it
     bool normalize = false;
     bool liveEffect = false;
     bool noAudio = false;
@@ -42,19 +42,19 @@ private:
 
 // The input being played, as the answers are read.
 struct PlayedInput {
-    QString path;          // the main window's input path
-    long long duration = 0; // whole seconds
+    QString path;             // the main window's input path
+    long long duration = 0;   // whole seconds
     long long timeShift = -1; // the first time answer; -1 until it came
 };
 
 // What one line of engine output does.
 struct LineEffect {
     enum Kind { Nothing, Percent, Time, Playing } kind = Nothing;
-    int percent = 0;            // Percent: the valid answer
-    bool showPosition = false;  // position and label change
+    int percent = 0;           // Percent: the valid answer
+    bool showPosition = false; // position and label change
     long long position = 0;
     QString label;
-    bool setTimeShift = false;  // Time: the first answer becomes the reference
+    bool setTimeShift = false; // Time: the first answer becomes the reference
     long long timeShift = 0;
 };
 LineEffect InterpretLine(const QString& line, const PlayedInput& input);

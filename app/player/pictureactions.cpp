@@ -22,8 +22,8 @@ int RandomPreviewStart(int duration, bool dvd) {
     return PreviewStart(duration, dvd, draw(generator));
 }
 
-TaskSettings PreviewTask(const OptionState& options, const DeviceState& device,
-                         AnalysedInput input, bool dvd, int start) {
+TaskSettings PreviewTask(const OptionState& options, const DeviceState& device, AnalysedInput input,
+                         bool dvd, int start) {
     input.vidsize = 1000 * 1000LL; // a size weight of 1000
     if (dvd)
         input.fourCC = "VOB";

@@ -23,8 +23,8 @@ int RandomPreviewStart(int duration, bool dvd);
 // The task of a preview sample: the input's task with the sample's cut, a
 // fixed size weight, and for a DVD title the first part read as a plain
 // file ("VOB").
-TaskSettings PreviewTask(const OptionState& options, const DeviceState& device,
-                         AnalysedInput input, bool dvd, int start);
+TaskSettings PreviewTask(const OptionState& options, const DeviceState& device, AnalysedInput input,
+                         bool dvd, int start);
 
 // A cut given as "START,LENGTH" in whole seconds (length at least 1).
 std::optional<std::pair<int, int>> ParseCut(const QString& text, QString* error);
