@@ -17,6 +17,7 @@
 #include "app/monitor/report.h"
 #include "app/options/optionrules.h"
 #include "app/options/optionstate.h"
+#include "app/player/pictureactions.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/processes.h"
@@ -53,19 +54,22 @@ const char* const kUsage =
     "       movarin-cli add --list LIST.mvr [options] [-o OUTPUT] INPUT...\n"
     "       movarin-cli script [options] [--preview] LIST.mvr\n"
     "       movarin-cli run [options] LIST.mvr\n"
-    "       movarin-cli encode [options] [-o OUTPUT] INPUT...\n"
+    "       movarin-cli encode [options] [--cut START,LENGTH] [-o OUTPUT] INPUT...\n"
+    "       movarin-cli preview [options] [--start SECONDS] [-o SAMPLE.avi] INPUT\n"
     "Options:\n"
     "  --settings FILE.mvrx   load a settings file as the load button does\n"
     "  --device NAME          a device of `movarin-cli devices`\n"
     "  --orientation Normal|Droite|Gauche\n"
     "  --screen 0|1|2         resolution choice\n"
+    "  --cut START,LENGTH     keep LENGTH seconds from START (add, encode)\n"
+    "  --start SECONDS        where the 10-second preview sample starts (else at random)\n"
     "  --help, --version\n"
     "Exit status: 0 every output written, 1 a task failed, 2 bad arguments or files,\n"
     "or the workspace is held by Movarin.\n";
 
 struct Arguments {
     QString command;
-    QString settings, device, orientation, screen, list, output;
+    QString settings, device, orientation, screen, list, output, cut, start;
     bool preview = false;
     QStringList files;
 };
@@ -96,12 +100,15 @@ bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
             return true;
         };
         if (arg == "--settings" || arg == "--device" || arg == "--orientation" ||
-            arg == "--screen" || arg == "--list" || arg == "-o") {
+            arg == "--screen" || arg == "--list" || arg == "-o" || arg == "--cut" ||
+            arg == "--start") {
             QString& into = arg == "--settings"      ? a.settings
                             : arg == "--device"      ? a.device
                             : arg == "--orientation" ? a.orientation
                             : arg == "--screen"      ? a.screen
                             : arg == "--list"        ? a.list
+                            : arg == "--cut"         ? a.cut
+                            : arg == "--start"       ? a.start
                                                      : a.output;
             if (!value(into))
                 return false;
@@ -233,6 +240,20 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
                    OptionState options, std::vector<std::string>& records, QString* audioTag,
                    QString* error) {
     DeviceState device = constDevice;
+    std::optional<std::pair<int, int>> cut;
+    if (!a.cut.isEmpty() && !(cut = ParseCut(a.cut, error)))
+        return false;
+    const bool preview = a.command == "preview";
+    if (preview && cut) {
+        *error = "a preview makes its own 10-second cut; --start says where it begins";
+        return false;
+    }
+    bool startGiven = false;
+    const int start = a.start.toInt(&startGiven);
+    if (!a.start.isEmpty() && (!startGiven || start < 0)) {
+        *error = "--start takes whole seconds: " + a.start;
+        return false;
+    }
     if (a.files.isEmpty()) {
         *error = "no input given";
         return false;
@@ -272,7 +293,16 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
         AnalysedInput in = InputFromProbe(probe.info, device);
         in.input = input;
         in.output = output;
-        records.push_back(MakeTaskRecord(TaskFromOptions(o, device, in)));
+        if (cut) {
+            in.cutStart = QString::number(cut->first);
+            in.cutLength = QString::number(cut->second);
+        }
+        const TaskSettings task =
+            preview ? PreviewTask(o, device, in, false,
+                                  startGiven ? start
+                                             : RandomPreviewStart(probe.info.dsMediaDuration, false))
+                    : TaskFromOptions(o, device, in);
+        records.push_back(MakeTaskRecord(task));
         *audioTag = probe.info.dsMediaAudioFormatTag;
     }
     return true;
@@ -286,7 +316,8 @@ void Pause(int ms) {
 // Returns the exit status; on interruption the unfinished records are left
 // in remaining.
 int RunRecords(std::vector<std::string> records, const QString& workspace,
-               const BuildSettings& settings, std::vector<std::string>* remaining) {
+               const BuildSettings& settings, std::vector<std::string>* remaining,
+               bool preview = false) {
     const std::string ws = S(workspace);
     std::string error;
     if (!ApplyWeights(records, &error))
@@ -313,7 +344,7 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
         SaveTaskList(ws + kPersistence, records, nullptr);
         const std::string script = ws + "temp.bat";
         DeleteFileIfExists(script);
-        const JobScript js = MakeJobScript(job, settings.device, false);
+        const JobScript js = MakeJobScript(job, settings.device, preview);
         if (!SaveToOEMFile(js.lines, script, &error))
             return Fail(Q(error));
         const std::time_t jobStart = std::time(nullptr);
@@ -586,6 +617,34 @@ int CmdEncode(const Arguments& a) {
     return status;
 }
 
+// The 10-second sample the preview button makes, without playing it.
+int CmdPreview(const Arguments& a) {
+    if (a.files.size() != 1)
+        return Fail("preview takes one input");
+    DeviceState device;
+    OptionState options;
+    QString error;
+    if (!ResolveOptions(a, device, options, &error))
+        return Fail(error);
+    const Arguments absolute = WithAbsolutePaths(a);
+    Workspace w;
+    if (!OpenWorkspace(w))
+        return kBadUsage;
+    std::vector<std::string> records;
+    QString tag;
+    if (!AnalyseInputs(absolute, w.folder, device, options, records, &tag, &error))
+        return Fail(error);
+    std::vector<std::string> remaining;
+    const int status =
+        RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, tag), &remaining, true);
+    if (status < 0) {
+        DeleteFileIfExists(S(w.folder) + kPersistence);
+        std::cerr << "movarin-cli: stopped\n";
+        return 130;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -626,5 +685,7 @@ int main(int argc, char* argv[]) {
         return CmdRun(a);
     if (a.command == "encode")
         return CmdEncode(a);
+    if (a.command == "preview")
+        return CmdPreview(a);
     return Fail("unknown command " + a.command + " (see --help)");
 }
