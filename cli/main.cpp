@@ -298,10 +298,11 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
             in.cutLength = QString::number(cut->second);
         }
         const TaskSettings task =
-            preview ? PreviewTask(o, device, in, false,
-                                  startGiven ? start
-                                             : RandomPreviewStart(probe.info.dsMediaDuration, false))
-                    : TaskFromOptions(o, device, in);
+            preview
+                ? PreviewTask(o, device, in, false,
+                              startGiven ? start
+                                         : RandomPreviewStart(probe.info.dsMediaDuration, false))
+                : TaskFromOptions(o, device, in);
         records.push_back(MakeTaskRecord(task));
         *audioTag = probe.info.dsMediaAudioFormatTag;
     }

@@ -12,6 +12,7 @@
 #include "app/monitor/TForm2.h"
 #include "app/monitor/TForm8.h"
 #include "app/player/TForm12.h"
+#include "app/player/pictureactions.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/desktop.h"
@@ -98,7 +99,7 @@ void TForm1::FormCreate() {
     if (premier == "-play") {
         SpawnOptions options;
         options.workingDirectory = S(TempRep);
-        RunAndWait(S(TempRep) + "mplayer", {S(Arguments.value(1))}, options);
+        RunAndWait(S(TempRep) + "mplayer", {PlayerMediaArgument(S(Arguments.value(1)))}, options);
         hide();
         close();
         return;

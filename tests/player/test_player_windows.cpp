@@ -243,10 +243,26 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
     ASSERT_TRUE(InstallTools(w.workspace));
     const std::string dir = w.home.root();
     std::filesystem::create_directories(dir + "VIDEO_TS");
-    ASSERT_EQ(RunCapture("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                    "testsrc=size=720x576:rate=25", "-f", "lavfi", "-i",
-                                    "sine=sample_rate=48000", "-t", "12", "-target", "pal-dvd",
-                                    "-b:v", "1000k", "-ac", "2", dir + "VIDEO_TS/VTS_01_1.VOB"}),
+    ASSERT_EQ(RunCapture("ffmpeg", {"-v",
+                                    "error",
+                                    "-y",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "testsrc=size=720x576:rate=25",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=sample_rate=48000",
+                                    "-t",
+                                    "12",
+                                    "-target",
+                                    "pal-dvd",
+                                    "-b:v",
+                                    "1000k",
+                                    "-ac",
+                                    "2",
+                                    dir + "VIDEO_TS/VTS_01_1.VOB"}),
               0);
     const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y",
                                  "/a/two.avi,/a/two_PC.avi,x,320x240,y"};
@@ -263,8 +279,8 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
     EXPECT_FALSE(w.f1->isEnabled());
     EXPECT_FALSE(w.f1->modeDVD);
     EXPECT_FALSE(w.f2->dxCheckbox3->isEnabled());
-    ASSERT_TRUE(WaitFor([&] { return w.f2->dxCheckbox3->isEnabled() && w.f1->isEnabled(); },
-                        120000))
+    ASSERT_TRUE(
+        WaitFor([&] { return w.f2->dxCheckbox3->isEnabled() && w.f1->isEnabled(); }, 120000))
         << "the preview did not end";
     EXPECT_EQ(w.records(), pending);
     EXPECT_TRUE(w.f1->modeDVD);
