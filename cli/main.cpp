@@ -596,31 +596,11 @@ int CmdRun(const Arguments& a) {
     return status;
 }
 
+// encode, and preview (the 10-second sample the Preview button makes,
+// without playing it; nothing is kept for resuming).
 int CmdEncode(const Arguments& a) {
-    DeviceState device;
-    OptionState options;
-    QString error;
-    if (!ResolveOptions(a, device, options, &error))
-        return Fail(error);
-    const Arguments absolute = WithAbsolutePaths(a);
-    Workspace w;
-    if (!OpenWorkspace(w))
-        return kBadUsage;
-    std::vector<std::string> records;
-    QString tag;
-    if (!AnalyseInputs(absolute, w.folder, device, options, records, &tag, &error))
-        return Fail(error);
-    std::vector<std::string> remaining;
-    const int status =
-        RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, tag), &remaining);
-    if (status < 0)
-        return Interrupted(remaining, w.folder + kPersistence);
-    return status;
-}
-
-// The 10-second sample the preview button makes, without playing it.
-int CmdPreview(const Arguments& a) {
-    if (a.files.size() != 1)
+    const bool preview = a.command == "preview";
+    if (preview && a.files.size() != 1)
         return Fail("preview takes one input");
     DeviceState device;
     OptionState options;
@@ -637,12 +617,12 @@ int CmdPreview(const Arguments& a) {
         return Fail(error);
     std::vector<std::string> remaining;
     const int status =
-        RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, tag), &remaining, true);
-    if (status < 0) {
+        RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, tag), &remaining, preview);
+    if (status < 0 && preview)
         DeleteFileIfExists(S(w.folder) + kPersistence);
-        std::cerr << "movarin-cli: stopped\n";
-        return 130;
-    }
+    if (status < 0)
+        return Interrupted(preview ? std::vector<std::string>{} : remaining,
+                           preview ? QString() : w.folder + kPersistence);
     return status;
 }
 
@@ -684,9 +664,7 @@ int main(int argc, char* argv[]) {
         return CmdScript(a);
     if (a.command == "run")
         return CmdRun(a);
-    if (a.command == "encode")
+    if (a.command == "encode" || a.command == "preview")
         return CmdEncode(a);
-    if (a.command == "preview")
-        return CmdPreview(a);
     return Fail("unknown command " + a.command + " (see --help)");
 }

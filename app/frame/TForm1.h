@@ -87,6 +87,8 @@ public:
     bool EnregistrerListe(const QString& file); // writes the list, asking before overwriting
     // Adds the current input as records; false when nothing was added.
     bool AjouterTaches();
+    // The output size aligned to the device's block, the scale size at least as large.
+    void AlignerSortie();
     // The analysed input as "Add" freezes it (sizes, cut, tracks).
     AnalysedInput EntreeCourante() const;
     // False, with a message, when a name holds a line break.

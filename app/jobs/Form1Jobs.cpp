@@ -131,12 +131,7 @@ bool TForm1::AjouterTaches() {
         names << ListBox6->item(i)->text();
     if (!NomsTransmissibles(names))
         return false;
-    int width = VidL.toInt(), height = VidH.toInt();
-    AlignToDevice(*this, width, height);
-    VidL = QString::number(width);
-    VidH = QString::number(height);
-    Crop1 = std::max(Crop1, width);
-    Crop2 = std::max(Crop2, height);
+    AlignerSortie();
     if (sPanel5 && sPanel5->height() < 200 && Timer2)
         Timer2->start(); // unfolds the task-list panel
 
@@ -208,6 +203,15 @@ bool TForm1::NomsTransmissibles(const QStringList& names) {
         }
     }
     return true;
+}
+
+void TForm1::AlignerSortie() {
+    int width = VidL.toInt(), height = VidH.toInt();
+    AlignToDevice(*this, width, height);
+    VidL = QString::number(width);
+    VidH = QString::number(height);
+    Crop1 = std::max(Crop1, width);
+    Crop2 = std::max(Crop2, height);
 }
 
 AnalysedInput TForm1::EntreeCourante() const {

@@ -133,13 +133,8 @@ void TForm1::dxButton16Click() {
     }
     if (!NomsTransmissibles({in.input, in.output}))
         return;
-    int width = VidL.toInt(), height = VidH.toInt();
-    AlignToDevice(*this, width, height);
-    VidL = QString::number(width);
-    VidH = QString::number(height);
-    Crop1 = std::max(Crop1, width);
-    Crop2 = std::max(Crop2, height);
-    in.vidL = width, in.vidH = height, in.scaledL = Crop1, in.scaledH = Crop2;
+    AlignerSortie();
+    in.vidL = VidL.toInt(), in.vidH = VidH.toInt(), in.scaledL = Crop1, in.scaledH = Crop2;
 
     // The pending tasks wait aside until the sample is made.
     ListBox7->clear();

@@ -1,6 +1,7 @@
 #include "picturegeometry.h"
 
 #include "app/frame/qtstrings.h"
+#include "app/player/playerscreens.h"
 #include "common/words.h"
 
 #include <algorithm>
@@ -8,37 +9,11 @@
 
 namespace {
 
-struct FixedScreen {
-    const char* picture;
-    QPoint image;
-    QRect screen;
-};
-
-// Every background drawn for a built-in device, where the window shows it
-// and where its screen lies.
-const FixedScreen kScreens[] = {
-    {"Fond_PC.jpg", {8, -24}, {94, 36, 512, 384}},
-    {"Fond_HomeCinema.jpg", {51, 1}, {89, 44, 512, 320}},
-    {"Fond_AV500.jpg", {0, 0}, {54, 106, 480, 272}},
-    {"Fond_AV700.jpg", {0, 24}, {117, 78, 480, 272}},
-    {"Fond_404.jpg", {132, 32}, {162, 65, 320, 240}},
-    {"Fond_504_604.jpg", {20, 16}, {66, 54, 480, 272}},
-    {"Fond_AV300.jpg", {99, 49}, {164, 102, 320, 240}},
-    {"Fond_AV400.jpg", {72, 48}, {139, 102, 320, 240}},
-    {"Fond_Gmini400.jpg", {56, 32}, {242, 108, 220, 176}},
-    {"Fond_PocketPC.jpg", {59, 65}, {186, 103, 320, 240}},
-    {"Fond_Smartphone.jpg", {59, 65}, {283, 113, 220, 176}},
-    {"Fond_iRiver.jpg", {48, 38}, {210, 111, 320, 240}},
-    {"Fond_Tungsten.jpg", {75, 49}, {204, 120, 320, 213}},
-    {"Fond_PDA_VGA.jpg", {59, 57}, {215, 108, 320, 240}},
-    {"EcranPDA.jpg", {96, 56}, {210, 111, 320, 240}},
-};
-
-const FixedScreen& ScreenOf(const QString& picture) {
-    for (const FixedScreen& s : kScreens)
+const PlayerScreen& ScreenOf(const QString& picture) {
+    for (const PlayerScreen& s : kPlayerScreens)
         if (picture == s.picture)
             return s;
-    return kScreens[std::size(kScreens) - 1];
+    return kPlayerScreens[std::size(kPlayerScreens) - 1]; // the generic screen
 }
 
 int Positive(int value) {
@@ -67,10 +42,10 @@ PlayerLayout LayoutForDevice(DeviceState device) {
         l.screen = QRect(210, 56 + 55 * n / 240, 320, n);
         l.stretchNum = n, l.stretchDen = 240;
     } else {
-        const FixedScreen& s = ScreenOf(PlayerBackground(device));
+        const PlayerScreen& s = ScreenOf(PlayerBackground(device));
         l.picture = s.picture;
-        l.image = s.image;
-        l.screen = s.screen;
+        l.image = {s.imageLeft, s.imageTop};
+        l.screen = QRect(s.left, s.top, s.width, s.height);
     }
     l.coeff1 = l.screen.width() * 10000 / l.lMax;
     l.coeff2 = l.screen.height() * 10000 / l.hMax;

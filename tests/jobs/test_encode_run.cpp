@@ -19,23 +19,6 @@
 
 namespace {
 
-// The carried tools, as start-up unpacks them into the workspace.
-bool InstallTools(const std::string& workspace) {
-    const std::pair<const char*, const char*> tools[] = {{"Stagor", "Stagor"},
-                                                         {"cat", "cat"},
-                                                         {"mencodersh", "mencodersh"},
-                                                         {"mplayenc", "mencoder"},
-                                                         {"mplayenc", "mplayer"}};
-    for (const auto& [from, to] : tools) {
-        const std::string source = ToolsDir() + from;
-        if (!FileExists(source))
-            return false;
-        std::filesystem::copy_file(source, workspace + to,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    return true;
-}
-
 std::vector<ProcessInfo> JobProcesses(const std::string& workspace) {
     std::vector<ProcessInfo> found;
     for (const ProcessInfo& p : ProcessSnapshot())

@@ -1,5 +1,6 @@
 #include "windowfixture.h"
 
+#include "common/fileio.h"
 #include "platform/registry.h"
 
 #include <QAbstractButton>
@@ -103,6 +104,23 @@ QStringList WindowFixture::entries() const {
     for (int i = 0; i < f1->ListBox4->count(); ++i)
         out << f1->ListBox4->item(i)->text();
     return out;
+}
+
+// The carried tools, as start-up unpacks them into the workspace.
+bool InstallTools(const std::string& workspace) {
+    const std::pair<const char*, const char*> tools[] = {{"Stagor", "Stagor"},
+                                                         {"cat", "cat"},
+                                                         {"mencodersh", "mencodersh"},
+                                                         {"mplayenc", "mencoder"},
+                                                         {"mplayenc", "mplayer"}};
+    for (const auto& [from, to] : tools) {
+        const std::string source = ToolsDir() + from;
+        if (!FileExists(source))
+            return false;
+        std::filesystem::copy_file(source, workspace + to,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    return true;
 }
 
 bool WaitFor(const std::function<bool()>& pred, int milliseconds) {

@@ -48,5 +48,9 @@ struct WindowFixture {
     QStringList entries() const;
 };
 
+// Copies the built console programs into the workspace under their carried
+// names; false when they are not built.
+bool InstallTools(const std::string& workspace);
+
 // Runs the event loop until pred is true or the time is up.
 bool WaitFor(const std::function<bool()>& pred, int milliseconds);

@@ -26,22 +26,6 @@
 
 namespace {
 
-bool InstallTools(const std::string& workspace) {
-    const std::pair<const char*, const char*> tools[] = {{"Stagor", "Stagor"},
-                                                         {"cat", "cat"},
-                                                         {"mencodersh", "mencodersh"},
-                                                         {"mplayenc", "mencoder"},
-                                                         {"mplayenc", "mplayer"}};
-    for (const auto& [from, to] : tools) {
-        const std::string source = ToolsDir() + from;
-        if (!FileExists(source))
-            return false;
-        std::filesystem::copy_file(source, workspace + to,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    return true;
-}
-
 std::vector<ProcessInfo> WorkspaceProcesses(const std::string& workspace) {
     std::vector<ProcessInfo> found;
     for (const ProcessInfo& p : ProcessSnapshot())
