@@ -1,6 +1,7 @@
 #include "windowfixture.h"
 
 #include "common/fileio.h"
+#include "platform/processes.h"
 #include "platform/registry.h"
 
 #include <QAbstractButton>
@@ -121,6 +122,14 @@ bool InstallTools(const std::string& workspace) {
                                    std::filesystem::copy_options::overwrite_existing);
     }
     return true;
+}
+
+std::vector<ProcessInfo> WorkspaceProcesses(const std::string& workspace) {
+    std::vector<ProcessInfo> found;
+    for (const ProcessInfo& p : ProcessSnapshot())
+        if (IsWorkspaceProcess(p, workspace))
+            found.push_back(p);
+    return found;
 }
 
 bool WaitFor(const std::function<bool()>& pred, int milliseconds) {

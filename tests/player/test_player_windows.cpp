@@ -26,14 +26,6 @@
 
 namespace {
 
-std::vector<ProcessInfo> WorkspaceProcesses(const std::string& workspace) {
-    std::vector<ProcessInfo> found;
-    for (const ProcessInfo& p : ProcessSnapshot())
-        if (IsWorkspaceProcess(p, workspace))
-            found.push_back(p);
-    return found;
-}
-
 // The start of each stream of an AVI file in seconds, from its stream
 // headers ("vids", "auds"): the delay a player applies.
 std::map<std::string, double> StreamStarts(const std::string& file) {
@@ -226,38 +218,17 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
     WindowFixture w;
     ASSERT_TRUE(InstallTools(w.workspace));
     const std::string dir = w.home.root();
-    std::filesystem::create_directories(dir + "VIDEO_TS");
-    ASSERT_EQ(RunCapture("ffmpeg", {"-v",
-                                    "error",
-                                    "-y",
-                                    "-f",
-                                    "lavfi",
-                                    "-i",
-                                    "testsrc=size=720x576:rate=25",
-                                    "-f",
-                                    "lavfi",
-                                    "-i",
-                                    "sine=sample_rate=48000",
-                                    "-t",
-                                    "12",
-                                    "-target",
-                                    "pal-dvd",
-                                    "-b:v",
-                                    "1000k",
-                                    "-ac",
-                                    "2",
-                                    dir + "VIDEO_TS/VTS_01_1.VOB"}),
-              0);
+    ASSERT_TRUE(MakeDvdFolder(dir + "dvd", dir, {{"ac3", "en"}}));
     const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y",
                                  "/a/two.avi,/a/two_PC.avi,x,320x240,y"};
     for (const QString& r : pending)
         w.f1->ListBox1->addItem(r);
     w.f1->modeDVD = true;
-    w.f1->fich_vob = QString::fromStdString(dir + "VIDEO_TS/VTS_01");
+    w.f1->fich_vob = QString::fromStdString(dir + "dvd/VIDEO_TS/VTS_01");
     w.f1->nbVobs = 1;
-    w.f1->VidsizeDVD = 12;
+    w.f1->VidsizeDVD = 3;
     w.f1->FourCC = "VOB";
-    w.setInput(dir + "VIDEO_TS/VTS_01_1.VOB", dir + "VTS_01_PC.avi");
+    w.setInput(dir + "dvd/VIDEO_TS/VTS_01_1.VOB", dir + "VTS_01_PC.avi");
 
     w.f1->dxButton16Click();
     EXPECT_FALSE(w.f1->isEnabled());
@@ -270,11 +241,11 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
     EXPECT_TRUE(w.f1->modeDVD);
     EXPECT_TRUE(w.f2->Label2->isEnabled());
     EXPECT_FALSE(w.f8->isVisible());
-    // A sample of at most 10 s from between seconds 1 and 6 of the title.
+    // The rest of the 3 s title from second 0 or 1.
     const MediaFacts m = ProbeMedia(dir + "VTS_01_PC.avi");
     EXPECT_TRUE(m.decodes);
-    EXPECT_GT(m.videoSeconds, 5.7);
-    EXPECT_LT(m.videoSeconds, 10.3);
+    EXPECT_GT(m.videoSeconds, 1.7);
+    EXPECT_LT(m.videoSeconds, 3.3);
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
     // The sample was handed to the player; it may not get far without a display.
     KillProcess("mplayer", w.workspace);
