@@ -35,7 +35,9 @@ bool PreviewRunning() {
     return f2 && f2->dxCheckbox3 && !f2->dxCheckbox3->isEnabled();
 }
 
-QString EncodedFileDialog(QWidget* parent) {
+// Encoded files are looked for where the outputs go, else in the home
+// folder (never in the workspace, the current folder).
+QString EncodedFileDialog(QWidget* parent, const QString& output) {
     QString filter = LangSetting("Form1", "OpenDialog3", LangProperty::Filter, "AVI file|*.avi");
     const QStringList parts = filter.split('|');
     if (parts.size() >= 2)
@@ -43,6 +45,8 @@ QString EncodedFileDialog(QWidget* parent) {
     QFileDialog dialog(
         parent, LangSetting("Form1", "OpenDialog3", LangProperty::Title, "Select an encoded file"),
         QString(), filter);
+    const QString folder = Q(ReductionChemin(S(output)));
+    dialog.setDirectory(!output.isEmpty() && QDir(folder).exists() ? folder : QDir::homePath());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -184,7 +188,7 @@ void TForm1::RestaurerTachesApercu() {
 }
 
 void TForm1::dxButton13Click() {
-    const QString file = EncodedFileDialog(this);
+    const QString file = EncodedFileDialog(this, Edit2 ? Edit2->text() : QString());
     if (!file.isEmpty())
         JouerFichier(file);
 }
@@ -195,7 +199,7 @@ void TForm1::JouerFichier(const QString& file) {
 }
 
 void TForm1::dxButton12Click() {
-    const QString file = EncodedFileDialog(this);
+    const QString file = EncodedFileDialog(this, Edit2 ? Edit2->text() : QString());
     if (!file.isEmpty())
         Resynchroniser(file);
 }
