@@ -161,6 +161,11 @@ void TForm1::dxButton16Click() {
     if (f2)
         f2->dxCheckbox3->setEnabled(false);
     dxButton4Click();
+    // A launched sample leaves the list. One that could not be launched
+    // (the reason was shown) ends the preview at once, which gives back the
+    // pending tasks, the DVD flag and the main window.
+    if (ListBox1->count() > 0 && f2)
+        f2->close();
 }
 
 void TForm1::ArreterApercu() {
