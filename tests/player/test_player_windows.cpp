@@ -20,9 +20,11 @@
 #include <QSlider>
 #include <QThread>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -274,4 +276,22 @@ TEST(PlayerWindow, EndingMovarinDuringAPreviewLeavesNoEngine) {
     for (const ProcessInfo& p : WorkspaceProcesses(w.workspace))
         ADD_FAILURE() << "still running: " << p.name << " (" << p.pid << ")";
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
+}
+
+TEST(PlayerWindow, EndingMovarinWhileThePlayerPlaysLeavesNoEngine) {
+    PlayerFixture w;
+    // A stand-in engine that plays until it is killed, "quit" or not.
+    WriteWholeFile(w.workspace + "mplayer", "#!/bin/sh\nprintf 'Starting playback...\\n'\n"
+                                            "while read -r line; do :; done\n");
+    ::chmod((w.workspace + "mplayer").c_str(), 0755);
+    w.f1->Edit1->setText(QString::fromStdString(w.home.path("clip.avi")));
+    w.f1->dxButton6Click();
+    ASSERT_TRUE(w.f12->core->Running());
+    const pid_t engine = static_cast<pid_t>(w.f12->core->ProcessId());
+    WaitFor([] { return false; }, 300);
+    ASSERT_EQ(::kill(engine, 0), 0);
+}, 300) || ::kill(engine, 0) == 0);
+w.f1->close();
+EXPECT_TRUE(WaitFor([&] { return ::kill(engine, 0) != 0; }, 3000));
+EXPECT_TRUE(WorkspaceProcesses(w.workspace).empty());
 }
