@@ -290,8 +290,7 @@ TEST(PlayerWindow, EndingMovarinWhileThePlayerPlaysLeavesNoEngine) {
     const pid_t engine = static_cast<pid_t>(w.f12->core->ProcessId());
     WaitFor([] { return false; }, 300);
     ASSERT_EQ(::kill(engine, 0), 0);
-}, 300) || ::kill(engine, 0) == 0);
-w.f1->close();
-EXPECT_TRUE(WaitFor([&] { return ::kill(engine, 0) != 0; }, 3000));
-EXPECT_TRUE(WorkspaceProcesses(w.workspace).empty());
+    w.f1->close();
+    EXPECT_TRUE(WaitFor([&] { return ::kill(engine, 0) != 0; }, 3000));
+    EXPECT_TRUE(WorkspaceProcesses(w.workspace).empty());
 }
