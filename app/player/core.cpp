@@ -156,6 +156,8 @@ void Core::Start() {
     });
     QProcess* started = process_;
     started->start(Settings.workspace + "mplayer", EngineArguments(Settings, MediaURL));
+    // Commands may follow at once: they need the running process.
+    started->waitForStarted(5000);
     // A start that failed at once has already been handled as an end.
     if (process_ == started)
         view_->SetupStart();

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QThread>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -293,4 +295,50 @@ TEST(PlayerWindow, EndingMovarinWhileThePlayerPlaysLeavesNoEngine) {
     w.f1->close();
     EXPECT_TRUE(WaitFor([&] { return ::kill(engine, 0) != 0; }, 3000));
     EXPECT_TRUE(WorkspaceProcesses(w.workspace).empty());
+}
+
+TEST(PlayerWindow, SeekBarAndButtonsSendTheirCommands) {
+    PlayerFixture w;
+    // A stand-in engine that keeps every command it is sent.
+    WriteWholeFile(w.workspace + "mplayer", "#!/bin/sh\nprintf 'Starting playback...\\n'\n"
+                                            "while read -r line; do\n"
+                                            "  printf '%s\\n' \"$line\" >> commands.txt\n"
+                                            "  [ \"$line\" = quit ] && exit 0\n"
+                                            "done\n");
+    ::chmod((w.workspace + "mplayer").c_str(), 0755);
+    w.f1->Edit1->setText(QString::fromStdString(w.home.path("clip.avi")));
+    w.f1->dxButton11Click();
+    TForm12* f = w.f12.get();
+    ASSERT_TRUE(f->core->Running());
+    ASSERT_TRUE(f->SeekBarSlider->isVisibleTo(f));
+    EXPECT_EQ(f->trackWidth(), 445);
+
+    auto mouse = [](QWidget* target, QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        const QPointF local(x, 5);
+        QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    // A click in the middle of the track: the thumb's middle goes there.
+    mouse(f->SeekBarFrame, QEvent::MouseButtonPress, 1 + 222, Qt::LeftButton);
+    // The thumb dragged 100 pixels right from the left end.
+    mouse(f->SeekBarSlider, QEvent::MouseButtonPress, 6, Qt::LeftButton);
+    mouse(f->SeekBarSlider, QEvent::MouseMove, 106, Qt::LeftButton);
+    EXPECT_EQ(f->SeekBarSlider->x(), 1 + 100);
+    mouse(f->SeekBarSlider, QEvent::MouseButtonRelease, 106, Qt::NoButton);
+    f->futureImage12Click();
+    f->futureImage1Click();
+    f->futureImage7Click();
+    EXPECT_TRUE(f->futureImage8->isVisibleTo(f));
+    f->futureImage6Click();
+    f->close();
+    EXPECT_TRUE(WaitFor([&] { return !f->core->Running(); }, 3000));
+
+    std::vector<std::string> sent;
+    std::istringstream lines(ReadWholeFile(w.workspace + "commands.txt").value_or(""));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("get_", 0) != 0)
+            sent.push_back(line);
+    EXPECT_EQ(sent, (std::vector<std::string>{"seek 50 1", "seek 23 1", "seek 8", "seek -8",
+                                              "pause", "frame_step", "quit"}));
 }
