@@ -230,7 +230,9 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
     w.f1->modeDVD = true;
     w.f1->fich_vob = QString::fromStdString(dir + "dvd/VIDEO_TS/VTS_01");
     w.f1->nbVobs = 1;
-    w.f1->VidsizeDVD = 3;
+    // A duration of 1 s starts the sample at 0: the engine cannot seek
+    // inside a title this short (the start rule has its own table).
+    w.f1->VidsizeDVD = 1;
     w.f1->FourCC = "VOB";
     w.setInput(dir + "dvd/VIDEO_TS/VTS_01_1.VOB", dir + "VTS_01_PC.avi");
 
@@ -245,11 +247,11 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
     EXPECT_TRUE(w.f1->modeDVD);
     EXPECT_TRUE(w.f2->Label2->isEnabled());
     EXPECT_FALSE(w.f8->isVisible());
-    // The rest of the 3 s title from second 0 or 1.
+    // The whole 3 s title: the sample's 10 s are more than it has.
     const MediaFacts m = ProbeMedia(dir + "VTS_01_PC.avi");
     EXPECT_TRUE(m.decodes);
-    EXPECT_GT(m.videoSeconds, 1.7);
-    EXPECT_LT(m.videoSeconds, 3.3);
+    EXPECT_NEAR(m.videoSeconds, 3.0, 0.35);
+    EXPECT_NEAR(m.audioSeconds, 3.0, 0.35);
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
     // The sample was handed to the player; it may not get far without a display.
     KillProcess("mplayer", w.workspace);
