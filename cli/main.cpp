@@ -19,6 +19,7 @@
 #include "app/monitor/report.h"
 #include "app/options/optionrules.h"
 #include "app/options/optionstate.h"
+#include "app/player/pictureactions.h"
 #include "cli/shellcmd.h"
 #include "common/fileio.h"
 #include "common/words.h"
@@ -59,7 +60,8 @@ const char* const kUsage =
     "       movarin-cli add --list LIST.mvr [options] [-o OUTPUT] INPUT...\n"
     "       movarin-cli script [options] [--preview] LIST.mvr\n"
     "       movarin-cli run [options] LIST.mvr\n"
-    "       movarin-cli encode [options] [-o OUTPUT] INPUT...\n"
+    "       movarin-cli encode [options] [--cut START,LENGTH] [-o OUTPUT] INPUT...\n"
+    "       movarin-cli preview [options] [--start SECONDS] [-o SAMPLE.avi] INPUT\n"
     "       movarin-cli desktop install|shortcut|uninstall\n"
     "       movarin-cli lang-check [FILE.ini...]\n"
     "Options:\n"
@@ -68,13 +70,15 @@ const char* const kUsage =
     "  --template FILE.mvrt   apply a device template file\n"
     "  --orientation Normal|Droite|Gauche\n"
     "  --screen 0|1|2         resolution choice\n"
+    "  --cut START,LENGTH     keep LENGTH seconds from START (add, encode)\n"
+    "  --start SECONDS        where the 10-second preview sample starts (else at random)\n"
     "  --help, --version\n"
     "Exit status: 0 every output written, 1 a task failed, 2 bad arguments or files,\n"
     "or the workspace is held by Movarin. check: 0 no row marked No, 1 otherwise.\n";
 
 struct Arguments {
     QString command;
-    QString settings, device, templateFile, orientation, screen, list, output;
+    QString settings, device, templateFile, orientation, screen, list, output, cut, start;
     bool preview = false;
     QStringList files;
 };
@@ -105,13 +109,16 @@ bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
             return true;
         };
         if (arg == "--settings" || arg == "--device" || arg == "--template" ||
-            arg == "--orientation" || arg == "--screen" || arg == "--list" || arg == "-o") {
+            arg == "--orientation" || arg == "--screen" || arg == "--list" || arg == "-o" ||
+            arg == "--cut" || arg == "--start") {
             QString& into = arg == "--settings"      ? a.settings
                             : arg == "--device"      ? a.device
                             : arg == "--template"    ? a.templateFile
                             : arg == "--orientation" ? a.orientation
                             : arg == "--screen"      ? a.screen
                             : arg == "--list"        ? a.list
+                            : arg == "--cut"         ? a.cut
+                            : arg == "--start"       ? a.start
                                                      : a.output;
             if (!value(into))
                 return false;
@@ -303,6 +310,20 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
                    OptionState options, std::vector<std::string>& records, QString* audioTag,
                    QString* error) {
     DeviceState device = constDevice;
+    std::optional<std::pair<int, int>> cut;
+    if (!a.cut.isEmpty() && !(cut = ParseCut(a.cut, error)))
+        return false;
+    const bool preview = a.command == "preview";
+    if (preview && cut) {
+        *error = "a preview makes its own 10-second cut; --start says where it begins";
+        return false;
+    }
+    bool startGiven = false;
+    const int start = a.start.toInt(&startGiven);
+    if (!a.start.isEmpty() && (!startGiven || start < 0)) {
+        *error = "--start takes whole seconds: " + a.start;
+        return false;
+    }
     if (a.files.isEmpty()) {
         *error = "no input given";
         return false;
@@ -342,7 +363,17 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
         AnalysedInput in = InputFromProbe(probe.info, device);
         in.input = input;
         in.output = output;
-        records.push_back(MakeTaskRecord(TaskFromOptions(o, device, in)));
+        if (cut) {
+            in.cutStart = QString::number(cut->first);
+            in.cutLength = QString::number(cut->second);
+        }
+        const TaskSettings task =
+            preview
+                ? PreviewTask(o, device, in, false,
+                              startGiven ? start
+                                         : RandomPreviewStart(probe.info.dsMediaDuration, false))
+                : TaskFromOptions(o, device, in);
+        records.push_back(MakeTaskRecord(task));
         *audioTag = probe.info.dsMediaAudioFormatTag;
     }
     return true;
@@ -356,7 +387,8 @@ void Pause(int ms) {
 // Returns the exit status; on interruption the unfinished records are left
 // in remaining.
 int RunRecords(std::vector<std::string> records, const QString& workspace,
-               const BuildSettings& settings, std::vector<std::string>* remaining) {
+               const BuildSettings& settings, std::vector<std::string>* remaining,
+               bool preview = false) {
     const std::string ws = S(workspace);
     std::string error;
     if (!ApplyWeights(records, &error))
@@ -383,7 +415,7 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
         SaveTaskList(ws + kPersistence, records, nullptr);
         const std::string script = ws + "temp.bat";
         DeleteFileIfExists(script);
-        const JobScript js = MakeJobScript(job, settings.device, false);
+        const JobScript js = MakeJobScript(job, settings.device, preview);
         if (!SaveToOEMFile(js.lines, script, &error))
             return Fail(Q(error));
         const std::time_t jobStart = std::time(nullptr);
@@ -697,7 +729,12 @@ int CmdRun(const Arguments& a) {
     return status;
 }
 
+// encode, and preview (the 10-second sample the Preview button makes,
+// without playing it; nothing is kept for resuming).
 int CmdEncode(const Arguments& a) {
+    const bool preview = a.command == "preview";
+    if (preview && a.files.size() != 1)
+        return Fail("preview takes one input");
     DeviceState device;
     OptionState options;
     QString error;
@@ -713,9 +750,12 @@ int CmdEncode(const Arguments& a) {
         return Fail(error);
     std::vector<std::string> remaining;
     const int status =
-        RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, tag), &remaining);
+        RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, tag), &remaining, preview);
+    if (status < 0 && preview)
+        DeleteFileIfExists(S(w.folder) + kPersistence);
     if (status < 0)
-        return Interrupted(remaining, w.folder + kPersistence);
+        return Interrupted(preview ? std::vector<std::string>{} : remaining,
+                           preview ? QString() : w.folder + kPersistence);
     return status;
 }
 
@@ -759,7 +799,7 @@ int main(int argc, char* argv[]) {
         return CmdScript(a);
     if (a.command == "run")
         return CmdRun(a);
-    if (a.command == "encode")
+    if (a.command == "encode" || a.command == "preview")
         return CmdEncode(a);
     if (a.command == "desktop")
         return CmdDesktop(a.files);

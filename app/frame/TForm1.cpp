@@ -12,6 +12,7 @@
 #include "app/monitor/TForm2.h"
 #include "app/monitor/TForm8.h"
 #include "app/player/TForm12.h"
+#include "app/player/pictureactions.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/desktop.h"
@@ -54,6 +55,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     connectOptions();
     connectJobs();
     connectAnalysis();
+    connectPlayer();
     FormCreate();
 }
 
@@ -98,7 +100,7 @@ void TForm1::FormCreate() {
     if (premier == "-play") {
         SpawnOptions options;
         options.workingDirectory = S(TempRep);
-        RunAndWait(S(TempRep) + "mplayer", {S(Arguments.value(1))}, options);
+        RunAndWait(S(TempRep) + "mplayer", {PlayerMediaArgument(S(Arguments.value(1)))}, options);
         hide();
         close();
         return;
@@ -281,6 +283,7 @@ void TForm1::FormClose() {
     try {
         setWindowTitle("Fermer");
         if (!play) {
+            ArreterApercu();
             // Settings are saved only once they were restored: a close before
             // that would overwrite them with the defaults.
             if (Fois == 2 && !(Form6() && Form6()->Uninstall == "Oui"))

@@ -91,6 +91,12 @@ public:
     bool EnregistrerListe(const QString& file); // writes the list, asking before overwriting
     // Adds the current input as records; false when nothing was added.
     bool AjouterTaches();
+    // The output size aligned to the device's block, the scale size at least as large.
+    void AlignerSortie();
+    // The analysed input as "Add" freezes it (sizes, cut, tracks).
+    AnalysedInput EntreeCourante() const;
+    // False, with a message, when a name holds a line break.
+    bool NomsTransmissibles(const QStringList& names);
     // Builds and launches the job of the first record, which leaves the list.
     // False (with a message shown) when nothing was launched.
     bool toutCompresser();
@@ -339,9 +345,23 @@ public:
     // ===== end analysis =====
 
     // ===== player (app/player) =====
+    QListWidget* ListBox7 = nullptr; // the pending tasks kept aside while a preview runs
+    void connectPlayer();
+    void dxButton6Click();           // resize
+    void dxButton11Click();          // cut
+    void dxButton16Click();          // preview
+    void dxButton13Click();          // play an encoded file
+    void dxButton12Click();          // resynchronise
+    void OuvrirLecteur(bool resize); // the player window in resize or cut mode
     // Plays a file in the playback engine's own window, with these engine
     // options before it, without waiting. False when the player cannot start.
-    bool JouerFichier(const QString& fichier, const QStringList& options = {});
+    bool JouerFichier(const QString& file, const QStringList& options = {});
+    // Starts the resynchronisation of an encoded file, watched like a run.
+    bool Resynchroniser(const QString& file);
+    // Movarin ends while a preview runs: the sample's job stops.
+    void ArreterApercu();
+    // The pending tasks kept aside by a preview come back.
+    void RestaurerTachesApercu();
     // ===== end player =====
 
     // ===== lang: language packs and help (app/lang) =====

@@ -161,30 +161,16 @@ bool TForm1::AjouterTaches() {
         ChangerListBox4();
         return false;
     }
-    // Records and job scripts are lines: a name holding a line break could
-    // not reach the engine whole.
     QStringList names = {Edit1->text(), Edit2->text(), fich_vob};
     for (int i = 0; ListBox5 && i < ListBox5->count(); ++i)
         names << ListBox5->item(i)->text();
     for (int i = 0; ListBox6 && i < ListBox6->count(); ++i)
         names << ListBox6->item(i)->text();
-    for (const QString& name : names) {
-        if (name.contains('\n') || name.contains('\r')) {
-            Message(this, LangText("Lang_LineBreakInName",
-                                   "A file name holds a line break, which Movarin cannot pass "
-                                   "to the encoder. Please rename the file:") +
-                              "\n" + QString(name).replace('\n', ' ').replace('\r', ' '));
-            return false;
-        }
-    }
+    if (!NomsTransmissibles(names))
+        return false;
     if (dxCheckbox2 && dxCheckbox2->isChecked() && Edit3 && !VerifierFramerate())
         return false;
-    int width = VidL.toInt(), height = VidH.toInt();
-    AlignToDevice(*this, width, height);
-    VidL = QString::number(width);
-    VidH = QString::number(height);
-    Crop1 = std::max(Crop1, width);
-    Crop2 = std::max(Crop2, height);
+    AlignerSortie();
     if (sPanel5 && sPanel5->height() < 200 && Timer2)
         Timer2->start(); // unfolds the task-list panel
 
@@ -202,18 +188,7 @@ bool TForm1::AjouterTaches() {
     if (sub.isEmpty())
         sub = " ";
 
-    AnalysedInput in;
-    in.vidsize = Vidsize;
-    in.fourCC = FourCC;
-    in.framerate = Framerate;
-    in.audioId = nb_audio;
-    in.vidL = width;
-    in.vidH = height;
-    in.scaledL = Crop1;
-    in.scaledH = Crop2;
-    in.cutStart = Coup1;
-    in.cutLength = Coup2;
-    in.subOptions = sub;
+    const AnalysedInput in = EntreeCourante();
     TaskSettings t = TaskFromOptions(OptionsShown(), *this, in);
 
     if (modeDVD) {
@@ -252,6 +227,46 @@ bool TForm1::AjouterTaches() {
         Label8->clear();
     ChangerListBox4();
     return true;
+}
+
+bool TForm1::NomsTransmissibles(const QStringList& names) {
+    // Records and job scripts are lines: a name holding a line break could
+    // not reach the engine whole.
+    for (const QString& name : names) {
+        if (name.contains('\n') || name.contains('\r')) {
+            Message(this, LangText("Lang_LineBreakInName",
+                                   "A file name holds a line break, which Movarin cannot pass "
+                                   "to the encoder. Please rename the file:") +
+                              "\n" + QString(name).replace('\n', ' ').replace('\r', ' '));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TForm1::AlignerSortie() {
+    int width = VidL.toInt(), height = VidH.toInt();
+    AlignToDevice(*this, width, height);
+    VidL = QString::number(width);
+    VidH = QString::number(height);
+    Crop1 = std::max(Crop1, width);
+    Crop2 = std::max(Crop2, height);
+}
+
+AnalysedInput TForm1::EntreeCourante() const {
+    AnalysedInput in;
+    in.vidsize = Vidsize;
+    in.fourCC = FourCC;
+    in.framerate = Framerate;
+    in.audioId = nb_audio;
+    in.vidL = VidL.toInt();
+    in.vidH = VidH.toInt();
+    in.scaledL = Crop1;
+    in.scaledH = Crop2;
+    in.cutStart = Coup1;
+    in.cutLength = Coup2;
+    in.subOptions = sub;
+    return in;
 }
 
 void TForm1::dxButton3Click() {

@@ -204,6 +204,7 @@ void TForm8::Timer1Timer() {
     f1->modeDVD = f2->Label2->isEnabled();
     f2->Label2->setEnabled(true);
     f2->Label1->setEnabled(true);
+    f1->RestaurerTachesApercu();
     f1->setEnabled(true);
     if (p.isEmpty())
         return;

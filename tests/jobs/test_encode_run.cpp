@@ -17,34 +17,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace {
-
-// The carried tools, as start-up unpacks them into the workspace.
-bool InstallTools(const std::string& workspace) {
-    const std::pair<const char*, const char*> tools[] = {{"Stagor", "Stagor"},
-                                                         {"cat", "cat"},
-                                                         {"mencodersh", "mencodersh"},
-                                                         {"mplayenc", "mencoder"},
-                                                         {"mplayenc", "mplayer"}};
-    for (const auto& [from, to] : tools) {
-        const std::string source = ToolsDir() + from;
-        if (!FileExists(source))
-            return false;
-        std::filesystem::copy_file(source, workspace + to,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    return true;
-}
-
-std::vector<ProcessInfo> JobProcesses(const std::string& workspace) {
-    std::vector<ProcessInfo> found;
-    for (const ProcessInfo& p : ProcessSnapshot())
-        if (IsWorkspaceProcess(p, workspace))
-            found.push_back(p);
-    return found;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(EncodeRun, TwoInputsEncodeAllToTheCompletionWindow) {
     WindowFixture w;
@@ -123,7 +96,7 @@ TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
         << "the first pass did not start";
     w.f2->Button1Click();
     QThread::msleep(2000);
-    const std::vector<ProcessInfo> left = JobProcesses(w.workspace);
+    const std::vector<ProcessInfo> left = WorkspaceProcesses(w.workspace);
     for (const ProcessInfo& p : left)
         ADD_FAILURE() << "still running: " << p.name << " (" << p.pid << ")";
     EXPECT_TRUE(FileExists(output)); // the partial output stays

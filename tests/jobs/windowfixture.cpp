@@ -1,5 +1,7 @@
 #include "windowfixture.h"
 
+#include "common/fileio.h"
+#include "platform/processes.h"
 #include "platform/registry.h"
 
 #include <QAbstractButton>
@@ -103,6 +105,31 @@ QStringList WindowFixture::entries() const {
     for (int i = 0; i < f1->ListBox4->count(); ++i)
         out << f1->ListBox4->item(i)->text();
     return out;
+}
+
+// The carried tools, as start-up unpacks them into the workspace.
+bool InstallTools(const std::string& workspace) {
+    const std::pair<const char*, const char*> tools[] = {{"Stagor", "Stagor"},
+                                                         {"cat", "cat"},
+                                                         {"mencodersh", "mencodersh"},
+                                                         {"mplayenc", "mencoder"},
+                                                         {"mplayenc", "mplayer"}};
+    for (const auto& [from, to] : tools) {
+        const std::string source = ToolsDir() + from;
+        if (!FileExists(source))
+            return false;
+        std::filesystem::copy_file(source, workspace + to,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    return true;
+}
+
+std::vector<ProcessInfo> WorkspaceProcesses(const std::string& workspace) {
+    std::vector<ProcessInfo> found;
+    for (const ProcessInfo& p : ProcessSnapshot())
+        if (IsWorkspaceProcess(p, workspace))
+            found.push_back(p);
+    return found;
 }
 
 bool WaitFor(const std::function<bool()>& pred, int milliseconds) {

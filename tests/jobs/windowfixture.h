@@ -5,6 +5,7 @@
 #include "app/frame/TForm1.h"
 #include "app/monitor/TForm2.h"
 #include "app/monitor/TForm8.h"
+#include "platform/processes.h"
 #include "tests/support/testenv.h"
 
 #include <QApplication>
@@ -47,6 +48,13 @@ struct WindowFixture {
     QStringList records() const;
     QStringList entries() const;
 };
+
+// Copies the built console programs into the workspace under their carried
+// names; false when they are not built.
+bool InstallTools(const std::string& workspace);
+
+// The processes of this user working in the workspace.
+std::vector<ProcessInfo> WorkspaceProcesses(const std::string& workspace);
 
 // Runs the event loop until pred is true or the time is up.
 bool WaitFor(const std::function<bool()>& pred, int milliseconds);

@@ -1,6 +1,7 @@
 // drawpictures OUTDIR NAME...: draws each named carried picture into OUTDIR.
 // Run at build time; exits non-zero, saying why, if a picture cannot be
 // drawn or written, so a broken picture never reaches the program.
+#include "app/player/playerscreens.h"
 #include "gifwriter.h"
 #include "pictures.h"
 
@@ -14,31 +15,29 @@
 
 namespace {
 
-// Player backgrounds: where the player window puts the picture and the
-// device screen (window pixels); the screen inside the picture follows.
+// The drawing of each player background; where the window shows it and
+// its screen comes from the player's own table.
 struct Background {
     const char* file;
     const char* device;
-    QPoint picture;
-    QRect screen;
 };
 
 const Background kBackgrounds[] = {
-    {"Fond_PC.jpg", "PC", {8, -24}, {94, 36, 512, 384}},
-    {"Fond_HomeCinema.jpg", "HomeCinema", {51, 1}, {89, 44, 512, 320}},
-    {"Fond_AV500.jpg", "AV500", {0, 0}, {54, 106, 480, 272}},
-    {"Fond_AV700.jpg", "AV700", {0, 24}, {117, 78, 480, 272}},
-    {"Fond_404.jpg", "404", {132, 32}, {162, 65, 320, 240}},
-    {"Fond_504_604.jpg", "504_604", {20, 16}, {66, 54, 480, 272}},
-    {"Fond_AV300.jpg", "AV300", {99, 49}, {164, 102, 320, 240}},
-    {"Fond_AV400.jpg", "AV400", {72, 48}, {139, 102, 320, 240}},
-    {"Fond_Gmini400.jpg", "Gmini400", {56, 32}, {242, 108, 220, 176}},
-    {"Fond_PocketPC.jpg", "PocketPC", {59, 65}, {186, 103, 320, 240}},
-    {"Fond_Smartphone.jpg", "Smartphone", {59, 65}, {283, 113, 220, 176}},
-    {"Fond_iRiver.jpg", "iRiver", {48, 38}, {210, 111, 320, 240}},
-    {"Fond_Tungsten.jpg", "Tungsten", {75, 49}, {204, 120, 320, 213}},
-    {"Fond_PDA_VGA.jpg", "PDA_VGA", {59, 57}, {215, 108, 320, 240}},
-    {"EcranPDA.jpg", "Generic", {96, 56}, {210, 111, 320, 240}},
+    {"Fond_PC.jpg", "PC"},
+    {"Fond_HomeCinema.jpg", "HomeCinema"},
+    {"Fond_AV500.jpg", "AV500"},
+    {"Fond_AV700.jpg", "AV700"},
+    {"Fond_404.jpg", "404"},
+    {"Fond_504_604.jpg", "504_604"},
+    {"Fond_AV300.jpg", "AV300"},
+    {"Fond_AV400.jpg", "AV400"},
+    {"Fond_Gmini400.jpg", "Gmini400"},
+    {"Fond_PocketPC.jpg", "PocketPC"},
+    {"Fond_Smartphone.jpg", "Smartphone"},
+    {"Fond_iRiver.jpg", "iRiver"},
+    {"Fond_Tungsten.jpg", "Tungsten"},
+    {"Fond_PDA_VGA.jpg", "PDA_VGA"},
+    {"EcranPDA.jpg", "Generic"},
 };
 
 // The Archos model pictures fill the 200 x 200 buttons of the chooser's
@@ -100,12 +99,18 @@ QString Draw(const QString& name, const QString& path) {
     if (suffix == "jpg") {
         if (base == "Form1_glassy")
             return Save(pic::TaskListGlass(420, 312), path, "jpg", 92);
-        for (const Background& b : kBackgrounds) {
-            if (name != b.file)
+        for (const PlayerScreen& b : kPlayerScreens) {
+            if (name != b.picture)
                 continue;
+            const char* device = nullptr;
+            for (const Background& d : kBackgrounds)
+                if (name == d.file)
+                    device = d.device;
+            if (!device)
+                break;
+            const QRect screen(b.left - b.imageLeft, b.top - b.imageTop, b.width, b.height);
             QString why;
-            const QImage image = pic::PlayerBackground(b.device, b.screen.translated(-b.picture),
-                                                       b.picture.x(), &why);
+            const QImage image = pic::PlayerBackground(device, screen, b.imageLeft, &why);
             if (image.isNull())
                 return why;
             return Save(image, path, "jpg", 93);

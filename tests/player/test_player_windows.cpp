@@ -1,0 +1,346 @@
+// The player window and the picture tools through the main window's
+// handlers: sizes and cuts handed back, the preview run and its epilogue,
+// the resynchronisation watched like a run, and no job left when Movarin
+// ends during a preview.
+#include "app/frame/qtstrings.h"
+#include "app/jobs/commandbuilder.h"
+#include "app/jobs/taskrecord.h"
+#include "app/monitor/jobstop.h"
+#include "app/player/TForm12.h"
+#include "common/fileio.h"
+#include "platform/processes.h"
+#include "tests/jobs/windowfixture.h"
+#include "tests/support/media.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QThread>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+// The start of each stream of an AVI file in seconds, from its stream
+// headers ("vids", "auds"): the delay a player applies.
+std::map<std::string, double> StreamStarts(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), {});
+    std::map<std::string, double> starts;
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(data[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + 3])) << 24;
+    };
+    for (std::size_t at = data.find("strh"); at != std::string::npos && at + 40 < data.size();
+         at = data.find("strh", at + 4)) {
+        const std::string type = data.substr(at + 8, 4);
+        const double scale = u32(at + 8 + 20), rate = u32(at + 8 + 24), start = u32(at + 8 + 28);
+        if (rate > 0)
+            starts[type] = start * scale / rate;
+    }
+    return starts;
+}
+
+struct PlayerFixture : WindowFixture {
+    std::unique_ptr<TForm12> f12 = std::make_unique<TForm12>();
+    ~PlayerFixture() { f12.reset(); }
+};
+
+} // namespace
+
+TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
+    PlayerFixture w;
+    TForm1* f1 = w.f1.get();
+    TForm12* f12 = w.f12.get();
+
+    // A short input path opens the window without an engine; closing gives
+    // the main window back.
+    f1->Edit1->setText("ab");
+    f1->dxButton11Click();
+    EXPECT_TRUE(f12->isVisible());
+    EXPECT_FALSE(f1->isEnabled());
+    EXPECT_FALSE(f12->core->Running());
+    EXPECT_EQ(f12->windowTitle(), "Cut the video");
+    EXPECT_TRUE(f12->dxButton2->isVisibleTo(f12));
+    EXPECT_FALSE(f12->TrackBar1->isVisibleTo(f12));
+    f12->close();
+    EXPECT_TRUE(f1->isEnabled());
+
+    // Marks at 4 and 9 seconds: a 5-second cut that the next task carries.
+    f1->Edit1->setText("ab");
+    f1->dxButton11Click();
+    f12->ShowPosition(4, "00:00:04");
+    f12->dxButton2Click();
+    EXPECT_EQ(f12->dxButton2->text(), "Mark the end");
+    f12->ShowPosition(9, "00:00:09");
+    f12->dxButton2Click();
+    EXPECT_FALSE(f12->isVisible());
+    EXPECT_TRUE(f1->isEnabled());
+    EXPECT_EQ(f1->Coup1, "4");
+    EXPECT_EQ(f1->Coup2, "5");
+    EXPECT_TRUE(f1->Label14->text().endsWith(" 00:00:05")) << f1->Label14->text().toStdString();
+    w.setInput(w.home.path("in.avi"), w.home.path("out.avi"));
+    f1->dxButton3Click();
+    ASSERT_EQ(w.records().size(), 1);
+    EngineJob job;
+    std::string error;
+    BuildSettings settings;
+    settings.device = "PC";
+    ASSERT_TRUE(BuildEngineJob(S(w.records()[0]) + ",100", settings, &job, &error)) << error;
+    EXPECT_NE(job.params.find(" -ss  4  -endpos 5 "), std::string::npos) << job.params;
+
+    // An end mark not after the start: a message, and the cut stays.
+    {
+        ModalCloser closer;
+        f1->Edit1->setText("ab");
+        f1->dxButton11Click();
+        f12->ShowPosition(7, "");
+        f12->dxButton2Click();
+        f12->dxButton2Click();
+        EXPECT_EQ(closer.texts.size(), 1);
+    }
+    EXPECT_EQ(f1->Coup2, "5");
+    EXPECT_TRUE(f1->isEnabled());
+
+    // Cancel in cut mode removes the cut and shows the whole duration.
+    f1->VidInfo.dsMediaDuration = 3725;
+    f1->Edit1->setText("ab");
+    f1->dxButton11Click();
+    f12->dxButton3Click();
+    EXPECT_EQ(f1->Coup1, " ");
+    EXPECT_EQ(f1->Coup2, " ");
+    EXPECT_TRUE(f1->Label14->text().endsWith(" 01:02:05"));
+
+    // Resize mode: the visible size before the "/", the scale after it.
+    f1->Edit1->setText("ab");
+    f1->dxButton6Click();
+    EXPECT_TRUE(f12->dxButton4->isVisibleTo(f12));
+    f12->Label1->setText("300/480");
+    f12->Label2->setText("240");
+    f12->dxButton1Click();
+    EXPECT_EQ(f1->Crop1, 480);
+    EXPECT_EQ(f1->Crop2, 240);
+    EXPECT_EQ(f1->VidL, "300");
+    EXPECT_EQ(f1->VidH, "240");
+    EXPECT_TRUE(f1->Label7->text().endsWith(" : 300x240")) << f1->Label7->text().toStdString();
+    EXPECT_TRUE(f1->isEnabled());
+}
+
+TEST(PlayerWindow, TemplateScreenSlidersAndArrows) {
+    PlayerFixture w;
+    TForm1* f1 = w.f1.get();
+    TForm12* f12 = w.f12.get();
+    f1->Device = "Wide TV";
+    f1->DevFile = "/t/Wide TV.mvrt";
+    f1->DevWidth = 800;
+    f1->DevHeight = 480;
+    f1->Crop1 = 800;
+    f1->Crop2 = 480;
+    f1->VidInfo.dsMediaVideoWidth = "720";
+    f1->VidInfo.dsMediaVideoHeight = "576";
+    f1->Edit1->setText("ab");
+    f1->dxButton6Click();
+    EXPECT_EQ(f12->Panel2->geometry(), QRect(89, 42, 512, 307));
+    EXPECT_EQ(f1->LMax, 800);
+    EXPECT_EQ(f1->HMax, 480);
+
+    // Slider set-up as the resize button does it, with a source.
+    f1->Edit1->setText(QString::fromStdString(w.home.path("none.avi")));
+    f12->dxCheckbox1->setChecked(false);
+    f12->TrackBar1->setMaximum(480);
+    f12->TrackBar2->setMaximum(400);
+    f12->TrackBar1->setValue(400);
+    f12->TrackBar2->setValue(240);
+    EXPECT_EQ(f12->Label1->text(), "800");
+    EXPECT_EQ(f12->Panel1->width(), 6400 * 800 / 9999);
+    f12->dxCheckbox1->setChecked(true);
+    f12->Coefficient = 400 * 16000 / 240;
+    f12->TrackBar1->setValue(300); // the height follows
+    EXPECT_EQ(f12->TrackBar2->value(), 180);
+
+    // Narrowing keeps the picture in place and the label counts what shows.
+    const int videoLeft = f12->Panel1->x() + f12->Panel4->x();
+    for (int i = 0; i < 10; ++i)
+        f12->futureImage2Step();
+    EXPECT_EQ(f12->Panel4->width(), 512 - 20);
+    EXPECT_EQ(f12->Panel1->x() + f12->Panel4->x(), videoLeft);
+    EXPECT_EQ(f12->Label1->text(), "600"); // 492 window pixels are 768 device pixels
+    for (int i = 0; i < 300; ++i)
+        f12->futureImage2Step();
+    EXPECT_EQ(f12->Panel4->width(), 8);
+    for (int i = 0; i < 300; ++i)
+        f12->futureImage3Step();
+    EXPECT_EQ(f12->Panel4->width(), 512);
+    f12->close();
+    EXPECT_TRUE(f1->isEnabled());
+}
+
+TEST(PlayerWindow, ResyncIsWatchedLikeARunAndShiftsTheAudio) {
+    WindowFixture w;
+    ASSERT_TRUE(InstallTools(w.workspace));
+    const std::string dir = w.home.root();
+    ClipSpec clip;
+    clip.seconds = 3;
+    clip.extraArgs = "-vtag XVID";
+    ASSERT_TRUE(MakeClip(dir + "my clip.AVI", clip));
+    w.f1->ListBox1->addItem("pending,task");
+    ASSERT_TRUE(w.f1->Resynchroniser(QString::fromStdString(dir + "my clip.AVI")));
+    EXPECT_TRUE(w.f1->isEnabled());
+    EXPECT_EQ(w.f2->Fichier, "my clip_resynched.avi");
+    EXPECT_TRUE(w.f2->isVisible());
+    EXPECT_EQ(w.records(), QStringList{"pending,task"});
+    // Left in the list, the run would go on with it once the file is done.
+    w.f1->ListBox1->clear();
+    ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 60000)) << "the run did not end";
+    const std::string out = dir + "my clip_resynched.avi";
+    const MediaFacts m = ProbeMedia(out);
+    EXPECT_TRUE(m.decodes);
+    EXPECT_EQ(m.fourcc, "XVID");
+    EXPECT_NEAR(m.videoSeconds, 3.0, 0.3);
+    EXPECT_NEAR(m.audioSeconds, 3.0, 0.3);
+    // The video now starts 0.2 s after the audio; the input had no delay.
+    EXPECT_DOUBLE_EQ(StreamStarts(dir + "my clip.AVI")["vids"], 0.0);
+    EXPECT_NEAR(StreamStarts(out)["vids"] - StreamStarts(out)["auds"], 0.2, 0.001);
+    ASSERT_EQ(w.f2->Resultats.size(), 1u);
+    EXPECT_TRUE(w.f2->Resultats[0].written);
+    EXPECT_TRUE(FileExists(dir + "my clip.AVI"));
+    w.f8->dxButton5Click();
+}
+
+TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
+    WindowFixture w;
+    ASSERT_TRUE(InstallTools(w.workspace));
+    const std::string dir = w.home.root();
+    ASSERT_TRUE(MakeDvdFolder(dir + "dvd", dir, {{"ac3", "en"}}));
+    const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y",
+                                 "/a/two.avi,/a/two_PC.avi,x,320x240,y"};
+    for (const QString& r : pending)
+        w.f1->ListBox1->addItem(r);
+    w.f1->modeDVD = true;
+    w.f1->fich_vob = QString::fromStdString(dir + "dvd/VIDEO_TS/VTS_01");
+    w.f1->nbVobs = 1;
+    // A duration of 1 s starts the sample at 0: the engine cannot seek
+    // inside a title this short (the start rule has its own table).
+    w.f1->VidsizeDVD = 1;
+    w.f1->FourCC = "VOB";
+    w.setInput(dir + "dvd/VIDEO_TS/VTS_01_1.VOB", dir + "VTS_01_PC.avi");
+
+    w.f1->dxButton16Click();
+    EXPECT_FALSE(w.f1->isEnabled());
+    EXPECT_FALSE(w.f1->modeDVD);
+    EXPECT_FALSE(w.f2->dxCheckbox3->isEnabled());
+    ASSERT_TRUE(
+        WaitFor([&] { return w.f2->dxCheckbox3->isEnabled() && w.f1->isEnabled(); }, 120000))
+        << "the preview did not end";
+    EXPECT_EQ(w.records(), pending);
+    EXPECT_TRUE(w.f1->modeDVD);
+    EXPECT_TRUE(w.f2->Label2->isEnabled());
+    EXPECT_FALSE(w.f8->isVisible());
+    // The whole 3 s title: the sample's 10 s are more than it has.
+    const MediaFacts m = ProbeMedia(dir + "VTS_01_PC.avi");
+    EXPECT_TRUE(m.decodes);
+    EXPECT_NEAR(m.videoSeconds, 3.0, 0.35);
+    EXPECT_NEAR(m.audioSeconds, 3.0, 0.35);
+    EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
+    // The sample was handed to the player; it may not get far without a display.
+    KillProcess("mplayer", w.workspace);
+}
+
+TEST(PlayerWindow, EndingMovarinDuringAPreviewLeavesNoEngine) {
+    WindowFixture w;
+    ASSERT_TRUE(InstallTools(w.workspace));
+    const std::string dir = w.home.root();
+    ClipSpec clip;
+    clip.width = 640;
+    clip.height = 480;
+    clip.seconds = 60;
+    ASSERT_TRUE(MakeClip(dir + "long.avi", clip));
+    w.f1->ListBox1->addItem("/a/one.avi,/a/one_PC.avi,x,320x240,y");
+    w.f1->VidsizeDVD = 60;
+    w.f1->VidL = "640";
+    w.f1->VidH = "480";
+    w.f1->dxCheckbox1->setChecked(true); // two passes: a longer job
+    w.setInput(dir + "long.avi", dir + "long_PC.avi");
+    w.f1->dxButton16Click();
+    ASSERT_TRUE(WaitFor([&] { return JobProcessRunning(w.workspace); }, 60000))
+        << "the engine did not start";
+    w.f1->close();
+    QThread::msleep(1000);
+    for (const ProcessInfo& p : WorkspaceProcesses(w.workspace))
+        ADD_FAILURE() << "still running: " << p.name << " (" << p.pid << ")";
+    EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
+}
+
+TEST(PlayerWindow, EndingMovarinWhileThePlayerPlaysLeavesNoEngine) {
+    PlayerFixture w;
+    // A stand-in engine that plays until it is killed, "quit" or not.
+    WriteWholeFile(w.workspace + "mplayer", "#!/bin/sh\nprintf 'Starting playback...\\n'\n"
+                                            "while read -r line; do :; done\n");
+    ::chmod((w.workspace + "mplayer").c_str(), 0755);
+    w.f1->Edit1->setText(QString::fromStdString(w.home.path("clip.avi")));
+    w.f1->dxButton6Click();
+    ASSERT_TRUE(w.f12->core->Running());
+    const pid_t engine = static_cast<pid_t>(w.f12->core->ProcessId());
+    WaitFor([] { return false; }, 300);
+    ASSERT_EQ(::kill(engine, 0), 0);
+    w.f1->close();
+    EXPECT_TRUE(WaitFor([&] { return ::kill(engine, 0) != 0; }, 3000));
+    EXPECT_TRUE(WorkspaceProcesses(w.workspace).empty());
+}
+
+TEST(PlayerWindow, SeekBarAndButtonsSendTheirCommands) {
+    PlayerFixture w;
+    // A stand-in engine that keeps every command it is sent.
+    WriteWholeFile(w.workspace + "mplayer", "#!/bin/sh\nprintf 'Starting playback...\\n'\n"
+                                            "while read -r line; do\n"
+                                            "  printf '%s\\n' \"$line\" >> commands.txt\n"
+                                            "  [ \"$line\" = quit ] && exit 0\n"
+                                            "done\n");
+    ::chmod((w.workspace + "mplayer").c_str(), 0755);
+    w.f1->Edit1->setText(QString::fromStdString(w.home.path("clip.avi")));
+    w.f1->dxButton11Click();
+    TForm12* f = w.f12.get();
+    ASSERT_TRUE(f->core->Running());
+    ASSERT_TRUE(f->SeekBarSlider->isVisibleTo(f));
+    EXPECT_EQ(f->trackWidth(), 445);
+
+    auto mouse = [](QWidget* target, QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        const QPointF local(x, 5);
+        QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    // A click in the middle of the track: the thumb's middle goes there.
+    mouse(f->SeekBarFrame, QEvent::MouseButtonPress, 1 + 222, Qt::LeftButton);
+    // The thumb dragged 100 pixels right from the left end.
+    mouse(f->SeekBarSlider, QEvent::MouseButtonPress, 6, Qt::LeftButton);
+    mouse(f->SeekBarSlider, QEvent::MouseMove, 106, Qt::LeftButton);
+    EXPECT_EQ(f->SeekBarSlider->x(), 1 + 100);
+    mouse(f->SeekBarSlider, QEvent::MouseButtonRelease, 106, Qt::NoButton);
+    f->futureImage12Click();
+    f->futureImage1Click();
+    f->futureImage7Click();
+    EXPECT_TRUE(f->futureImage8->isVisibleTo(f));
+    f->futureImage6Click();
+    f->close();
+    EXPECT_TRUE(WaitFor([&] { return !f->core->Running(); }, 3000));
+
+    std::vector<std::string> sent;
+    std::istringstream lines(ReadWholeFile(w.workspace + "commands.txt").value_or(""));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("get_", 0) != 0)
+            sent.push_back(line);
+    EXPECT_EQ(sent, (std::vector<std::string>{"seek 50 1", "seek 23 1", "seek 8", "seek -8",
+                                              "pause", "frame_step", "quit"}));
+}

@@ -1,0 +1,207 @@
+// The player on a real X server (a private Xvfb): the engine draws the
+// moving video inside the player window's panel, pause and seek move the
+// time label, closing the window ends the engine; "Movarin -play" and the
+// Play button show a file in the player's own window.
+#include "app/frame/qtstrings.h"
+#include "app/player/TForm12.h"
+#include "common/fileio.h"
+#include "platform/processes.h"
+#include "tests/jobs/windowfixture.h"
+#include "tests/support/media.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A private X server on a free display, chosen by the server itself.
+class XServer : public ::testing::Environment {
+public:
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string display;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            display += c;
+        ::close(fds[0]);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        ::setenv("DISPLAY", (":" + display).c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        EnsureApplication();
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+bool Near(QRgb pixel, QColor colour) {
+    return std::abs(qRed(pixel) - colour.red()) < 28 &&
+           std::abs(qGreen(pixel) - colour.green()) < 28 &&
+           std::abs(qBlue(pixel) - colour.blue()) < 28;
+}
+
+// The share of the rectangle's pixels (screen coordinates) showing the colour.
+double ColourShare(const QRect& rect, QColor colour) {
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QRect r = rect.intersected(screen.rect());
+    if (r.isEmpty())
+        return 0;
+    int hits = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            hits += Near(screen.pixel(x, y), colour);
+    return double(hits) / (r.width() * r.height());
+}
+
+bool MakeColourClip(const std::string& path, const char* colour, int seconds) {
+    return RunCapture("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                 std::string("color=c=") + colour + ":size=320x240:rate=25", "-t",
+                                 std::to_string(seconds), "-c:v", "mpeg4", path}) == 0;
+}
+
+bool EngineOf(pid_t pid) {
+    return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+std::vector<ProcessInfo> Players(const std::string& workspace) {
+    std::vector<ProcessInfo> found;
+    for (const ProcessInfo& p : ProcessSnapshot())
+        if (IsWorkspaceProcess(p, workspace) && p.name.find("mplayer") != std::string::npos)
+            found.push_back(p);
+    return found;
+}
+
+} // namespace
+
+TEST(PlayerX, VideoPlaysInThePanelPausesSeeksAndEndsWithTheWindow) {
+    WindowFixture w;
+    TForm12 f12;
+    const std::string clip = w.home.path("green.avi");
+    const QColor green(0x20, 0xc0, 0x40);
+    ASSERT_TRUE(MakeColourClip(clip, "0x20c040", 20));
+    TForm1* f1 = w.f1.get();
+    f1->Device = "PDA";
+    f1->Crop1 = 320;
+    f1->Crop2 = 240;
+    f1->VidInfo.dsMediaVideoWidth = "320";
+    f1->VidInfo.dsMediaVideoHeight = "240";
+    f1->VidInfo.dsMediaDuration = 20;
+    f1->VidInfo.dsMediaTimeShift = -1;
+    f1->dxCheckbox3->setChecked(true); // no sound on the test machine
+    f1->Edit1->setText(QString::fromStdString(clip));
+
+    f1->dxButton6Click();
+    ASSERT_TRUE(f12.core->Running());
+    const pid_t engine = static_cast<pid_t>(f12.core->ProcessId());
+    f12.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return f12.Position >= 2; }, 15000))
+        << "no position; label " << f12.Label8->text().toStdString();
+    const QRect panel(f12.Panel1->mapToGlobal(QPoint(0, 0)), f12.Panel1->size());
+    EXPECT_GT(ColourShare(panel, green), 0.9);
+    // Around the screen the device picture shows, not the video.
+    const QRect beside(f12.mapToGlobal(QPoint(5, 5)), QSize(40, 40));
+    EXPECT_LT(ColourShare(beside, green), 0.05);
+    EXPECT_TRUE(f12.SeekBarSlider->isVisible());
+
+    // Paused for three seconds, the position barely moves.
+    ASSERT_TRUE(WaitFor([&] { return f12.Position >= 3; }, 5000));
+    f12.futureImage7Click();
+    EXPECT_TRUE(f12.futureImage8->isVisible());
+    const int paused = f12.Position;
+    WaitFor([] { return false; }, 3000);
+    f12.futureImage8Click();
+    const QString before = f12.Label8->text();
+    ASSERT_TRUE(WaitFor([&] { return f12.Label8->text() != before; }, 5000));
+    EXPECT_LE(f12.Position, paused + 3);
+
+    // A click at three quarters of the seek bar.
+    f12.SeekBarClick(f12.trackWidth() * 3 / 4);
+    EXPECT_TRUE(WaitFor([&] { return f12.Position >= 13; }, 5000))
+        << f12.Label8->text().toStdString();
+    EXPECT_GT(f12.SeekBarSlider->x(), f12.trackWidth() / 2);
+    const int there = f12.Position;
+    f12.futureImage1Click(); // 8 s back
+    EXPECT_TRUE(WaitFor([&] { return f12.Position <= there - 5; }, 5000))
+        << f12.Label8->text().toStdString();
+
+    // Closing the window mid-play ends the engine and gives the main window back.
+    f12.close();
+    EXPECT_FALSE(f12.core->Running());
+    EXPECT_TRUE(f1->isEnabled());
+    EXPECT_TRUE(WaitFor([&] { return !EngineOf(engine); }, 2000));
+    EXPECT_TRUE(Players(w.workspace).empty());
+}
+
+TEST(PlayerX, PlayShowsTheFileInThePlayersOwnWindow) {
+    WindowFixture w;
+    const std::string clip = w.home.path("it's a \"blue\" clip.avi");
+    ASSERT_TRUE(MakeColourClip(clip, "0x2040c0", 4));
+    w.f1->JouerFichier(QString::fromStdString(clip));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(
+        WaitFor([&] { return ColourShare(screen, QColor(0x20, 0x40, 0xc0)) > 0.05; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return Players(w.workspace).empty(); }, 15000))
+        << "the player did not end with its file";
+}
+
+TEST(PlayerX, PlayArgumentPlaysTheFileAndEnds) {
+    TestHome home;
+    const std::string clip = home.path("-play me.avi");
+    ASSERT_TRUE(MakeColourClip(clip, "0xc02090", 4));
+    SpawnOptions quiet;
+    quiet.stdoutFile = home.path("out.txt");
+    quiet.stderrFile = home.path("err.txt");
+    ::unsetenv("QT_QPA_PLATFORM");
+    const pid_t movarin = SpawnProcess(ToolsDir() + "Movarin", {"-play", clip}, quiet);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ASSERT_GT(movarin, 0);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(
+        WaitFor([&] { return ColourShare(screen, QColor(0xc0, 0x20, 0x90)) > 0.05; }, 15000))
+        << ReadWholeFile(home.path("err.txt")).value_or("");
+    int status = -1;
+    for (int i = 0; i < 150 && ::waitpid(movarin, &status, WNOHANG) == 0; ++i)
+        QThread::msleep(100);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Movarin did not end";
+    if (!WIFEXITED(status)) {
+        ::kill(movarin, SIGKILL);
+        ::waitpid(movarin, nullptr, 0);
+    }
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new XServer);
+    return RUN_ALL_TESTS();
+}
