@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 TEST(TaskListWindow, AddChecksFieldsAndAlignsToTheDevice) {
@@ -129,6 +132,33 @@ TEST(TaskListWindow, BuilderShowsTheTaskSwitchesInTheBoxes) {
     EXPECT_FALSE(w.f1->modeDVD);
 }
 
+// At a task's end the output counts only when written since the job started:
+// an Archos rewrite left by an earlier run is no success, and its engine
+// output is kept.
+TEST(TaskListWindow, OutputCheckIgnoresFilesOlderThanTheJob) {
+    WindowFixture w;
+    w.f1->Device = "Archos 404 series";
+    const std::string engine = w.home.path("x_Archos.avi");
+    const std::string rewritten = w.home.path("x_Archos_.avi");
+    ASSERT_TRUE(WriteWholeFile(rewritten, "from an earlier run"));
+    std::filesystem::last_write_time(rewritten, std::filesystem::file_time_type::clock::now() -
+                                                    std::chrono::hours(1));
+    w.f1->RemplacerListeTaches(
+        {QString::fromStdString("/in.avi," + engine +
+                                ",12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
+                                "0;0;0;0;0;0;0;0;0;0;0;0;0;25.000,100")});
+    ASSERT_TRUE(w.f1->toutCompresser());
+    ASSERT_TRUE(WriteWholeFile(engine, "engine output"));
+    QString output;
+    EXPECT_FALSE(w.f1->FinirTache(&output));
+    EXPECT_EQ(output.toStdString(), rewritten);
+    EXPECT_TRUE(FileExists(engine)) << "the only good file went";
+    // The rewrite of this job: the device's file is there, the engine's goes.
+    ASSERT_TRUE(WriteWholeFile(rewritten, "rewritten"));
+    EXPECT_TRUE(w.f1->FinirTache(&output));
+    EXPECT_FALSE(FileExists(engine));
+}
+
 TEST(TaskListWindow, ListFilesOpenAndSave) {
     WindowFixture w;
     const QString file = QString::fromStdString(w.home.path("tasks.mvr"));
@@ -181,9 +211,33 @@ TEST(TaskListWindow, NotEnoughFreeSpaceAddsNothing) {
 
 TEST(TaskListWindow, RefreshSizesAndWidensTheVisibleList) {
     WindowFixture w;
-    const QString longPath = "/" + QString(200, 'x');
-    w.f1->RemplacerListeTaches({"/a,/a.avi,x", longPath + "," + longPath + ",x"});
-    EXPECT_EQ(w.f1->ListBox4->height(), 2 * std::max(13, w.f1->ListBox4->sizeHintForRow(0)));
-    w.f1->ListBox4MouseDown();
-    EXPECT_EQ(w.f1->ListBox4->width(), 6 * w.entries()[1].size());
+    ASSERT_NE(w.f1->Panel10, nullptr);
+    // One line per entry: the height grows by the same line for each.
+    w.f1->RemplacerListeTaches({});
+    EXPECT_EQ(w.f1->ListBox4->height(), 0);
+    w.f1->RemplacerListeTaches({"/a,/a.avi,x"});
+    const int line = w.f1->ListBox4->height();
+    EXPECT_GE(line, 13);
+    for (int n : {2, 5}) {
+        w.f1->RemplacerListeTaches(QStringList(n, "/a,/a.avi,x"));
+        EXPECT_EQ(w.f1->ListBox4->height(), n * line) << n;
+    }
+
+    // A press widens the list to the scroll box less 4 pixels, or to 6
+    // pixels a character of its longest entry when that is wider.
+    w.f1->Panel10->resize(300, w.f1->Panel10->height());
+    auto entryOf = [](int length) { // "/a" + "  ---->  " + a path
+        return "/a,/" + QString(length - 12, 'y') + ",x";
+    };
+    struct Case {
+        int length; // characters of the longest entry
+        int width;
+    } cases[] = {{20, 296}, {49, 296}, {50, 300}, {411, 2466}};
+    for (const Case& c : cases) {
+        w.f1->RemplacerListeTaches({"/a,/a.avi,x", entryOf(c.length)});
+        ASSERT_EQ(w.entries()[1].size(), c.length);
+        w.f1->ListBox4MouseDown();
+        EXPECT_EQ(w.f1->ListBox4->width(), c.width) << c.length;
+        EXPECT_EQ(w.f1->ListBox4->height(), 2 * line);
+    }
 }
