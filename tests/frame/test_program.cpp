@@ -133,7 +133,7 @@ TEST(Program, PlayPlaysTheFileThenEnds) {
     EXPECT_FALSE(FileExists(workspace + "Changelog.txt"));
     EXPECT_FALSE(FileExists(DataHome() + "/applications/movarin.desktop"));
     if (!HasCarriedResource("mplayenc"))
-        GTEST_SKIP() << "this build carries no player: nothing was played";
+        SKIP_UNLESS_CI("this build carries no player: nothing was played");
     EXPECT_NE((out + err).find("my clip; $x.avi"), std::string::npos) << out << err;
 }
 

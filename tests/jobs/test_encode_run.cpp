@@ -49,7 +49,7 @@ std::vector<ProcessInfo> JobProcesses(const std::string& workspace) {
 TEST(EncodeRun, TwoInputsEncodeAllToTheCompletionWindow) {
     WindowFixture w;
     if (!InstallTools(w.workspace))
-        GTEST_SKIP() << "the console programs are not built";
+        SKIP_UNLESS_CI("the console programs are not built");
     const std::string dir = w.home.root();
     ClipSpec clip;
     clip.width = 320;
@@ -95,7 +95,7 @@ TEST(EncodeRun, TwoInputsEncodeAllToTheCompletionWindow) {
 TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
     WindowFixture w;
     if (!InstallTools(w.workspace))
-        GTEST_SKIP() << "the console programs are not built";
+        SKIP_UNLESS_CI("the console programs are not built");
     const std::string dir = w.home.root();
     ClipSpec clip;
     clip.width = 640;
@@ -156,7 +156,7 @@ TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
 TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
     WindowFixture w;
     if (!InstallTools(w.workspace))
-        GTEST_SKIP() << "the console programs are not built";
+        SKIP_UNLESS_CI("the console programs are not built");
     const std::string dir = w.home.root();
     ClipSpec clip;
     clip.seconds = 2;
@@ -191,7 +191,7 @@ TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
 TEST(EncodeRun, DvdTitleInTwoPartsThroughTheJoiner) {
     WindowFixture w;
     if (!InstallTools(w.workspace))
-        GTEST_SKIP() << "the console programs are not built";
+        SKIP_UNLESS_CI("the console programs are not built");
     const std::string dir = w.home.root() + "VIDEO_TS/";
     std::filesystem::create_directories(dir);
     ClipSpec clip;
@@ -231,7 +231,7 @@ TEST(EncodeRun, DvdTitleInTwoPartsThroughTheJoiner) {
 TEST(EncodeRun, DvdTitleChosenByBrowsingEncodesThroughTheJoinerWithProgress) {
     WindowFixture w;
     if (!InstallTools(w.workspace) || !FileExists(ToolsDir() + "vstrip"))
-        GTEST_SKIP() << "the console programs are not built";
+        SKIP_UNLESS_CI("the console programs are not built");
     std::filesystem::copy_file(ToolsDir() + "vstrip", w.workspace + "vstrip",
                                std::filesystem::copy_options::overwrite_existing);
     const std::string dvd = w.home.path("dvd");
