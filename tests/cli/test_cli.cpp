@@ -330,13 +330,17 @@ TEST(Cli, FailedTaskIsNamedAndExitsOne) {
 TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
     TestHome home;
     const std::string dir = home.root();
+    // An input that never ends: the job runs until it is interrupted.
     ClipSpec clip;
-    clip.width = 640;
-    clip.height = 480;
-    clip.seconds = 60;
-    ASSERT_TRUE(MakeClip(dir + "long.avi", clip));
+    clip.seconds = 1;
+    clip.audio = false;
+    clip.videoCodec = "wrapped_avframe";
+    clip.extraArgs = "-pix_fmt yuv420p";
+    ASSERT_TRUE(MakeClip(dir + "start.y4m", clip));
+    HeldOpenInput input(dir + "long.y4m", *ReadWholeFile(dir + "start.y4m"));
+    ASSERT_TRUE(input.made());
     TaskSettings t;
-    t.input = dir + "long.avi";
+    t.input = dir + "long.y4m";
     t.output = dir + "long_PC.avi";
     t.sizeWeight = 60;
     t.switches.twoPass = true;
@@ -362,7 +366,7 @@ TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
         << "the engine never started";
     // A second converter finds the workspace held and leaves it alone.
     std::string out, err;
-    EXPECT_EQ(RunCli({"probe", dir + "long.avi"}, &out, &err), 2);
+    EXPECT_EQ(RunCli({"probe", dir + "start.y4m"}, &out, &err), 2);
     EXPECT_NE(err.find("workspace"), std::string::npos) << err;
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ::kill(pid, SIGINT);

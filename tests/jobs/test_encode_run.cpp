@@ -97,18 +97,23 @@ TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
     if (!InstallTools(w.workspace))
         SKIP_UNLESS_CI("the console programs are not built");
     const std::string dir = w.home.root();
+    // An input that never ends (a stream the engine reads without seeking),
+    // so the first pass is still running when the run is stopped.
     ClipSpec clip;
-    clip.width = 640;
-    clip.height = 480;
-    clip.seconds = 60;
-    ASSERT_TRUE(MakeClip(dir + "long.avi", clip));
-    w.f1->VidL = "640";
-    w.f1->VidH = "480";
-    w.f1->Crop1 = 640;
-    w.f1->Crop2 = 480;
+    clip.seconds = 1;
+    clip.audio = false;
+    clip.videoCodec = "wrapped_avframe";
+    clip.extraArgs = "-pix_fmt yuv420p";
+    ASSERT_TRUE(MakeClip(dir + "start.y4m", clip));
+    HeldOpenInput input(dir + "long.y4m", *ReadWholeFile(dir + "start.y4m"));
+    ASSERT_TRUE(input.made());
+    w.f1->VidL = "320";
+    w.f1->VidH = "240";
+    w.f1->Crop1 = 320;
+    w.f1->Crop2 = 240;
     w.f1->Vidsize = 60000;
     w.f1->dxCheckbox1->setChecked(true); // two passes
-    w.setInput(dir + "long.avi", dir + "long_PC.avi");
+    w.setInput(dir + "long.y4m", dir + "long_PC.avi");
     w.f1->dxButton3Click();
     const std::string record = w.records()[0].toStdString();
 
