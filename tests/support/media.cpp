@@ -103,6 +103,25 @@ MediaFacts ProbeMedia(const std::string& path) {
     return facts;
 }
 
+double MeanSaturation(const std::string& path) {
+    std::string out;
+    RunCapture("ffmpeg",
+               {"-v", "error", "-i", path, "-vf",
+                "signalstats,metadata=print:key=lavfi.signalstats.SATAVG:file=-", "-f", "null",
+                "-"},
+               &out);
+    const std::string key = "lavfi.signalstats.SATAVG=";
+    double sum = 0;
+    int frames = 0;
+    for (const std::string& line : SplitLines(out)) {
+        if (line.rfind(key, 0) == 0) {
+            sum += std::atof(line.c_str() + key.size());
+            ++frames;
+        }
+    }
+    return frames ? sum / frames : 0;
+}
+
 bool MakeDvdFolder(const std::string& folder, const std::string& work,
                    const std::vector<DvdAudio>& audio,
                    const std::vector<std::string>& subtitleLanguages) {

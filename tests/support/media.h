@@ -37,6 +37,10 @@ struct MediaFacts {
 
 MediaFacts ProbeMedia(const std::string& path);
 
+// The mean colour saturation of a file's frames (0 for a grey picture),
+// measured by ffmpeg's signalstats.
+double MeanSaturation(const std::string& path);
+
 struct DvdAudio {
     std::string codec;    // ffmpeg encoder: "ac3", "mp2"
     std::string language; // dvdauthor language code, or "" for none
