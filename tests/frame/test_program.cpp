@@ -54,9 +54,19 @@ TEST(Program, SecondStartLeavesNoTrace) {
     const std::string workspace = PrivateTempDir();
     const pid_t first = StartMovarin(home, workspace);
     ASSERT_GT(first, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string tree = TreeListing(home.root());
-    const std::string store = StoreListing(Registry::DefaultPath());
+    // Settled once its start-up (the device prompt comes 360 ms after the
+    // window) has stopped changing anything.
+    std::string tree = TreeListing(home.root());
+    std::string store = StoreListing(Registry::DefaultPath());
+    for (int waited = 0; waited < 5000; waited += 300) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string nowTree = TreeListing(home.root());
+        const std::string nowStore = StoreListing(Registry::DefaultPath());
+        if (waited >= 300 && nowTree == tree && nowStore == store)
+            break;
+        tree = nowTree;
+        store = nowStore;
+    }
 
     std::string out, err;
     EXPECT_EQ(RunCapture(Program(), {home.path("videos/clip.avi")}, &out, &err), 0);
