@@ -298,7 +298,10 @@ bool OpenOutputChannel(int* readEnd, int* writeEnd) {
 
 // An AVI file starts with "RIFF", four size bytes and "AVI ".
 bool IsAviFile(const std::string& path) {
-    if (path.empty())
+    // Only a plain file is looked into: reading a pipe would take its first
+    // bytes away from the engine.
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

@@ -223,7 +223,7 @@ void TForm1::OuvrirVideo(const QString& fileName) {
     Edit1->setText(fileName);
     // The analysis may finish on the event loop; it gets 10 s.
     for (int polls = 0; Lockage; ++polls) {
-        if (polls >= 100) {
+        if (polls >= AttenteAnalyse) {
             QMessageBox::information(
                 this, "Movarin",
                 QStringLiteral("Sorry, can't open this file : file format not recognized."));

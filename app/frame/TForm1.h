@@ -64,6 +64,9 @@ public:
     bool ProposerReprise();
     // An input video named on the command line, as if the user had chosen it.
     void OuvrirVideo(const QString& fileName);
+    // How long OuvrirVideo waits for an unfinished analysis, in 100 ms polls
+    // (10 s); tests shorten it.
+    int AttenteAnalyse = 100;
 
 private:
     void ChargerImages();

@@ -99,6 +99,25 @@ TEST(ProbeParse, TableQuirks) {
     o = Parse({"ID_SUBTITLE_ID=3", "ID_SUBTITLE_ID=3"});
     EXPECT_EQ(o.info.dsMediaSubStreams, 2);
 
+    // The display height is width x 1000 div floor(aspect x 1000): whole-number
+    // division, so a fraction above one half is dropped too.
+    struct Aspect {
+        const char* width;
+        const char* aspect;
+        const char* height;
+    } aspects[] = {
+        {"720", "1.7778", "405"},  // 720000 div 1777 (405.2); 1778 would give 404
+        {"1000", "1.5", "666"},    // 666.7
+        {"1000", "1.7778", "562"}, // 562.7
+        {"720", "1.3333", "540"},  // 540.1
+        {"480", "1.2", "400"},     // exact
+    };
+    for (const Aspect& a : aspects) {
+        o = Parse({QString("ID_VIDEO_WIDTH=") + a.width, "ID_VIDEO_HEIGHT=576",
+                   QString("ID_VIDEO_ASPECT=") + a.aspect});
+        EXPECT_EQ(o.info.dsMediaVideoHeight, a.height) << a.width << " " << a.aspect;
+    }
+
     // A zero aspect first and a real one last: the last one corrects.
     o = Parse({"ID_VIDEO_WIDTH=640", "ID_VIDEO_HEIGHT=480", "ID_VIDEO_ASPECT=0.0000",
                "ID_VIDEO_ASPECT=1.3333"});

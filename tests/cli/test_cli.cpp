@@ -20,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -110,6 +111,10 @@ TEST(Cli, DevicesListEveryBuiltInDevice) {
     }
 }
 
+// The job script written out by hand for the list's first record: a plain
+// two-pass task (quality 0, 44100 Hz stereo at 128 kbit/s, 320x240, neutral
+// picture) of weight 50, for a handheld and an Archos player, in a run and
+// in a preview.
 TEST(Cli, ScriptIsTheJobScriptOfTheListsFirstRecord) {
     TestHome home;
     const std::string dir = home.root();
@@ -117,36 +122,92 @@ TEST(Cli, ScriptIsTheJobScriptOfTheListsFirstRecord) {
     t.input = dir + "clip 100% \"q\";b.avi";
     t.output = dir + "clip_PocketPC.avi";
     t.switches.twoPass = true;
-    std::vector<std::string> records = {MakeTaskRecord(t), MakeTaskRecord(t)};
-    ASSERT_TRUE(SaveTaskList(dir + "list.mvr", records, nullptr));
-    ASSERT_TRUE(ApplyWeights(records, nullptr)); // as the run does before its first job
+    ASSERT_TRUE(SaveTaskList(dir + "list.mvr", {MakeTaskRecord(t), MakeTaskRecord(t)}, nullptr));
+    // A known font and the C locale's subtitle encoding.
+    Registry().setString(RegRoot::HKCU, kSettingsKey, "FontFile2", "/fonts/x.ttf");
+    ::setenv("LC_ALL", "C", 1);
 
-    for (const bool preview : {false, true}) {
-        for (const char* device : {"PDA", "Archos AV500/Gmini500 series"}) {
-            std::vector<std::string> args = {"script", "--device", device};
-            if (preview)
-                args.push_back("--preview");
-            args.push_back(dir + "list.mvr");
-            std::string out, err;
-            ASSERT_EQ(RunCli(args, &out, &err), 0) << err;
+    const std::string in = "\"" + dir + "clip 100%% \\\"q\\\";b.avi\"";
+    const std::string out = "\"" + dir + "clip_PocketPC.avi\"";
+    const std::string logs = " >> 1.txt 2>> 2.txt";
+    const std::string filler = "echo RIEN" + logs;
+    const std::string sup = " -subfont-autoscale 3  -subcp \"latin1\" -font \"/fonts/x.ttf\"   "
+                            "-noodml ";
+    const std::string v = " -vf pp=ac,scale=320:240,harddup  -sws 9  ";
+    auto pass1 = [&](const char* fourcc) {
+        return "./mencoder " + in + " " + sup + " -nosound" + v +
+               " -ovc lavc -lavcopts vcodec=mpeg4:turbo:vhq:vmax_b_frames=0:vbitrate=80:vpass=1 "
+               "-ffourcc " +
+               fourcc + " -o " + out + logs;
+    };
+    auto pass2 = [&](const std::string& audio, const char* fourcc) {
+        return "./mencoder " + in + " " + audio +
+               " -srate 44100 -oac mp3lame -lameopts "
+               "mode=0:cbr:br=128  " +
+               sup + v +
+               " -ovc lavc -lavcopts vcodec=mpeg4:vhq:vmax_b_frames=0:vbitrate=80:vpass=2 "
+               "-ffourcc " +
+               fourcc + " -o " + out + ">> 1.txt 2>> 2.txt";
+    };
+    const std::vector<std::string> head = {filler, filler, "echo " + std::string(55, '=') + logs,
+                                           filler, filler, "./Stagor VDub " + out};
+    const std::vector<std::string> tail = {filler,
+                                           filler,
+                                           filler,
+                                           filler,
+                                           "echo " + std::string(55, '~') + " >> 1.txt",
+                                           "echo " + std::string(55, '~') + " >> 2.txt",
+                                           filler,
+                                           filler,
+                                           "./Stagor 50 5 " + out};
+    auto script = [&](std::vector<std::string> middle) {
+        std::vector<std::string> lines = {"./Stagor 20 1 \"Encoding PASS 1\""};
+        lines.insert(lines.end(), middle.begin(), middle.end());
+        lines.insert(lines.end(), tail.begin(), tail.end());
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        return text;
+    };
+    auto withHead = [&](const std::string& first, std::vector<std::string> rest) {
+        std::vector<std::string> l = {first};
+        l.insert(l.end(), head.begin(), head.end());
+        l.insert(l.end(), rest.begin(), rest.end());
+        return l;
+    };
+    const std::string handheld =
+        script(withHead(pass1("DX50"), {"./Stagor 50 1 \"Encoding PASS 2\"",
+                                        pass2(" -audio-preload 0.8 -delay 0.1  ", "DX50")}));
+    const std::string archos = script(withHead(
+        pass1("XVID"),
+        {"./Stagor 46 1 \"Encoding PASS 2\"", pass2("  ", "XVID"),
+         "./Stagor 50 1 \"AVI container creation\"",
+         "./mencoder " + out +
+             " -noodml -audio-preload 1.0 -delay 0.1 -ovc copy -oac copy -ffourcc XVID -o \"" +
+             dir + "clip_PocketPC_.avi\"" + logs}));
+    const std::string archosPreview =
+        script(withHead(pass1("XVID"), {"./Stagor 50 1 \"Encoding PASS 2\"", pass2("  ", "XVID")}));
 
-            // What the window writes for the same record and device.
-            Registry registry;
-            const QString workspace = TmpRep(registry);
-            BuildSettings b;
-            b.device = device;
-            QString subSize;
-            b.fontFile = FntFile(registry, workspace, &subSize).toStdString();
-            b.subSize = subSize.toStdString();
-            b.encoding = EncodingPourLocale(PosixLocale()).toStdString();
-            b.audioFormatTag = "UNKNOWN";
-            EngineJob job;
-            ASSERT_TRUE(BuildEngineJob(records[0], b, &job, nullptr));
-            const std::string file = dir + "temp.bat";
-            ASSERT_TRUE(SaveToOEMFile(MakeJobScript(job, device, preview).lines, file));
-            EXPECT_EQ(out, ReadWholeFile(file).value_or("")) << device;
-        }
+    struct Case {
+        const char* device;
+        bool preview;
+        const std::string& script;
+    } cases[] = {
+        {"PDA", false, handheld},
+        {"PDA", true, handheld},
+        {"Archos AV500/Gmini500 series", false, archos},
+        {"Archos AV500/Gmini500 series", true, archosPreview},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"script", "--device", c.device};
+        if (c.preview)
+            args.push_back("--preview");
+        args.push_back(dir + "list.mvr");
+        std::string text, err;
+        ASSERT_EQ(RunCli(args, &text, &err), 0) << err;
+        EXPECT_EQ(text, c.script) << c.device << (c.preview ? " preview" : "");
     }
+    ::unsetenv("LC_ALL");
 }
 
 // A fresh profile: the font stored is the carried one, unpacked before the
@@ -273,11 +334,17 @@ TEST(Cli, EncodeGivesFilesTheDevicesPlay) {
         std::vector<std::string> options;
         std::string output;
         std::string fourcc;
+        int width;
+        int height;
     } cases[] = {
-        {{"--device", "PDA"}, "clip_PocketPC.avi", "DX50"},
-        {{"--device", "Archos AV500/Gmini500 series"}, "clip_Archos_.avi", "XVID"},
-        {{"--device", "Gemsoc Media Jukebox"}, "clip_GemsocMJB.avi", "DX50"},
-        {{"--settings", dir + "twopass.mvrx"}, "clip_PC.avi", "XVID"},
+        // 176x144 fits every one of these screens without upscaling and is a
+        // multiple of their blocks, so the picture keeps its size.
+        {{"--device", "PDA"}, "clip_PocketPC.avi", "DX50", 176, 144},
+        {{"--device", "Archos AV500/Gmini500 series"}, "clip_Archos_.avi", "XVID", 176, 144},
+        {{"--device", "Gemsoc Media Jukebox"}, "clip_GemsocMJB.avi", "DX50", 176, 144},
+        {{"--settings", dir + "twopass.mvrx"}, "clip_PC.avi", "XVID", 176, 144},
+        // The H340 forces XviD, and its picture is framed into its 220x176 screen.
+        {{"--device", "iRiver H340"}, "clip_H340.avi", "XVID", 220, 176},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"encode"};
@@ -287,11 +354,11 @@ TEST(Cli, EncodeGivesFilesTheDevicesPlay) {
         EXPECT_EQ(RunCli(args, &out, &err), 0) << c.output << "\n" << err;
         const MediaFacts m = ProbeMedia(dir + c.output);
         EXPECT_TRUE(m.decodes) << c.output;
-        EXPECT_GT(m.width, 0) << c.output;
-        EXPECT_LE(m.width, 176) << c.output;
+        EXPECT_EQ(m.width, c.width) << c.output;
+        EXPECT_EQ(m.height, c.height) << c.output;
         EXPECT_EQ(m.videoCodec, "mpeg4") << c.output;
         EXPECT_EQ(m.fourcc, c.fourcc) << c.output;
-        EXPECT_FALSE(m.audioCodec.empty()) << c.output;
+        EXPECT_EQ(m.audioCodec, "mp3") << c.output;
         EXPECT_NEAR(m.videoSeconds, 2.0, 0.3) << c.output;
         EXPECT_NEAR(m.audioSeconds, 2.0, 0.3) << c.output;
         EXPECT_NE(out.find(dir + c.output), std::string::npos) << out;
@@ -309,18 +376,32 @@ TEST(Cli, FailedTaskIsNamedAndExitsOne) {
     std::string out, err;
     EXPECT_EQ(RunCli({"run", "--device", "PDA", dir + "l.mvr"}, &out, &err), 1);
     EXPECT_NE(err.find("gone_PocketPC.avi"), std::string::npos) << err;
+
+    // A device file left by an earlier run is no output of this one.
+    t.output = dir + "gone_Archos.avi";
+    ASSERT_TRUE(SaveTaskList(dir + "l.mvr", {MakeTaskRecord(t)}, nullptr));
+    const std::string stale = dir + "gone_Archos_.avi";
+    ASSERT_TRUE(WriteWholeFile(stale, "from an earlier run"));
+    std::filesystem::last_write_time(stale, std::filesystem::file_time_type::clock::now() -
+                                                std::chrono::hours(1));
+    EXPECT_EQ(RunCli({"run", "--device", "Archos 404 series", dir + "l.mvr"}, &out, &err), 1);
+    EXPECT_NE(err.find("gone_Archos_.avi"), std::string::npos) << err;
 }
 
 TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
     TestHome home;
     const std::string dir = home.root();
+    // An input that never ends: the job runs until it is interrupted.
     ClipSpec clip;
-    clip.width = 640;
-    clip.height = 480;
-    clip.seconds = 60;
-    ASSERT_TRUE(MakeClip(dir + "long.avi", clip));
+    clip.seconds = 1;
+    clip.audio = false;
+    clip.videoCodec = "wrapped_avframe";
+    clip.extraArgs = "-pix_fmt yuv420p";
+    ASSERT_TRUE(MakeClip(dir + "start.y4m", clip));
+    HeldOpenInput input(dir + "long.y4m", *ReadWholeFile(dir + "start.y4m"));
+    ASSERT_TRUE(input.made());
     TaskSettings t;
-    t.input = dir + "long.avi";
+    t.input = dir + "long.y4m";
     t.output = dir + "long_PC.avi";
     t.sizeWeight = 60;
     t.switches.twoPass = true;
@@ -346,7 +427,7 @@ TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
         << "the engine never started";
     // A second converter finds the workspace held and leaves it alone.
     std::string out, err;
-    EXPECT_EQ(RunCli({"probe", dir + "long.avi"}, &out, &err), 2);
+    EXPECT_EQ(RunCli({"probe", dir + "start.y4m"}, &out, &err), 2);
     EXPECT_NE(err.find("workspace"), std::string::npos) << err;
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ::kill(pid, SIGINT);

@@ -5,6 +5,9 @@
 
 #include "consoleenv.h"
 
+#include "app/jobs/commandbuilder.h"
+#include "app/jobs/jobscript.h"
+
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/processes.h"
@@ -31,18 +34,6 @@ std::string FontFile() {
 
 std::string Stage(int n, const std::string& caption) {
     return "./Stagor " + std::to_string(n) + " 1 " + DQ + caption + DQ;
-}
-
-// The tail every job ends with; the delete line only for the devices that
-// get one.
-std::vector<std::string> Tail(int weight, const std::string& fich, bool deleteLine) {
-    std::vector<std::string> lines = {kFiller, kFiller};
-    if (deleteLine)
-        lines.push_back("./Stagor VDub " + DQ + fich + DQ);
-    lines.insert(lines.end(), {kFiller, kFiller, "echo " + std::string(55, '~') + " >> 1.txt",
-                               "echo " + std::string(55, '~') + " >> 2.txt", kFiller, kFiller,
-                               "./Stagor " + std::to_string(weight) + " 5 " + DQ + fich + DQ});
-    return lines;
 }
 
 std::vector<std::string> StageWrites(const ConsoleWorkspace& ws) {
@@ -119,6 +110,32 @@ protected:
         return " -subfont-autoscale 3  -subcp " + DQ + "latin1" + DQ + " -font " + DQ + font_ + DQ +
                " ";
     }
+    // The job Movarin builds for a task of weight 100 on a device, with the
+    // font above; its engine arguments are checked by each test.
+    EngineJob Build(const TaskSettings& task, const std::string& device) const {
+        BuildSettings b;
+        b.device = device;
+        b.subSize = "auto";
+        b.encoding = "latin1";
+        return Build(task, b);
+    }
+    EngineJob Build(const TaskSettings& task, BuildSettings b) const {
+        b.fontFile = font_;
+        EngineJob job;
+        std::string error;
+        EXPECT_TRUE(BuildEngineJob(MakeTaskRecord(task) + ",100", b, &job, &error)) << error;
+        return job;
+    }
+    // A plain 176x144 task of quality 12 from the clip.
+    TaskSettings Task(const std::string& output) const {
+        TaskSettings t;
+        t.input = input_;
+        t.output = output;
+        t.quality = "12";
+        t.scaledWidth = 176;
+        t.scaledHeight = 144;
+        return t;
+    }
 
     ConsoleWorkspace ws_;
     std::string input_;
@@ -129,19 +146,21 @@ protected:
 // mono, the MPEG-4 branch.
 TEST_F(EngineJobs, SinglePassFromAFile) {
     const std::string fich = ws_.home() + "out % 50 $x;.avi";
-    const std::string params = " -audio-preload 0.8 -delay 0.1   -srate 22050 -oac mp3lame "
-                               "-lameopts mode=3:cbr:br=24  " +
-                               FontOptions() +
-                               "  -noodml  -vf pp=ac,scale=176:144,eq2=1.0:1.0:0.03:1.0,harddup "
-                               " -sws 9   -ovc lavc -lavcopts vcodec=mpeg4:mbd=1:last_pred=2:"
-                               "vstrict=1:threads=2:vmax_b_frames=0:vbitrate=248 -ffourcc DX50 "
-                               "-o " +
-                               DQ + fich + DQ;
-    std::vector<std::string> lines = {Stage(100, "Encoding streams"),
-                                      "./mencoder " + DQ + input_ + DQ + " " + params + kLogs};
-    const std::vector<std::string> tail = Tail(100, fich, false);
-    lines.insert(lines.end(), tail.begin(), tail.end());
-    RunJob(ws_, lines, 100, fich);
+    TaskSettings t = Task(fich);
+    t.sampleRate = "22050";
+    t.audioBitrate = "24";
+    t.channels = "Mono";
+    t.brightness = "6";
+    const EngineJob job = Build(t, "PDA");
+    EXPECT_EQ(job.params, " -audio-preload 0.8 -delay 0.1   -srate 22050 -oac mp3lame "
+                          "-lameopts mode=3:cbr:br=24  " +
+                              FontOptions() +
+                              "  -noodml  -vf pp=ac,scale=176:144,eq2=1.0:1.0:0.03:1.0,harddup "
+                              " -sws 9   -ovc lavc -lavcopts vcodec=mpeg4:mbd=1:last_pred=2:"
+                              "vstrict=1:threads=2:vmax_b_frames=0:vbitrate=248 -ffourcc DX50 "
+                              "-o " +
+                              DQ + fich + DQ);
+    RunJob(ws_, MakeJobScript(job, "PDA", false).lines, 100, fich);
 
     EXPECT_EQ(StageWrites(ws_), Stages({{100, "Encoding streams"}}, 100, fich));
     ExpectDeviceFile(fich, 176, 144, "DX50", 3.0);
@@ -160,32 +179,27 @@ TEST_F(EngineJobs, SinglePassFromAFile) {
 // by the end-of-task call.
 TEST_F(EngineJobs, TwoPassesWithDeleteLine) {
     const std::string fich = ws_.home() + "two pass.avi";
+    TaskSettings t = Task(fich);
+    t.sampleRate = "Original";
+    t.audioBitrate = "64";
+    t.switches.twoPass = true;
+    const EngineJob job = Build(t, "PDA");
     const std::string sup = FontOptions() + "  -noodml ";
     const std::string v = " -vf pp=ac,scale=176:144";
-    const std::string pass1 = sup + " -nosound" + v +
-                              ",harddup  -sws 9   -ovc lavc -lavcopts vcodec=mpeg4:turbo:vhq:"
-                              "vmax_b_frames=0:vbitrate=248:vpass=1 -ffourcc DX50 -o " +
-                              DQ + fich + DQ;
-    const std::string pass2 = " -audio-preload 0.8 -delay 0.1   -oac mp3lame -lameopts "
-                              "mode=0:cbr:br=64  " +
-                              sup + v +
-                              ",harddup  -sws 9   -ovc lavc -lavcopts vcodec=mpeg4:vhq:"
-                              "vmax_b_frames=0:vbitrate=248:vpass=2 -ffourcc DX50 -o " +
-                              DQ + fich + DQ;
-    std::vector<std::string> lines = {Stage(40, "Encoding PASS 1"),
-                                      "./mencoder " + DQ + input_ + DQ + " " + pass1 + kLogs,
-                                      kFiller,
-                                      kFiller,
-                                      "echo " + std::string(55, '=') + kLogs,
-                                      kFiller,
-                                      kFiller,
-                                      "./Stagor VDub " + DQ + fich + DQ,
-                                      Stage(100, "Encoding PASS 2"),
-                                      "./mencoder " + DQ + input_ + DQ + " " + pass2 +
-                                          ">> 1.txt 2>> 2.txt"};
-    const std::vector<std::string> tail = Tail(100, fich, false);
-    lines.insert(lines.end(), tail.begin(), tail.end());
-    RunJob(ws_, lines, 100, fich);
+    EXPECT_EQ(job.pass1, sup + " -nosound" + v +
+                             ",harddup  -sws 9   -ovc lavc -lavcopts vcodec=mpeg4:turbo:vhq:"
+                             "vmax_b_frames=0:vbitrate=248:vpass=1 -ffourcc DX50 -o " +
+                             DQ + fich + DQ);
+    EXPECT_EQ(job.pass2, " -audio-preload 0.8 -delay 0.1   -oac mp3lame -lameopts "
+                         "mode=0:cbr:br=64  " +
+                             sup + v +
+                             ",harddup  -sws 9   -ovc lavc -lavcopts vcodec=mpeg4:vhq:"
+                             "vmax_b_frames=0:vbitrate=248:vpass=2 -ffourcc DX50 -o " +
+                             DQ + fich + DQ);
+    const JobScript js = MakeJobScript(job, "PDA", false);
+    ASSERT_GE(js.lines.size(), 8u);
+    EXPECT_EQ(js.lines[7], "./Stagor VDub " + DQ + fich + DQ);
+    RunJob(ws_, js.lines, 100, fich);
 
     EXPECT_EQ(StageWrites(ws_),
               Stages({{40, "Encoding PASS 1"}, {100, "Encoding PASS 2"}}, 100, fich));
@@ -195,27 +209,34 @@ TEST_F(EngineJobs, TwoPassesWithDeleteLine) {
 }
 
 // An Archos job: the stream encode, the container rewrite with the player's
-// FourCC, and the delete line that leaves only the rewritten file.
+// FourCC, and, once the rewritten file is there, the intermediate file goes
+// as the program removes it at the task's end.
 TEST_F(EngineJobs, ArchosContainerRewrite) {
     const std::string fich = ws_.home() + "clip_Archos.avi";
     const std::string rewritten = ws_.home() + "clip_Archos_.avi";
-    const std::string params = "    -oac mp3lame -lameopts mode=0:cbr:br=128  " + FontOptions() +
-                               "  -noodml  -vf pp=ac,scale=176:144,harddup  -sws 9   -ovc lavc "
-                               "-lavcopts vcodec=mpeg4:mbd=1:last_pred=2:vstrict=1:threads=2:"
-                               "vmax_b_frames=0:vbitrate=388 -ffourcc XVID -o " +
-                               DQ + fich + DQ;
-    std::vector<std::string> lines = {
-        Stage(92, "Encoding streams"), "./mencoder " + DQ + input_ + DQ + " " + params + kLogs,
-        Stage(100, "AVI container creation"),
-        "./mencoder " + DQ + fich + DQ +
-            " -noodml -audio-preload 1.0 -delay 0.1 -ovc copy -oac copy -ffourcc XVID -o " + DQ +
-            rewritten + DQ + kLogs};
-    const std::vector<std::string> tail = Tail(100, fich, true);
-    lines.insert(lines.end(), tail.begin(), tail.end());
-    RunJob(ws_, lines, 100, fich);
+    TaskSettings t = Task(fich);
+    t.quality = "22";
+    t.sampleRate = "Original";
+    t.audioBitrate = "128";
+    const EngineJob job = Build(t, "Archos 404 series");
+    EXPECT_EQ(job.params, "   -oac mp3lame -lameopts mode=0:cbr:br=128  " + FontOptions() +
+                              "  -noodml  -vf pp=ac,scale=176:144,harddup  -sws 9   -ovc lavc "
+                              "-lavcopts vcodec=mpeg4:mbd=1:last_pred=2:vstrict=1:threads=2:"
+                              "vmax_b_frames=0:vbitrate=388 -ffourcc XVID -o " +
+                              DQ + fich + DQ);
+    const JobScript js = MakeJobScript(job, "Archos 404 series", false);
+    ASSERT_GE(js.lines.size(), 4u);
+    EXPECT_EQ(js.lines[3], "./mencoder " + DQ + fich + DQ +
+                               " -noodml -audio-preload 1.0 -delay 0.1 -ovc copy -oac copy "
+                               "-ffourcc XVID -o " +
+                               DQ + rewritten + DQ + kLogs);
+    const std::time_t start = std::time(nullptr);
+    RunJob(ws_, js.lines, 100, fich);
 
     EXPECT_EQ(StageWrites(ws_),
               Stages({{92, "Encoding streams"}, {100, "AVI container creation"}}, 100, fich));
+    EXPECT_TRUE(FileExists(fich)); // the script itself deletes nothing
+    EXPECT_TRUE(FinishRewrite(js, fich, start));
     EXPECT_FALSE(FileExists(fich));
     ExpectDeviceFile(rewritten, 176, 144, "XVID", 3.0);
 }
@@ -223,6 +244,8 @@ TEST_F(EngineJobs, ArchosContainerRewrite) {
 // The command-line branches of the builder, run through the front directly.
 struct BranchCase {
     std::string name;
+    TaskSettings task; // built for settings; none: args are the engine line
+    BuildSettings settings;
     std::string args; // after the input, before "-o"
     int width;
     int height;
@@ -233,36 +256,73 @@ struct BranchCase {
 
 TEST_F(EngineJobs, EveryBranchGivesAPlayableFile) {
     const std::string f = DQ + font_ + DQ;
+    auto settings = [](const char* device, const char* encoding, const char* subSize,
+                       const char* orientation = "Normal") {
+        BuildSettings b;
+        b.device = device;
+        b.encoding = encoding;
+        b.subSize = subSize;
+        b.orientation = orientation;
+        return b;
+    };
+    // XviD switch with VHQ, B-frames, deinterlace, IVTC, crop, rotation, the
+    // equaliser, a fixed frame rate and every volume effect.
+    TaskSettings xvid = Task("");
+    xvid.volume = "40";
+    xvid.switches = {.bFrames = true,
+                     .deinterlace = true,
+                     .vhq = true,
+                     .fixedFps = true,
+                     .ivtc = true,
+                     .xvid = true,
+                     .liveEffect = true,
+                     .normalize = true};
+    xvid.sampleRate = "32000";
+    xvid.audioBitrate = "96";
+    xvid.crop = "160:128:8:8";
+    xvid.brightness = "80";
+    xvid.saturation = "39";
+    xvid.contrast = "5";
+    // JBMM / Gemsoc: the DivX 4 codec, rendered for this engine.
+    TaskSettings divx4 = Task("");
+    divx4.sampleRate = "Original";
+    // Video and audio copy.
+    TaskSettings copy = Task("");
+    copy.switches = {.videoCopy = true, .audioCopy = true};
+    // A cut, no sound, VHQ with B-frames, the iRiver frame.
+    TaskSettings cut = Task("");
+    cut.cutStart = "1";
+    cut.cutLength = "1";
+    cut.switches = {.bFrames = true, .vhq = true, .noAudio = true};
+    cut.brightness = "80";
+    cut.saturation = "72";
+    cut.contrast = "10";
     const std::vector<BranchCase> cases = {
-        // XviD switch with VHQ, B-frames, deinterlace, IVTC, crop, rotation,
-        // the equaliser, a fixed frame rate and every volume effect.
-        {"xvid",
-         " -audio-preload 0.8 -delay 0.1  -af volume=10,volnorm,extrastereo=3.6  -srate 32000 "
-         "-oac mp3lame -lameopts mode=0:cbr:br=96   -subfont-text-scale 3  -utf8 -font " +
+        {"xvid", xvid, settings("Archos AV100/AV300 series", "utf8", "3", "Droite"),
+         "  -af volume=10,volnorm,extrastereo=3.6  -srate 32000 -oac mp3lame -lameopts "
+         "mode=0:cbr:br=96   -subfont-text-scale 3  -utf8 -font " +
              f +
              "   -noodml  -vf pp=ac/lb,pullup,softskip,scale=176:144,crop=160:128:8:8,rotate=2,"
              "eq2=1.0:1.5:0.40:1.3,dsize=-1,harddup  -sws 9  -ofps 25.000  -ovc xvid "
              "-xvidencopts nopacked:noqpel:nogmc:notrellis:vhq=4:profile=asp5:threads=2:"
              "max_bframes=2:bitrate=248:noqpel:nogmc -ffourcc XVID",
          128, 160, "XVID", 3.0, true},
-        // JBMM / Gemsoc: the DivX 4 codec, rendered for this engine.
-        {"divx4",
+        {"divx4", divx4, settings("Gemsoc Media Jukebox", "iso8859-8-i", "auto"),
          "   -oac mp3lame -lameopts mode=0:cbr:br=128   -subfont-autoscale 3  -subfont-encoding "
          "iso8859-8 -flip-hebrew -font " +
              f +
              "   -noodml  -vf pp=ac,scale=176:144,harddup  -sws 9   -ovc divx4 -divx4opts "
              "q=5:br=248 -ffourcc DX50",
          176, 144, "DX50", 3.0, true},
-        // Video and audio copy.
-        {"copy",
+        {"copy", copy, settings("PC", "cp1251", "auto"),
          " -oac copy  -audio-preload 1.0   -subfont-autoscale 3  -subcp " + DQ + "cp1251" + DQ +
              " -font " + f + "   -noodml  -ovc copy",
          320, 240, "FMP4", 3.0, true},
         // The resynchronisation: a container rewrite with an audio delay.
-        {"resync", " -noodml -audio-preload 1.0 -delay 0.2 -ovc copy -oac copy -ffourcc XVID", 320,
-         240, "XVID", 3.0, true},
-        // A cut, no sound, VHQ with B-frames, the iRiver frame.
-        {"cut",
+        {"resync", TaskSettings{}, BuildSettings{},
+         " -noodml -audio-preload 1.0 -delay 0.2 -ovc copy -oac copy -ffourcc XVID", 320, 240,
+         "XVID", 3.0, true},
+        {"cut", cut, settings("iRiver H340", "unicode", "auto"),
          " -nosound   -subfont-autoscale 3  -unicode -font " + f +
              "   -ss  1  -endpos 1  -noodml  -vf pp=ac,scale=176:144,eq2=1.0:1.10:0.40:2.4,"
              "expand=220:176,harddup  -sws 9   -ovc lavc -lavcopts vcodec=mpeg4:v4mv:mbd=2:"
@@ -271,9 +331,16 @@ TEST_F(EngineJobs, EveryBranchGivesAPlayableFile) {
          220, 176, "DX50", 1.0, false},
     };
     std::vector<std::string> lines;
-    for (const BranchCase& c : cases)
-        lines.push_back("./mencoder " + DQ + input_ + DQ + " " + c.args + " -o " + DQ + ws_.home() +
-                        c.name + ".avi" + DQ + kLogs);
+    for (BranchCase c : cases) {
+        const std::string out = " -o " + DQ + ws_.home() + c.name + ".avi" + DQ;
+        std::string args = c.args + out;
+        if (!c.settings.device.empty()) {
+            c.task.output = ws_.home() + c.name + ".avi";
+            args = Build(c.task, c.settings).params;
+            EXPECT_EQ(args, c.args + out) << c.name;
+        }
+        lines.push_back("./mencoder " + DQ + input_ + DQ + " " + args + kLogs);
+    }
     ASSERT_EQ(ws_.runScript(lines), 0);
     for (const BranchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,32 +384,32 @@ TEST_F(EngineJobs, DvdPartsThroughTheJoiner) {
     WriteText(stem + "_2.vob", data.substr(half));
 
     const std::string fich = ws_.home() + "VTS_01_PDA.avi";
-    const std::string joiner =
-        "./cat " + DQ + stem + "_1.vob" + DQ + " " + DQ + stem + "_2.vob" + DQ;
+    TaskSettings t = Task(fich);
+    t.dvd = true;
+    t.dvdParts = 2;
+    t.dvdStem = stem;
+    t.sampleRate = "Original";
+    t.audioBitrate = "64";
+    t.switches.twoPass = true;
+    t.switches.xvid = true;
+    const EngineJob job = Build(t, "PDA");
     const std::string sup = FontOptions() + "  -demuxer 2  -noodml ";
     const std::string v = " -vf pp=ac,scale=176:144,dsize=-1,harddup  -sws 9  ";
-    const std::string pass1 = sup + " -nosound" + v +
-                              " -ovc xvid -xvidencopts vhq=4:max_bframes=0:bitrate=248:pass=1 "
-                              "-ffourcc XVID -o " +
-                              DQ + fich + DQ;
-    const std::string pass2 = " -audio-preload 0.8 -delay 0.1   -oac mp3lame -lameopts "
-                              "mode=0:cbr:br=64  " +
-                              sup + v +
-                              " -ovc xvid -xvidencopts vhq=4:max_bframes=0:bitrate=248:pass=2 "
-                              "-ffourcc XVID -o " +
-                              DQ + fich + DQ;
-    std::vector<std::string> lines = {Stage(40, "Encoding PASS 1"),
-                                      joiner + " | ./mencoder " + pass1 + " - " + kLogs,
-                                      kFiller,
-                                      kFiller,
-                                      "echo " + std::string(55, '=') + kLogs,
-                                      kFiller,
-                                      kFiller,
-                                      Stage(100, "Encoding PASS 2"),
-                                      joiner + " | ./mencoder " + pass2 + " - " + kLogs};
-    const std::vector<std::string> tail = Tail(100, fich, false);
-    lines.insert(lines.end(), tail.begin(), tail.end());
-    RunJob(ws_, lines, 100, fich);
+    EXPECT_EQ(job.pass1, sup + " -nosound" + v +
+                             " -ovc xvid -xvidencopts vhq=4:max_bframes=0:bitrate=248:pass=1 "
+                             "-ffourcc XVID -o " +
+                             DQ + fich + DQ);
+    EXPECT_EQ(job.pass2, " -audio-preload 0.8 -delay 0.1   -oac mp3lame -lameopts "
+                         "mode=0:cbr:br=64  " +
+                             sup + v +
+                             " -ovc xvid -xvidencopts vhq=4:max_bframes=0:bitrate=248:pass=2 "
+                             "-ffourcc XVID -o " +
+                             DQ + fich + DQ);
+    const JobScript js = MakeJobScript(job, "PDA", false);
+    ASSERT_GE(js.lines.size(), 2u);
+    EXPECT_EQ(js.lines[1], "./cat " + DQ + stem + "_1.vob" + DQ + " " + DQ + stem + "_2.vob" + DQ +
+                               " | ./mencoder " + job.pass1 + " -" + kLogs);
+    RunJob(ws_, js.lines, 100, fich);
 
     EXPECT_EQ(StageWrites(ws_),
               Stages({{40, "Encoding PASS 1"}, {100, "Encoding PASS 2"}}, 100, fich));

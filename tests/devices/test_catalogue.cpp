@@ -9,30 +9,32 @@ struct Row {
     const char* device;
     const char* shortName;
     const char* sizes[3];
+    bool orientation; // offers the orientation choice
+    bool resolution;  // offers the resolution choice
 };
 
 const Row kRows[] = {
-    {"PDA", "PocketPC", {"320x240", "320x240", "320x240"}},
-    {"VGA (e800)", "PocketPcVga", {"640x480", "640x480", "640x480"}},
-    {"Smartphone", "Smartphone", {"220x176", "220x176", "220x176"}},
-    {"Palm Tungsten", "PalmTungsten", {"480x320", "480x320", "480x320"}},
-    {"Gemsoc Media Jukebox", "GemsocMJB", {"352x240", "352x240", "352x240"}},
-    {"iRiver H340", "H340", {"220x176", "220x176", "220x176"}},
-    {"iRiver PMP100", "iRiver", {"320x240", "512x384", "640x480"}},
-    {"PC", "PC", {"512x384", "512x384", "512x384"}},
-    {"HomeCinema", "HomeCinema", {"512x320", "512x320", "512x320"}},
-    {"High Definition TV", "HDTV", {"1080x720", "1080x720", "1080x720"}},
-    {"Archos AV100/AV300 series", "Archos", {"320x240", "512x384", "640x480"}},
-    {"Archos AV300 series", "Archos", {"320x240", "512x384", "640x480"}},
-    {"Archos AV100 series", "Archos", {"320x240", "512x384", "640x480"}},
-    {"Archos AV400/PMA400 series", "Archos", {"320x240", "512x384", "720x544"}},
-    {"Archos AV500/Gmini500 series", "Archos", {"480x272", "480x272", "720x544"}},
-    {"Archos AV700 series", "Archos", {"480x234", "480x234", "720x544"}},
-    {"Archos 404 series", "Archos", {"320x240", "512x384", "720x544"}},
-    {"Archos 504 series", "Archos", {"480x272", "480x272", "720x544"}},
-    {"Archos 604 series", "Archos", {"480x272", "480x272", "720x544"}},
-    {"Archos Gmini400", "Archos", {"220x176", "512x384", "640x480"}},
-    {"Archos JBMM10/20 series", "Archos", {"352x288", "352x288", "352x288"}},
+    {"PDA", "PocketPC", {"320x240", "320x240", "320x240"}, true, false},
+    {"VGA (e800)", "PocketPcVga", {"640x480", "640x480", "640x480"}, true, false},
+    {"Smartphone", "Smartphone", {"220x176", "220x176", "220x176"}, true, false},
+    {"Palm Tungsten", "PalmTungsten", {"480x320", "480x320", "480x320"}, true, false},
+    {"Gemsoc Media Jukebox", "GemsocMJB", {"352x240", "352x240", "352x240"}, false, false},
+    {"iRiver H340", "H340", {"220x176", "220x176", "220x176"}, false, false},
+    {"iRiver PMP100", "iRiver", {"320x240", "512x384", "640x480"}, false, true},
+    {"PC", "PC", {"512x384", "512x384", "512x384"}, false, false},
+    {"HomeCinema", "HomeCinema", {"512x320", "512x320", "512x320"}, false, false},
+    {"High Definition TV", "HDTV", {"1080x720", "1080x720", "1080x720"}, false, false},
+    {"Archos AV100/AV300 series", "Archos", {"320x240", "512x384", "640x480"}, false, true},
+    {"Archos AV300 series", "Archos", {"320x240", "512x384", "640x480"}, false, true},
+    {"Archos AV100 series", "Archos", {"320x240", "512x384", "640x480"}, false, true},
+    {"Archos AV400/PMA400 series", "Archos", {"320x240", "512x384", "720x544"}, false, true},
+    {"Archos AV500/Gmini500 series", "Archos", {"480x272", "480x272", "720x544"}, false, true},
+    {"Archos AV700 series", "Archos", {"480x234", "480x234", "720x544"}, false, true},
+    {"Archos 404 series", "Archos", {"320x240", "512x384", "720x544"}, false, true},
+    {"Archos 504 series", "Archos", {"480x272", "480x272", "720x544"}, false, true},
+    {"Archos 604 series", "Archos", {"480x272", "480x272", "720x544"}, false, true},
+    {"Archos Gmini400", "Archos", {"220x176", "512x384", "640x480"}, false, true},
+    {"Archos JBMM10/20 series", "Archos", {"352x288", "352x288", "352x288"}, false, true},
 };
 
 DeviceState Named(const QString& device, int archosScreen = 0) {
@@ -134,12 +136,8 @@ TEST(Catalogue, UnknownNamesAndTemplates) {
 TEST(Catalogue, OfferedChoices) {
     for (const Row& row : kRows) {
         DeviceState s = Named(row.device);
-        const QString shortName = row.shortName;
-        EXPECT_EQ(OffreOrientation(s), shortName == "PocketPC" || shortName == "Smartphone" ||
-                                           shortName == "PocketPcVga" ||
-                                           shortName == "PalmTungsten")
-            << row.device;
-        EXPECT_EQ(OffreResolution(s), shortName == "Archos" || shortName == "iRiver") << row.device;
+        EXPECT_EQ(OffreOrientation(s), row.orientation) << row.device;
+        EXPECT_EQ(OffreResolution(s), row.resolution) << row.device;
     }
     EXPECT_EQ(OrientationSuivante("Normal"), "Droite");
     EXPECT_EQ(OrientationSuivante("Droite"), "Gauche");

@@ -55,7 +55,6 @@ TEST(Program, SecondStartLeavesNoTrace) {
     const std::string workspace = PrivateTempDir();
     const pid_t first = StartMovarin(home, workspace);
     ASSERT_GT(first, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The first instance's own output may still grow while it settles.
     auto files = [&] {
         std::string listing;
@@ -64,8 +63,19 @@ TEST(Program, SecondStartLeavesNoTrace) {
                 listing += line + "\n";
         return listing;
     };
-    const std::string tree = files();
-    const std::string store = StoreListing(Registry::DefaultPath());
+    // Settled once its start-up (the device prompt comes 360 ms after the
+    // window) has stopped changing anything.
+    std::string tree = files();
+    std::string store = StoreListing(Registry::DefaultPath());
+    for (int waited = 0; waited < 5000; waited += 300) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string nowTree = files();
+        const std::string nowStore = StoreListing(Registry::DefaultPath());
+        if (waited >= 300 && nowTree == tree && nowStore == store)
+            break;
+        tree = nowTree;
+        store = nowStore;
+    }
 
     std::string out, err;
     EXPECT_EQ(RunCapture(Program(), {home.path("videos/clip.avi")}, &out, &err), 0);
@@ -142,7 +152,7 @@ TEST(Program, PlayPlaysTheFileThenEnds) {
     EXPECT_FALSE(FileExists(workspace + "Changelog.txt"));
     EXPECT_FALSE(FileExists(DataHome() + "/applications/movarin.desktop"));
     if (!HasCarriedResource("mplayenc"))
-        GTEST_SKIP() << "this build carries no player: nothing was played";
+        SKIP_UNLESS_CI("this build carries no player: nothing was played");
     EXPECT_NE((out + err).find("my clip; $x.avi"), std::string::npos) << out << err;
 }
 

@@ -341,10 +341,13 @@ TEST(Startup, BadArgumentsAreReported) {
         EXPECT_EQ(form.Fois, 2);
     }
     {
-        // An analysis that never finishes: given up after 10 s, fields kept.
+        // An analysis that never finishes: given up after the wait (10 s,
+        // shortened here), fields kept.
         StartedHome h;
         ASSERT_TRUE(MakeClip(h.home.path("broken.avi"), SmallClip()));
         TForm1 form({QString::fromStdString(h.home.path("broken.avi"))});
+        EXPECT_EQ(form.AttenteAnalyse, 100);
+        form.AttenteAnalyse = 3;
         form.Edit1 = new QLineEdit(&form);
         form.Edit2 = new QLineEdit(&form);
         form.Lockage = true;

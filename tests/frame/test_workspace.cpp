@@ -91,30 +91,49 @@ TEST(Workspace, ExtractionWritesEveryCarriedFile) {
     ASSERT_TRUE(extraireFichiers(workspace, workspace));
     EXPECT_EQ(QDir::currentPath() + "/", workspace);
 
-    // Every file of the carried set travels with the build and is written.
-    std::size_t written = 0;
-    for (const CarriedFile& carried : CarriedFiles()) {
-        const bool isCarried = HasCarriedResource(QString::fromStdString(carried.resource));
-        EXPECT_TRUE(isCarried) << "not carried: " << carried.file;
-        if (!isCarried)
-            continue;
-        const std::string path = ws + carried.file;
-        SCOPED_TRACE(path);
-        struct stat st;
-        ASSERT_EQ(::stat(path.c_str(), &st), 0);
-        EXPECT_GT(st.st_size, 0);
-        EXPECT_EQ(st.st_mode & 0777, carried.program ? 0755u : 0644u);
-        ++written;
+    // Every carried file, by hand: the languages, the tools, the pictures,
+    // the font and the help (the Windows libraries have no counterpart here).
+    std::vector<std::string> files;
+    for (const char* code : {"cz", "ja", "he", "de", "en", "es", "fr", "hu", "ko", "du", "it", "sr",
+                             "pt", "pt_br", "ru", "th", "tr"})
+        files.push_back(std::string(code) + ".ini");
+    for (const char* name :
+         {"Fond_AV300", "Fond_AV400", "Fond_AV500", "Fond_AV700", "Fond_404", "Fond_504_604",
+          "Fond_Gmini400", "Fond_PC", "Fond_HomeCinema", "Fond_iRiver", "Fond_PDA_VGA",
+          "Fond_PocketPC", "Fond_Smartphone", "Fond_Tungsten", "Form1_glassy", "EcranPDA"})
+        files.push_back(std::string(name) + ".jpg");
+    for (const char* name :
+         {"PDA_normal", "VGA",        "Smartphone", "Archos", "Palm",     "Screen",
+          "HomeCinema", "PDA_gauche", "PDA_droite", "AV300",  "AV400",    "AV500",
+          "AV700",      "A404",       "A504",       "A604",   "Gmini400", "HighDefinitionTV",
+          "PMP",        "ArchosTV",   "Projo"})
+        files.push_back(std::string(name) + ".bmp");
+    for (const char* name : {"gohome", "mvr", "puce1", "puce2", "puce3", "puce4", "puce5", "smiley",
+                             "astuce", "attention", "deinterlace"})
+        files.push_back(std::string(name) + ".gif");
+    for (const char* name : {"Changelog.txt", "Vera.ttf", "MVR.txt", "MVRen.txt"})
+        files.push_back(name);
+    const std::vector<std::string> programs = {"vstrip", "Stagor",     "mencoder",
+                                               "cat",    "mencodersh", "mplayer"};
+    ASSERT_EQ(files.size() + programs.size(), 74u);
+    // ...and the program carries each of them.
+    for (const CarriedFile& carried : CarriedFiles())
+        EXPECT_TRUE(HasCarriedResource(QString::fromStdString(carried.resource)))
+            << "not carried: " << carried.file;
+    for (const auto& [list, mode] : {std::pair{files, 0644u}, std::pair{programs, 0755u}}) {
+        for (const std::string& name : list) {
+            const std::string path = ws + name;
+            struct stat st;
+            ASSERT_EQ(::stat(path.c_str(), &st), 0) << name << " was not written";
+            EXPECT_GT(st.st_size, 0) << name;
+            EXPECT_EQ(st.st_mode & 0777, mode) << name;
+        }
     }
-    // These travel with every build.
-    EXPECT_TRUE(FileExists(ws + "Changelog.txt"));
-    EXPECT_TRUE(FileExists(ws + "Vera.ttf"));
-    EXPECT_EQ(written, CarriedFiles().size());
-    if (HasCarriedResource("mplayenc")) {
-        EXPECT_EQ(ReadWholeFile(ws + "mencoder"), ReadWholeFile(ws + "mplayer"));
-    }
-    if (HasCarriedResource("Stagor_exe"))
-        EXPECT_NE(ReadWholeFile(ws + "Stagor"), std::optional<std::string>("old"));
+    // One engine program under two names; the stale launcher is gone.
+    EXPECT_EQ(ReadWholeFile(ws + "mencoder"), ReadWholeFile(ws + "mplayer"));
+    EXPECT_NE(ReadWholeFile(ws + "Stagor"), std::optional<std::string>("old"));
+    // The language files are the ones the program reads its texts from.
+    EXPECT_NE(ReadWholeFile(ws + "fr.ini").value_or("").find("[Form1]"), std::string::npos);
 
     // A folder that does not exist is the caller's error.
     EXPECT_FALSE(extraireFichiers(workspace + "missing/", workspace));

@@ -104,6 +104,70 @@ TEST(CommandBuilder, DeviceRules) {
     }
 }
 
+// Every name of the two device lists, each on a name that holds only that
+// word, and near misses: the tests are case-sensitive, "is" tests exact.
+TEST(CommandBuilder, FourCCDevices) {
+    struct Case {
+        const char* device;
+        const char* fourcc;
+    } cases[] = {
+        {"x AV300 x", "XVID"},
+        {"x AV400 x", "XVID"},
+        {"x AV500 x", "XVID"},
+        {"x AV700 x", "XVID"},
+        {"x Archos 404 x", "XVID"},
+        {"x Archos 504 x", "XVID"},
+        {"x Archos 604 x", "XVID"},
+        {"x Gmini x", "XVID"},
+        {"x Generic x", "XVID"},
+        {"PC", "XVID"},
+        {"HomeCinema", "XVID"},
+        {"High Definition TV", "XVID"},
+        {"x av300 x", "DX50"},
+        {"PC screen", "DX50"},
+        {"HomeCinema 2", "DX50"},
+        {"PDA", "DX50"},
+        {"Archos JBMM10/20 series", "DX50"},
+    };
+    for (const Case& c : cases) {
+        const EngineJob job = Build(PlainTask(), Settings(c.device));
+        EXPECT_EQ(job.fourccEnc, c.fourcc) << c.device;
+        EXPECT_TRUE(Has(job.params, std::string(" -ffourcc ") + c.fourcc + " -o ")) << c.device;
+    }
+}
+
+TEST(CommandBuilder, PreloadingDevices) {
+    const std::string preload = " -audio-preload 0.8 -delay 0.1 ";
+    struct Case {
+        const char* device;
+        bool preloads;
+    } cases[] = {
+        {"x Palm x", true},
+        {"x PocketPC x", true},
+        {"x PDA x", true},
+        {"x AV500 x", true},
+        {"x AV700 x", true},
+        {"x AV400 x", true},
+        {"x Gmini x", true},
+        {"x Generic x", true},
+        {"x Smartphone x", true},
+        // Names with "Archos" lose preload and delay whatever the list says.
+        {"Archos 404 series", false},
+        {"Archos 504 series", false},
+        {"Archos 604 series", false},
+        {"Archos AV500/Gmini500 series", false},
+        {"x pda x", false},
+        {"VGA (e800)", false},
+        {"PC", false},
+    };
+    for (const Case& c : cases) {
+        const EngineJob job = Build(PlainTask(), Settings(c.device));
+        EXPECT_EQ(job.params.rfind(c.preloads ? preload : "  ", 0), 0u) << c.device << "\n"
+                                                                        << job.params;
+        EXPECT_EQ(Has(job.params, "-audio-preload"), c.preloads) << c.device;
+    }
+}
+
 TEST(CommandBuilder, TemplateDecidesFourCCAndPreload) {
     BuildSettings b = Settings("My Player");
     b.devFile = "/t/My Player.mvrt";
@@ -153,6 +217,10 @@ TEST(CommandBuilder, AudioSwitches) {
     TaskSettings t = PlainTask();
     t.switches.noAudio = true;
     EXPECT_EQ(Build(t, Settings("PC")).params.rfind(" -nosound  ", 0), 0u);
+    // "No audio" comes before the copy: both on gives no sound at all.
+    t.switches.audioCopy = true;
+    EXPECT_EQ(Build(t, Settings("PC")).params.rfind(" -nosound  ", 0), 0u);
+    EXPECT_FALSE(Has(Build(t, Settings("PC")).params, "-oac"));
     t.switches.noAudio = false;
     t.switches.audioCopy = true;
     EXPECT_TRUE(Has(Build(t, Settings("PC")).params, " -oac copy  -audio-preload 1.0 "));
@@ -193,6 +261,29 @@ TEST(CommandBuilder, CutDvdAndAudioStream) {
     EXPECT_FALSE(Has(Build(d, Settings("PC")).params, "-aid"));
 }
 
+// A DVD record has 10 sub-fields in field 3: volume 7, saturation 8, crop 9,
+// contrast 10. Written by hand so that a shifted reader shows.
+TEST(CommandBuilder, DvdRecordSubFieldPositions) {
+    const std::string record = "2;0;/dvd/VTS_01,/out/t_PC.avi,"
+                               "12-22050-24- -Stereo-3-40-72-304:224-5,320x240,"
+                               "25;0;0;0;0;0;0;0;0;0;0;0;0;25.000,100";
+    EngineJob job;
+    std::string error;
+    ASSERT_TRUE(BuildEngineJob(record, Settings("PC"), &job, &error)) << error;
+    EXPECT_TRUE(job.dvd);
+    EXPECT_TRUE(Has(job.params, " -af volume=10 ")) << job.params;
+    EXPECT_TRUE(Has(job.params, ",scale=320:240,crop=304:224,eq2=1.0:1.5:0.12:2.4,harddup"))
+        << job.params;
+    // The same values in a single-file record sit at 10, 11, 12 and 15.
+    const std::string file = "/in.avi,/out/t_PC.avi,"
+                             "12-22050-24- -Stereo-3-25.000-none-0-40-72-304:224- - -5,320x240,"
+                             "25;0;0;0;0;0;0;0;0;0;0;0;0;25.000,100";
+    ASSERT_TRUE(BuildEngineJob(file, Settings("PC"), &job, &error)) << error;
+    EXPECT_TRUE(Has(job.params, " -af volume=10 ")) << job.params;
+    EXPECT_TRUE(Has(job.params, ",scale=320:240,crop=304:224,eq2=1.0:1.5:0.12:2.4,harddup"))
+        << job.params;
+}
+
 TEST(CommandBuilder, PictureFilters) {
     TaskSettings t = PlainTask();
     t.brightness = "0";
@@ -212,6 +303,25 @@ TEST(CommandBuilder, PictureFilters) {
     t.contrast = "60";
     b.orientation = "Droite";
     EXPECT_TRUE(Has(Build(t, b).params, ",rotate=2,eq2=1.0:1.60:0.40:1.1,"));
+}
+
+// A crop text of 5 characters or more is kept; shorter ones are no crop.
+TEST(CommandBuilder, CropLengthBoundary) {
+    struct Case {
+        const char* crop;
+        const char* filter;
+    } cases[] = {
+        {" ", ",scale=320:240,harddup"},
+        {"9:72", ",scale=320:240,harddup"},
+        {"96:72", ",scale=320:240,crop=96:72,harddup"},
+        {"304:224", ",scale=320:240,crop=304:224,harddup"},
+    };
+    for (const Case& c : cases) {
+        TaskSettings t = PlainTask();
+        t.brightness = "0"; // no equaliser between scale and the tail
+        t.crop = c.crop;
+        EXPECT_TRUE(Has(Build(t, Settings("PC")).params, c.filter)) << "\"" << c.crop << "\"";
+    }
 }
 
 TEST(CommandBuilder, SubtitleFontOptions) {

@@ -1,6 +1,7 @@
 // Whole runs with the real engine, through the main window's handlers: the
 // launcher, the interpreter, the engine front and the progress channel.
 #include "app/jobs/taskrecord.h"
+#include "app/options/optionstate.h"
 #include "common/fileio.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -22,7 +23,7 @@ namespace {} // namespace
 TEST(EncodeRun, TwoInputsEncodeAllToTheCompletionWindow) {
     WindowFixture w;
     if (!InstallTools(w.workspace))
-        GTEST_SKIP() << "the console programs are not built";
+        SKIP_UNLESS_CI("the console programs are not built");
     const std::string dir = w.home.root();
     ClipSpec clip;
     clip.width = 320;
@@ -68,20 +69,25 @@ TEST(EncodeRun, TwoInputsEncodeAllToTheCompletionWindow) {
 TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
     WindowFixture w;
     if (!InstallTools(w.workspace))
-        GTEST_SKIP() << "the console programs are not built";
+        SKIP_UNLESS_CI("the console programs are not built");
     const std::string dir = w.home.root();
+    // An input that never ends (a stream the engine reads without seeking),
+    // so the first pass is still running when the run is stopped.
     ClipSpec clip;
-    clip.width = 640;
-    clip.height = 480;
-    clip.seconds = 60;
-    ASSERT_TRUE(MakeClip(dir + "long.avi", clip));
-    w.f1->VidL = "640";
-    w.f1->VidH = "480";
-    w.f1->Crop1 = 640;
-    w.f1->Crop2 = 480;
+    clip.seconds = 1;
+    clip.audio = false;
+    clip.videoCodec = "wrapped_avframe";
+    clip.extraArgs = "-pix_fmt yuv420p";
+    ASSERT_TRUE(MakeClip(dir + "start.y4m", clip));
+    HeldOpenInput input(dir + "long.y4m", *ReadWholeFile(dir + "start.y4m"));
+    ASSERT_TRUE(input.made());
+    w.f1->VidL = "320";
+    w.f1->VidH = "240";
+    w.f1->Crop1 = 320;
+    w.f1->Crop2 = 240;
     w.f1->Vidsize = 60000;
     w.f1->dxCheckbox1->setChecked(true); // two passes
-    w.setInput(dir + "long.avi", dir + "long_PC.avi");
+    w.setInput(dir + "long.y4m", dir + "long_PC.avi");
     w.f1->dxButton3Click();
     const std::string record = w.records()[0].toStdString();
 
@@ -129,7 +135,7 @@ TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
 TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
     WindowFixture w;
     if (!InstallTools(w.workspace))
-        GTEST_SKIP() << "the console programs are not built";
+        SKIP_UNLESS_CI("the console programs are not built");
     const std::string dir = w.home.root();
     ClipSpec clip;
     clip.seconds = 2;
@@ -164,7 +170,7 @@ TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
 TEST(EncodeRun, DvdTitleInTwoPartsThroughTheJoiner) {
     WindowFixture w;
     if (!InstallTools(w.workspace))
-        GTEST_SKIP() << "the console programs are not built";
+        SKIP_UNLESS_CI("the console programs are not built");
     const std::string dir = w.home.root() + "VIDEO_TS/";
     std::filesystem::create_directories(dir);
     ClipSpec clip;
@@ -204,7 +210,7 @@ TEST(EncodeRun, DvdTitleInTwoPartsThroughTheJoiner) {
 TEST(EncodeRun, DvdTitleChosenByBrowsingEncodesThroughTheJoinerWithProgress) {
     WindowFixture w;
     if (!InstallTools(w.workspace) || !FileExists(ToolsDir() + "vstrip"))
-        GTEST_SKIP() << "the console programs are not built";
+        SKIP_UNLESS_CI("the console programs are not built");
     std::filesystem::copy_file(ToolsDir() + "vstrip", w.workspace + "vstrip",
                                std::filesystem::copy_options::overwrite_existing);
     const std::string dvd = w.home.path("dvd");
@@ -224,6 +230,13 @@ TEST(EncodeRun, DvdTitleChosenByBrowsingEncodesThroughTheJoinerWithProgress) {
         w.f1->ChooseInputs({QString::fromStdString(ts + "VTS_01_1.VOB")});
         ASSERT_TRUE(w.f1->modeDVD);
         ASSERT_EQ(w.f1->nbVobs, 2);
+        // A livelier picture: these values must reach the engine from the
+        // DVD record's own sub-fields.
+        OptionState o = w.f1->OptionsShown();
+        o.saturation = 72;
+        o.brightness = 10;
+        o.contrast = 5;
+        w.f1->ShowOptions(o);
         w.f1->Edit2->setText(QString::fromStdString(output));
         w.f1->dxButton3Click();
     }
@@ -241,13 +254,30 @@ TEST(EncodeRun, DvdTitleChosenByBrowsingEncodesThroughTheJoinerWithProgress) {
         },
         240000))
         << "the run did not end";
-    EXPECT_GT(highest, 0);
+    // The joiner's last position: part 2 starts at boundary b = s1 x 100 div S
+    // (s = size div 1000) and ends at b x 100 + size2 div c, with
+    // c = s2 x 10 div (100 - b).
+    const long long s1 = static_cast<long long>(half) / 1000;
+    const long long s2 = static_cast<long long>(whole.size() - half) / 1000;
+    const long long b = std::max(s1 * 100 / (s1 + s2), 1LL);
+    const long long c = s2 * 10 / (100 - b);
+    EXPECT_EQ(highest, b * 100 + static_cast<long long>(whole.size() - half) / c);
+    EXPECT_GE(highest, 10000);
     EXPECT_EQ(w.f8->Label1->text(), "1 task(s) processed.");
+    const std::string script = *ReadWholeFile(w.workspace + "temp.bat");
+    EXPECT_NE(script.find(",eq2=1.0:1.5:0.05:2.4,"), std::string::npos) << script;
     const MediaFacts m = ProbeMedia(output);
     EXPECT_TRUE(m.decodes);
-    EXPECT_EQ(m.width, w.f1->VidL.toInt());
-    EXPECT_EQ(m.height, w.f1->VidH.toInt());
+    // 720x576 at 16:9 reads as 720x405 (720000 div 1777), fitted to the
+    // window's largest output, 320x240 here: 405 x 320 div 720 = 180.
+    ASSERT_EQ(w.f1->LMax, 320);
+    ASSERT_EQ(w.f1->HMax, 240);
+    EXPECT_EQ(m.width, 320);
+    EXPECT_EQ(m.height, 180);
+    EXPECT_EQ(m.fourcc, "XVID");
     EXPECT_NEAR(m.videoSeconds, 3, 0.3);
     EXPECT_NEAR(m.audioSeconds, 3, 0.3);
+    // Saturation 72 doubles the colour: not a grey picture.
+    EXPECT_GT(MeanSaturation(output), MeanSaturation(ts + "VTS_01_1.VOB")) << output;
     w.f8->dxButton5Click();
 }

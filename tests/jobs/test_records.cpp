@@ -83,7 +83,13 @@ TEST(TaskRecord, Weights) {
     struct Case {
         std::vector<long long> sizes;
         std::vector<std::string> weights;
-    } cases[] = {{{100, 100, 200}, {"25", "50", "100"}}, {{7}, {"100"}}, {{1, 2}, {"33", "100"}}};
+    } cases[] = {{{100, 100, 200}, {"25", "50", "100"}},
+                 {{7}, {"100"}},
+                 // Whole-number division: 33.3 and 66.7 both drop their fraction.
+                 {{1, 2}, {"33", "100"}},
+                 {{2, 1}, {"66", "100"}},
+                 {{1, 1, 1}, {"33", "66", "100"}},
+                 {{199, 1}, {"99", "100"}}};
     for (const Case& c : cases) {
         std::vector<std::string> records;
         for (long long s : c.sizes)
@@ -130,16 +136,29 @@ TEST(TaskRecord, BlockAlignment) {
         const char* device;
         bool templateActive;
         int m;
-    } cases[] = {{"Archos 404 series", false, 2},
+    } cases[] = {{"Archos AV700 series", false, 2},
+                 {"Archos 404 series", false, 2},
+                 {"Archos 504 series", false, 2},
+                 {"Archos 604 series", false, 2},
+                 {"Archos AV500/Gmini500 series", false, 2},
+                 {"Archos 404 series ", false, 4}, // exact names only
                  {"Archos Gmini400", false, 4},
+                 {"iRiver H340", false, 4},
                  {"PC", false, 4},
-                 {"HomeCinema", false, 16},
+                 {"Archos AV400/PMA400 series", false, 16},
                  {"Archos AV100/AV300 series", false, 16},
+                 {"HomeCinema", false, 16},
+                 {"High Definition TV", false, 16},
+                 {"High Definition", false, 4},
+                 {"Archos 404 series", true, 16},
                  {"PDA", true, 16},
                  {"PDA", false, 4}};
     for (const Case& c : cases)
         EXPECT_EQ(BlockSizeFor(c.device, c.templateActive), c.m) << c.device;
     EXPECT_EQ(AlignToBlock(318, 16), 320);
+    EXPECT_EQ(AlignToBlock(311, 16), 304); // below the half block
+    EXPECT_EQ(AlignToBlock(312, 16), 320); // a half block goes up
+    EXPECT_EQ(AlignToBlock(230, 2), 230);
     EXPECT_EQ(AlignToBlock(231, 2), 232);
     EXPECT_EQ(AlignToBlock(241, 4), 240);
     EXPECT_EQ(AlignToBlock(242, 4), 244);

@@ -66,6 +66,29 @@ TEST(JobScript, ShapesAndStageNumbers) {
          {"./Stagor 40 1 \"Encoding PASS 1\"", "./Stagor VDub \"/V/a_Archos.avi\"",
           "./Stagor 100 1 \"Encoding PASS 2\"", "./Stagor 100 5 \"/V/a_Archos.avi\""},
          false},
+        // Stage numbers are whole-number divisions: 39.6 gives 39, 91.7 gives 91.
+        {"PDA two passes, weight 99",
+         Job(99, true),
+         "PDA",
+         false,
+         {"./Stagor 39 1 \"Encoding PASS 1\"", "./Stagor VDub \"/V/a_Archos.avi\"",
+          "./Stagor 99 1 \"Encoding PASS 2\"", "./Stagor 99 5 \"/V/a_Archos.avi\""},
+         false},
+        {"Archos two passes, weight 99",
+         Job(99, true),
+         "Archos 504 series",
+         false,
+         {"./Stagor 39 1 \"Encoding PASS 1\"", "./Stagor VDub \"/V/a_Archos.avi\"",
+          "./Stagor 91 1 \"Encoding PASS 2\"", "./Stagor 99 1 \"AVI container creation\"",
+          "./Stagor 99 5 \"/V/a_Archos.avi\""},
+         true},
+        {"DVD two passes, weight 1",
+         Job(1, true, true),
+         "Archos 404 series",
+         false,
+         {"./Stagor 0 1 \"Encoding PASS 1\"", "./Stagor 0 1 \"Encoding PASS 2\"",
+          "./Stagor 1 1 \"AVI container creation\"", "./Stagor 1 5 \"/V/a_Archos.avi\""},
+         true},
         {"Archos one pass",
          Job(100, false),
          "Archos AV700 series",
@@ -101,6 +124,38 @@ TEST(JobScript, ShapesAndStageNumbers) {
         EXPECT_EQ(s.rewrite, c.rewrite) << c.what;
         EXPECT_EQ(engines, (c.job.twoPass() ? 2 : 1) + (c.rewrite ? 1 : 0)) << c.what;
         EXPECT_EQ(s.lines.back().rfind("./Stagor", 0), 0u);
+    }
+}
+
+// The intermediate file goes for exactly these 11 names, after a rewrite.
+TEST(JobScript, DevicesWhoseIntermediateFileIsDeleted) {
+    struct Case {
+        const char* device;
+        bool deletes;
+    } cases[] = {
+        {"Archos AV100/AV300 series", true},
+        {"Archos AV400/PMA400 series", true},
+        {"Archos AV500/Gmini500 series", true},
+        {"Archos AV700 series", true},
+        {"Archos 404 series", true},
+        {"Archos 504 series", true},
+        {"Archos 604 series", true},
+        {"Archos Gmini400", true},
+        {"Archos JBMM10/20 series", true},
+        {"Archos AV100 series", true},
+        {"Archos AV300 series", true},
+        // Near misses: an exact comparison.
+        {"Archos 404 series 2", false},
+        {"archos 404 series", false},
+        {"Archos", false},
+        {"PDA", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DeletesIntermediate(c.device), c.deletes) << c.device;
+        const JobScript s = MakeJobScript(Job(100, false), c.device, false);
+        EXPECT_EQ(s.deleteAfterRewrite, c.deletes) << c.device;
+        // Every Archos name rewrites; a preview never deletes.
+        EXPECT_FALSE(MakeJobScript(Job(100, false), c.device, true).deleteAfterRewrite) << c.device;
     }
 }
 

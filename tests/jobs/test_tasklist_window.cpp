@@ -12,6 +12,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 TEST(TaskListWindow, AddChecksFieldsAndAlignsToTheDevice) {
@@ -130,6 +132,33 @@ TEST(TaskListWindow, BuilderShowsTheTaskSwitchesInTheBoxes) {
     EXPECT_EQ(w.f1->Edit3->text(), "29.970");
     EXPECT_EQ(w.f1->Framerate, "29.970");
     EXPECT_FALSE(w.f1->modeDVD);
+}
+
+// At a task's end the output counts only when written since the job started:
+// an Archos rewrite left by an earlier run is no success, and its engine
+// output is kept.
+TEST(TaskListWindow, OutputCheckIgnoresFilesOlderThanTheJob) {
+    WindowFixture w;
+    w.f1->Device = "Archos 404 series";
+    const std::string engine = w.home.path("x_Archos.avi");
+    const std::string rewritten = w.home.path("x_Archos_.avi");
+    ASSERT_TRUE(WriteWholeFile(rewritten, "from an earlier run"));
+    std::filesystem::last_write_time(rewritten, std::filesystem::file_time_type::clock::now() -
+                                                    std::chrono::hours(1));
+    w.f1->RemplacerListeTaches(
+        {QString::fromStdString("/in.avi," + engine +
+                                ",12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
+                                "0;0;0;0;0;0;0;0;0;0;0;0;0;25.000,100")});
+    ASSERT_TRUE(w.f1->toutCompresser());
+    ASSERT_TRUE(WriteWholeFile(engine, "engine output"));
+    QString output;
+    EXPECT_FALSE(w.f1->FinirTache(&output));
+    EXPECT_EQ(output.toStdString(), rewritten);
+    EXPECT_TRUE(FileExists(engine)) << "the only good file went";
+    // The rewrite of this job: the device's file is there, the engine's goes.
+    ASSERT_TRUE(WriteWholeFile(rewritten, "rewritten"));
+    EXPECT_TRUE(w.f1->FinirTache(&output));
+    EXPECT_FALSE(FileExists(engine));
 }
 
 TEST(TaskListWindow, ListFilesOpenAndSave) {

@@ -1,3 +1,4 @@
+#include "app/devices/catalogue.h"
 #include "app/lang/language.h"
 #include "common/fileio.h"
 #include "common/inifile.h"
@@ -448,6 +449,9 @@ TEST_F(Language, TextsGoToTheWindowsThatShowThem) {
     EXPECT_LT(filter, firstForm2);
 }
 
+// The texts the main window shows for a resolution choice (its labels are
+// set from TextesResolution): "Archos" in the hint becomes the short name,
+// and a template's "Encoded" reads as "the device".
 TEST_F(Language, TheResolutionHintNamesTheDevice) {
     const struct {
         int screen;
@@ -457,7 +461,8 @@ TEST_F(Language, TheResolutionHintNamesTheDevice) {
     } cases[] = {
         {0, "Smartphone", "Maximum resolution : Medium",
          "(for viewing movies on the Smartphone screen)"},
-        {0, "Archos", "Maximum resolution : Medium", "(for viewing movies on the device screen)"},
+        {0, "Archos", "Maximum resolution : Medium", "(for viewing movies on the Archos screen)"},
+        {0, "iRiver", "Maximum resolution : Medium", "(for viewing movies on the iRiver screen)"},
         {7, "Encoded", "Maximum resolution : Medium", "(for viewing movies on the device screen)"},
         {1, "iRiver", "Maximum resolution : High",
          "(for viewing movies on the TV or the computer screen)"},
@@ -465,14 +470,19 @@ TEST_F(Language, TheResolutionHintNamesTheDevice) {
          "(for viewing movies on a high resolution screen - not recommended)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ResolutionText(c.screen), c.text) << c.screen;
-        EXPECT_EQ(ResolutionHint(c.screen, c.shortName), c.hint) << c.shortName;
+        const ResolutionTexts texts = TextesResolution(c.screen, c.shortName);
+        EXPECT_EQ(texts.label, c.text) << c.screen;
+        EXPECT_EQ(texts.hint, c.hint) << c.shortName;
     }
+    // Any case of "Archos" and of "Encoded"; "l'Encoded" reads "l'appareil".
     const QString file = WriteLanguage(
-        "fr.ini", "[Form1]\nLang_MediumResolution_Hint=(pour voir les films sur l'ARCHOS)\n");
+        "fr.ini", "[Form1]\nLang_MediumResolution_Hint=(pour voir les films sur l'ARCHOS)\n"
+                  "Lang_HighResolution_Hint=(sur ARCHOS et encoded)\n");
     ASSERT_TRUE(LoadLanguage(file));
-    EXPECT_EQ(ResolutionHint(0, "Archos"), "(pour voir les films sur l'appareil)");
-    EXPECT_EQ(ResolutionHint(0, "PocketPC"), "(pour voir les films sur l'PocketPC)");
+    EXPECT_EQ(TextesResolution(0, "Archos").hint, "(pour voir les films sur l'Archos)");
+    EXPECT_EQ(TextesResolution(0, "Encoded").hint, "(pour voir les films sur l'appareil)");
+    EXPECT_EQ(TextesResolution(0, "PocketPC").hint, "(pour voir les films sur l'PocketPC)");
+    EXPECT_EQ(TextesResolution(1, "Encoded").hint, "(sur PMP et PMP)");
 }
 
 TEST_F(Language, ASingleByteFileKeepsItsLetters) {

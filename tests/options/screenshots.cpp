@@ -39,6 +39,23 @@ bool Save(QWidget* window, const QString& folder, const QString& name) {
     return true;
 }
 
+// Notes where a control is drawn in a shot: "shot control x y width height",
+// or nothing when the control is hidden.
+void Where(QWidget* window, QWidget* control, const QString& folder, const QString& shot) {
+    if (!control || !control->isVisibleTo(window))
+        return;
+    const QPoint at = control->mapTo(window, QPoint(0, 0));
+    QFile file(folder + "/geometry.txt");
+    if (file.open(QIODevice::Append | QIODevice::Text))
+        file.write(QString("%1 %2 %3 %4 %5 %6\n")
+                       .arg(shot, control->objectName())
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(control->width())
+                       .arg(control->height())
+                       .toUtf8());
+}
+
 void ChooseDevice(TForm1& form, const QString& device, int archosScreen = 0) {
     EcrireDevice(device);
     form.RestoreConfig();
@@ -125,8 +142,10 @@ int main(int argc, char* argv[]) {
 
     ChooseDevice(form1, "PDA");
     ok = Save(&form1, out, "main-pda.png") && ok;
+    Where(&form1, form1.futureImage11, out, "main-pda.png");
     ChooseDevice(form1, "Archos AV500/Gmini500 series", 2);
     ok = Save(&form1, out, "main-av500.png") && ok;
+    Where(&form1, form1.futureImage11, out, "main-av500.png");
     ChooseDevice(form1, "iRiver H340");
     form1.ScrollBar5->setValue(120);
     ok = Save(&form1, out, "main-h340.png") && ok;

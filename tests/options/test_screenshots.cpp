@@ -1,10 +1,14 @@
 // The main window and the chooser drawn on a real X server (Xvfb).
+#include "common/fileio.h"
+#include "common/words.h"
 #include "tests/support/testenv.h"
 
 #include <QImage>
 #include <QString>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -15,6 +19,29 @@ int Colours(const QImage& image) {
         for (int x = 0; x < image.width(); x += 3)
             seen.insert(image.pixel(x, y));
     return static_cast<int>(seen.size());
+}
+
+// Mean difference per colour channel between a part of a shot and a
+// picture drawn into that part as a picture button draws it: scaled to fit,
+// centred.
+double DifferenceFromPicture(const QImage& shot, const QRect& button, const QString& picture) {
+    const QImage source(picture);
+    if (source.isNull() || button.isEmpty())
+        return 1e9;
+    const QSize size = source.size().scaled(button.size(), Qt::KeepAspectRatio);
+    const QPoint at = button.topLeft() + QPoint((button.width() - size.width()) / 2,
+                                                (button.height() - size.height()) / 2);
+    const QImage expected = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = shot.pixel(at.x() + x, at.y() + y);
+            const QRgb b = expected.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                   std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    return sum / (3.0 * size.width() * size.height());
 }
 
 } // namespace
@@ -44,5 +71,31 @@ TEST(Screenshots, MainWindowAndChooserUnderXvfb) {
         EXPECT_EQ(image.width(), s.width);
         EXPECT_EQ(image.height(), s.height);
         EXPECT_GT(Colours(image), 20);
+    }
+
+    // The device picture shows the chosen device's own picture, not another's.
+    const QString pictures = QString(PICTURES_DIR) + "/";
+    const std::string geometry = ReadWholeFile(out + "/geometry.txt").value_or("");
+    struct Device {
+        const char* shot;
+        const char* picture;
+        const char* other;
+    } devices[] = {{"main-pda.png", "PDA_normal.bmp", "AV500.bmp"},
+                   {"main-av500.png", "AV500.bmp", "PDA_normal.bmp"}};
+    for (const Device& d : devices) {
+        SCOPED_TRACE(d.shot);
+        QRect button;
+        for (const std::string& line : SplitLines(geometry)) {
+            std::istringstream words(line);
+            std::string shot, control;
+            int x = 0, y = 0, w = 0, h = 0;
+            if (words >> shot >> control >> x >> y >> w >> h && shot == d.shot &&
+                control == "futureImage11")
+                button = QRect(x, y, w, h);
+        }
+        ASSERT_FALSE(button.isEmpty()) << "the device picture is not shown";
+        const QImage image(QString::fromStdString(out + "/" + d.shot));
+        EXPECT_LT(DifferenceFromPicture(image, button, pictures + d.picture), 12);
+        EXPECT_GT(DifferenceFromPicture(image, button, pictures + d.other), 24);
     }
 }

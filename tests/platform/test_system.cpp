@@ -1,23 +1,46 @@
 #include "platform/system.h"
 #include "tests/support/testenv.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 TEST(System, WorkspaceIsPrivate) {
-    TestHome home;
-    const std::string dir = PrivateTempDir();
-    EXPECT_EQ(dir, home.path(".cache/movarin/"));
-    struct stat st;
-    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Made fresh, or already there with a looser mode: 0700 either way.
+    for (const int before : {-1, 0755, 0777, 0750}) {
+        TestHome home;
+        if (before >= 0) {
+            ASSERT_EQ(::mkdir(home.path(".cache/movarin").c_str(), 0700), 0);
+            ASSERT_EQ(::chmod(home.path(".cache/movarin").c_str(), before), 0);
+        }
+        const std::string dir = PrivateTempDir();
+        EXPECT_EQ(dir, home.path(".cache/movarin/"));
+        struct stat st;
+        ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << std::oct << before;
+    }
 }
 
 TEST(System, FreeSpaceUsesTheNearestExistingFolder) {
     TestHome home;
-    EXPECT_GT(EspaceLibreMo(home.path("missing/deeper/x.avi")), 0);
-    EXPECT_EQ(EspaceLibreMo(home.path("x.avi")), EspaceLibreMo(home.root()));
-    EXPECT_EQ(EspaceLibreMo(""), 0);
+    auto freeMiB = [](const std::string& folder) {
+        return static_cast<long long>(std::filesystem::space(folder).available / 1048576);
+    };
+    struct Case {
+        std::string path;
+        long long expected;
+        long long slack; // others write files on the same disk meanwhile
+    } cases[] = {
+        {home.path("x.avi"), freeMiB(home.root()), 256},
+        {home.path("missing/deeper/x.avi"), freeMiB(home.root()), 256},
+        // /proc has no free space; the root below it has plenty.
+        {"/proc/movarin-missing/x.avi", 0, 0},
+        {"/dev/shm/movarin-missing/x.avi", freeMiB("/dev/shm"), 64},
+        {"", 0, 0},
+    };
+    ASSERT_GT(freeMiB("/"), 0);
+    for (const Case& c : cases)
+        EXPECT_NEAR(EspaceLibreMo(c.path), c.expected, c.slack) << c.path;
 }
 
 TEST(System, LocaleMapsToLanguageAndEncoding) {

@@ -4,8 +4,15 @@
 #include "testenv.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -96,6 +103,25 @@ MediaFacts ProbeMedia(const std::string& path) {
     return facts;
 }
 
+double MeanSaturation(const std::string& path) {
+    std::string out;
+    RunCapture("ffmpeg",
+               {"-v", "error", "-i", path, "-vf",
+                "signalstats,metadata=print:key=lavfi.signalstats.SATAVG:file=-", "-f", "null",
+                "-"},
+               &out);
+    const std::string key = "lavfi.signalstats.SATAVG=";
+    double sum = 0;
+    int frames = 0;
+    for (const std::string& line : SplitLines(out)) {
+        if (line.rfind(key, 0) == 0) {
+            sum += std::atof(line.c_str() + key.size());
+            ++frames;
+        }
+    }
+    return frames ? sum / frames : 0;
+}
+
 bool MakeDvdFolder(const std::string& folder, const std::string& work,
                    const std::vector<DvdAudio>& audio,
                    const std::vector<std::string>& subtitleLanguages) {
@@ -139,4 +165,48 @@ bool MakeDvdFolder(const std::string& folder, const std::string& work,
         RunCapture("dvdauthor", author) == 0 && RunCapture("dvdauthor", {"-o", folder, "-T"}) == 0;
     ::unsetenv("VIDEO_FORMAT");
     return ok;
+}
+
+HeldOpenInput::HeldOpenInput(const std::string& path, std::string bytes) : path_(path) {
+    made_ = ::mkfifo(path.c_str(), 0600) == 0;
+    if (!made_)
+        return;
+    // The reader may go at any time: a write to it then fails, no signal.
+    ::signal(SIGPIPE, SIG_IGN);
+    writer_ = std::thread([this, bytes = std::move(bytes)] {
+        int fd = -1;
+        while (!done_ && fd < 0) {
+            fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::size_t written = 0;
+        while (!done_ && fd >= 0) {
+            if (written < bytes.size()) {
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, 50) > 0) {
+                    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+                    if (n > 0)
+                        written += static_cast<std::size_t>(n);
+                    else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                        break; // the reader went
+                }
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        // Held until the test is done with it.
+        while (!done_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (fd >= 0)
+            ::close(fd);
+    });
+}
+
+HeldOpenInput::~HeldOpenInput() {
+    done_ = true;
+    if (writer_.joinable())
+        writer_.join();
+    if (made_)
+        ::unlink(path_.c_str());
 }

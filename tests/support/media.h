@@ -2,7 +2,9 @@
 // read with ffprobe and a full decode.
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct ClipSpec {
@@ -35,6 +37,10 @@ struct MediaFacts {
 
 MediaFacts ProbeMedia(const std::string& path);
 
+// The mean colour saturation of a file's frames (0 for a grey picture),
+// measured by ffmpeg's signalstats.
+double MeanSaturation(const std::string& path);
+
 struct DvdAudio {
     std::string codec;    // ffmpeg encoder: "ac3", "mp2"
     std::string language; // dvdauthor language code, or "" for none
@@ -47,3 +53,22 @@ struct DvdAudio {
 bool MakeDvdFolder(const std::string& folder, const std::string& work,
                    const std::vector<DvdAudio>& audio,
                    const std::vector<std::string>& subtitleLanguages = {});
+
+// An input that never ends: a FIFO at path, fed with the given bytes (a
+// clip in a stream format such as MPEG-PS) and held open until the object
+// goes, so that a job reading it keeps running until it is stopped.
+class HeldOpenInput {
+public:
+    HeldOpenInput(const std::string& path, std::string bytes);
+    ~HeldOpenInput();
+    HeldOpenInput(const HeldOpenInput&) = delete;
+    HeldOpenInput& operator=(const HeldOpenInput&) = delete;
+
+    bool made() const { return made_; }
+
+private:
+    std::string path_;
+    bool made_ = false;
+    std::atomic<bool> done_{false};
+    std::thread writer_;
+};

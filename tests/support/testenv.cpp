@@ -41,6 +41,11 @@ TestHome::~TestHome() {
     std::filesystem::remove_all(root_, ec);
 }
 
+bool InContinuousIntegration() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
 std::string ToolsDir() {
     const char* dir = std::getenv("MOVARIN_TOOLS_DIR");
     return dir ? std::string(dir) + "/" : ProgramDirectory();

@@ -23,6 +23,20 @@ private:
     bool had_[5] = {};
 };
 
+// True when the tests run in continuous integration (CI=true), where the
+// machine was set up by scripts/install-deps and nothing may be missing.
+bool InContinuousIntegration();
+
+// Skips a test whose tool, program or display is missing, except in CI,
+// where the missing piece is a broken set-up and fails the test.
+#define SKIP_UNLESS_CI(message)                                                                    \
+    do {                                                                                           \
+        if (InContinuousIntegration())                                                             \
+            FAIL() << "missing in CI: " << message;                                                \
+        else                                                                                       \
+            GTEST_SKIP() << message;                                                               \
+    } while (0)
+
 // The folder holding the built programs (Stagor, cat, mencodersh...).
 std::string ToolsDir();
 
