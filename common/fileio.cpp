@@ -58,7 +58,9 @@ bool WriteFully(int fd, const char* data, std::size_t size) {
 
 static bool WriteWithFlags(const std::string& path, const std::string& data, int flags,
                            std::string* error) {
-    const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link: a file named by the program is written where it
+    // is named, not wherever a link planted there points.
+    const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         if (error)
             *error = "Cannot create file \"" + path + "\": " + std::strerror(errno);

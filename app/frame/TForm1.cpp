@@ -89,8 +89,8 @@ void TForm1::FormCreate() {
     Crop1 = 320;
     Crop2 = 240;
 
-    QDir().mkpath(TempRep);
-    extraireFichiers(TempRep, TempRep);
+    QString refusEspace;
+    const bool espacePret = PreparerEspaceTravail(TempRep, &refusEspace);
 
     FontFile = FntFile(registry, TempRep, &SubSize);
 
@@ -103,9 +103,14 @@ void TForm1::FormCreate() {
         return;
     }
 
-    if (!FileExists(ResolveCase(S(TempRep) + "PDA_gauche.bmp")) && !DemanderAutreRepertoire()) {
-        Abandon = true;
-        return;
+    // A workspace that is refused or cannot be filled is named with its
+    // reason before another folder is asked for.
+    if (!espacePret) {
+        QMessageBox::warning(nullptr, "Movarin", refusEspace);
+        if (!DemanderAutreRepertoire()) {
+            Abandon = true;
+            return;
+        }
     }
 
     ChargerImages();
@@ -128,12 +133,15 @@ bool TForm1::DemanderAutreRepertoire() {
     if (!choix.endsWith('/'))
         choix += '/';
     choix += "Temp/";
+    QString refus;
+    if (!PreparerEspaceTravail(choix, &refus)) {
+        QMessageBox::warning(nullptr, "Movarin", refus);
+        return DemanderAutreRepertoire();
+    }
     Registry registry;
     registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", S(choix));
-    QDir().mkpath(choix);
     QDir::setCurrent(choix);
     TempRep = choix;
-    extraireFichiers(TempRep, TempRep);
     return true;
 }
 
