@@ -27,7 +27,7 @@ FolderCheck MakePrivateFolder(const std::string& given, const std::string& what)
 
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT)
+        if (errno != ENOENT && errno != ENOTDIR)
             return Refused(FolderProblem::CannotCreate,
                            named + " cannot be examined: " + std::strerror(errno));
         // The parents are made private too when we make them: nobody else
