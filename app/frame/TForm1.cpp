@@ -15,6 +15,7 @@
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/desktop.h"
+#include "platform/privatefolder.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -81,8 +82,11 @@ void TForm1::FormCreate() {
     Vidsize = 1;
     TempRep = TmpRep(registry);
 
-    DeleteFileIfExists(ResolveCase(S(TempRep) + "movarinEtat.txt"));
-    DeleteFileIfExists(ResolveCase(S(TempRep) + "Stagor"));
+    // Nothing is deleted in a folder that is not ours alone.
+    if (MakePrivateFolder(S(TempRep), "workspace").ok()) {
+        DeleteFileIfExists(ResolveCase(S(TempRep) + "movarinEtat.txt"));
+        DeleteFileIfExists(ResolveCase(S(TempRep) + "Stagor"));
+    }
 
     VidL = "320";
     VidH = "240";
@@ -95,9 +99,14 @@ void TForm1::FormCreate() {
     FontFile = FntFile(registry, TempRep, &SubSize);
 
     if (premier == "-play") {
-        SpawnOptions options;
-        options.workingDirectory = S(TempRep);
-        RunAndWait(S(TempRep) + "mplayer", {S(Arguments.value(1))}, options);
+        // The player runs only from a workspace that is ours and filled.
+        if (espacePret) {
+            SpawnOptions options;
+            options.workingDirectory = S(TempRep);
+            RunAndWait(S(TempRep) + "mplayer", {S(Arguments.value(1))}, options);
+        } else {
+            QMessageBox::warning(nullptr, "Movarin", refusEspace);
+        }
         hide();
         close();
         return;

@@ -223,6 +223,10 @@ bool PreparerEspaceTravail(const QString& workspace, QString* refus) {
 
 bool effacerFichiers(const QString& workspace) {
     const std::string ws = S(workspace);
+    // A refused workspace (a link, another user's folder) was never filled
+    // by us: what is there is not ours to delete.
+    if (!MakePrivateFolder(ws, "workspace").ok())
+        return true;
     DeleteNamed(ws, {"Template.ini", "Template.bmp", "Template_over.bmp", "Log.txt", "input.ini",
                      "mplayer", "mplayer.ini", "changelog.txt"});
     DeleteNamed(ws, {"PDA_droite.bmp",

@@ -53,7 +53,8 @@ bool PreparerEspaceTravail(const QString& workspace, QString* refus);
 
 // Deletes the carried and working files from the workspace (each only when
 // present; failures ignored). A leftover "mplayer" folder that cannot be
-// removed stops the deletions there and gives false.
+// removed stops the deletions there and gives false. Nothing is deleted in
+// a workspace that is refused as not private.
 bool effacerFichiers(const QString& workspace);
 
 // Deletes the player's frame pictures "00000*.jpg".
