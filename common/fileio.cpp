@@ -83,7 +83,9 @@ bool AppendToFile(const std::string& path, const std::string& data, std::string*
     return WriteWithFlags(path, data, O_APPEND, error);
 }
 
-bool DeleteFileIfExists(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool DeleteFileIfExists(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 std::string ResolveCase(const std::string& path) {
     if (path.empty() || ::access(path.c_str(), F_OK) == 0)

@@ -86,7 +86,8 @@ bool Registry::open(const std::string& dbPath, bool privateFolder) {
     if (slash != std::string::npos && slash > 0) {
         // The user's own store lives in a folder nobody else may enter.
         if (privateFolder) {
-            const FolderCheck folder = MakePrivateFolder(dbPath.substr(0, slash), "settings folder");
+            const FolderCheck folder =
+                MakePrivateFolder(dbPath.substr(0, slash), "settings folder");
             if (!folder.ok()) {
                 fail(StoreProblem::Folder, folder.message);
                 return false;
@@ -145,17 +146,16 @@ bool Registry::checkWritable(int timeoutMs) {
     if (code != SQLITE_BUSY && code != SQLITE_LOCKED) {
         const std::string why = error_;
         fail(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? StoreProblem::Damaged
-                                                              : StoreProblem::Other,
+                                                             : StoreProblem::Other,
              "The settings store " + path_ + " cannot be written: " + why);
         return false;
     }
     std::string holders;
     for (const ProcessInfo& p : ProcessesHoldingFile(path_))
         holders += (holders.empty() ? "" : ", ") + p.name + " (pid " + std::to_string(p.pid) + ")";
-    fail(StoreProblem::Locked,
-         "The settings store " + path_ + " is locked by another program" +
-             (holders.empty() ? std::string() : ": " + holders) +
-             ". Close it and start again.");
+    fail(StoreProblem::Locked, "The settings store " + path_ + " is locked by another program" +
+                                   (holders.empty() ? std::string() : ": " + holders) +
+                                   ". Close it and start again.");
     return false;
 }
 

@@ -69,8 +69,8 @@ std::string EngineMissingMessage(const std::vector<std::string>& packages) {
     for (const std::string& p : packages)
         all += " " + p;
     return "The encoding engine is not installed: Movarin needs the Debian package" +
-           std::string(packages.size() > 1 ? "s " : " ") + names +
-           " (sudo apt-get install" + all + ").";
+           std::string(packages.size() > 1 ? "s " : " ") + names + " (sudo apt-get install" + all +
+           ").";
 }
 
 long long EspaceLibreMo(const std::string& path) {

@@ -158,7 +158,8 @@ bool decompresserFichier(const QString& resource, const QString& fileName, bool 
         ::unlink(target.c_str());
     const mode_t mode = program ? 0755 : 0644;
     // A fresh file, never one that appeared meanwhile or a link to elsewhere.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd =
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return false;
     bool ok = WriteFully(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()));

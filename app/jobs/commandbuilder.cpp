@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 
-
 namespace {
 
 std::string ReplaceAllNoCase(const std::string& text, const std::string& from,

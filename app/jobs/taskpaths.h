@@ -11,9 +11,9 @@
 
 enum class PathProblem {
     None,
-    LineBreak,       // a name holds a line break: records and scripts are lines
-    EscapeText,      // a name holds "_comma_" or "_ptvirg_", which a list reads back as "," / ";"
-    OutputIsInput,   // an output (or its Archos rewrite target) is an input
+    LineBreak,     // a name holds a line break: records and scripts are lines
+    EscapeText,    // a name holds "_comma_" or "_ptvirg_", which a list reads back as "," / ";"
+    OutputIsInput, // an output (or its Archos rewrite target) is an input
 };
 
 struct PathCheck {

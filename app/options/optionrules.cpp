@@ -3,6 +3,7 @@
 #include "app/frame/qtstrings.h"
 #include "app/jobs/commandbuilder.h"
 #include "common/inifile.h"
+#include "common/words.h"
 #include "platform/registry.h"
 
 #include <QFileInfo>
@@ -130,9 +131,9 @@ QString VerifierFichierReglages(const QString& fileName) {
     ini.load(S(fileName));
     // Slider positions are kept to their sliders' ranges when applied; only
     // numbers no slider could ever show are refused here.
-    const char* const sliders[] = {"VideoQuality", "AudioQuality", "AudioFrequency",
+    const char* const sliders[] = {"VideoQuality", "AudioQuality",  "AudioFrequency",
                                    "AudioBitrate", "AudioChannels", "Brightness",
-                                   "Saturation",   "Contrast",     "Sound"};
+                                   "Saturation",   "Contrast",      "Sound"};
     auto bad = [&](const char* section, const char* key, long long lo, long long hi) {
         if (!ini.hasKey(section, key))
             return QString();
@@ -151,8 +152,9 @@ QString VerifierFichierReglages(const QString& fileName) {
     if (QString message = bad(kAdvanced, "ArchosScreen", 0, 2); !message.isEmpty())
         return message;
     if (ini.hasKey(kAdvanced, "FPS")) {
+        // An empty field is what the save button writes for an empty box.
         const std::string fps = ini.readString(kAdvanced, "FPS", "");
-        if (!FramerateInRange(fps))
+        if (!Trim(fps).empty() && !FramerateInRange(fps))
             return "The settings file " + fileName + " holds FPS=" + Q(fps) + ": " +
                    Q(FramerateError(fps)) + ".";
     }

@@ -308,18 +308,6 @@ TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
 
 namespace {
 
-// Root makes folders of another owner and mounts small file systems; a
-// run without it says what it skipped (and fails where CI must cover it).
-bool NeedsRoot(const std::string& what) {
-    if (::geteuid() == 0)
-        return true;
-    if (std::getenv("CI"))
-        ADD_FAILURE() << what << " needs root";
-    else
-        std::cout << "skipped (needs root): " << what << "\n";
-    return false;
-}
-
 ClipSpec SmallClip() {
     ClipSpec clip;
     clip.width = 176;
@@ -344,7 +332,8 @@ TEST(Cli, OutputsThatAreInputsAndUnkeepableNamesAreRefused) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"encode", "--device", "PDA", "-o", d + "wide.avi", d + "wide.avi"}, "overwrite the input"},
+        {{"encode", "--device", "PDA", "-o", d + "wide.avi", d + "wide.avi"},
+         "overwrite the input"},
         {{"encode", "--device", "PDA", "-o", d + "./wide.avi", d + "wide.avi"},
          "overwrite the input"},
         {{"encode", "--device", "Archos 404 series", "-o", d + "v.avi", d + "v_.avi"},
@@ -390,7 +379,8 @@ TEST(Cli, OutOfBoundsListsAndSettingsAreRefused) {
     dvd.dvdStem = d + "VTS_01";
     dvd.output = d + "title.avi";
     ASSERT_TRUE(SaveTaskList(d + "dvd.mvr", {MakeTaskRecord(dvd)}, nullptr));
-    ASSERT_TRUE(WriteWholeFile(d + "fps.mvrx", "[AdvancedOptions]\r\nFramerate=1\r\nFPS=1e308\r\n"));
+    ASSERT_TRUE(
+        WriteWholeFile(d + "fps.mvrx", "[AdvancedOptions]\r\nFramerate=1\r\nFPS=1e308\r\n"));
     ASSERT_TRUE(WriteWholeFile(d + "quality.mvrx", "[Options]\r\nVideoQuality=999999999999\r\n"));
     ASSERT_TRUE(WriteWholeFile(d + "screen.mvrx", "[AdvancedOptions]\r\nArchosScreen=7\r\n"));
     struct Case {
@@ -444,9 +434,9 @@ TEST(Cli, FailuresNameTheirCause) {
     EXPECT_EQ(RunCli({"probe", d + "clip.avi"}, &out, &err), 2);
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
-    EXPECT_NE(err.find("is locked by another program: test_cli (pid " +
-                       std::to_string(::getpid()) + ")"),
-              std::string::npos)
+    EXPECT_NE(
+        err.find("is locked by another program: test_cli (pid " + std::to_string(::getpid()) + ")"),
+        std::string::npos)
         << err;
 
     // A damaged store is named and kept for the user to look at.
@@ -459,7 +449,7 @@ TEST(Cli, FailuresNameTheirCause) {
     EXPECT_EQ(ReadWholeFile(store), junk);
     ::unlink(store.c_str());
 
-    if (NeedsRoot("a full disk under the workspace")) {
+    if (RunningAsRoot("a full disk under the workspace")) {
         const std::string small = d + "small";
         ::mkdir(small.c_str(), 0700);
         ASSERT_EQ(RunCapture("mount", {"-t", "tmpfs", "-o", "size=512k,mode=0700", "tmpfs", small}),
@@ -523,7 +513,7 @@ TEST(Cli, WorkspaceAndSettingsFolderArePrivateOrRefused) {
          "", false},
     };
     for (const Case& c : cases) {
-        if (c.needsRoot && !NeedsRoot(c.what))
+        if (c.needsRoot && !RunningAsRoot(c.what))
             continue;
         TestHome home;
         const std::string d = home.root();

@@ -19,10 +19,10 @@
 #include <QMessageBox>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -293,13 +293,8 @@ TEST(Startup, RefusedWorkspaceIsNamedThenAnotherFolderAsked) {
          "belongs to another user", true},
     };
     for (const Case& c : cases) {
-        if (c.needsRoot && ::geteuid() != 0) {
-            if (std::getenv("CI"))
-                ADD_FAILURE() << c.what << ": needs root to give a folder another owner";
-            else
-                std::cout << "skipped (needs root): " << c.what << "\n";
+        if (c.needsRoot && !RunningAsRoot(c.what))
             continue;
-        }
         TestHome home;
         const std::string stored = c.make(home);
         Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", stored);

@@ -214,12 +214,13 @@ TEST(TaskListWindow, EncodeAllRefusesAListNoJobCanRun) {
     for (const Case& c : cases) {
         TaskSettings t = plain;
         c.change(t);
-        w.f1->RemplacerListeTaches(
-            {QString::fromStdString(MakeTaskRecord(plain)), QString::fromStdString(MakeTaskRecord(t))});
+        w.f1->RemplacerListeTaches({QString::fromStdString(MakeTaskRecord(plain)),
+                                    QString::fromStdString(MakeTaskRecord(t))});
         ModalCloser closer;
         w.f1->dxButton4Click();
         ASSERT_EQ(closer.texts.size(), 1) << c.message;
-        EXPECT_TRUE(closer.texts[0].startsWith("Task 2 cannot run: ")) << closer.texts[0].toStdString();
+        EXPECT_TRUE(closer.texts[0].startsWith("Task 2 cannot run: "))
+            << closer.texts[0].toStdString();
         EXPECT_TRUE(closer.texts[0].contains(c.message)) << closer.texts[0].toStdString();
         EXPECT_TRUE(w.f1->isEnabled());
         EXPECT_FALSE(w.f2->isVisible());

@@ -57,10 +57,10 @@ TEST(TaskPaths, OutputsThatAreInputsAndNamesTheListCannotKeep) {
         }
     }
     // Several inputs chosen together: one's output may not be another.
-    EXPECT_EQ(CheckTaskPaths({d + "wide.avi", d + "other.avi"},
-                             {d + "wide_PC.avi", d + "wide.avi"}, "PC")
-                  .problem,
-              PathProblem::OutputIsInput);
+    EXPECT_EQ(
+        CheckTaskPaths({d + "wide.avi", d + "other.avi"}, {d + "wide_PC.avi", d + "wide.avi"}, "PC")
+            .problem,
+        PathProblem::OutputIsInput);
     EXPECT_EQ(ReadWholeFile(d + "wide.avi"), "video");
 }
 
@@ -119,8 +119,8 @@ TEST(TaskPaths, RecordNumbersHaveBounds) {
          "frame rate"},
         {"fps 0", [](TaskSettings& t) { t.switches.fixedFps = true, t.frameRateText = "0"; },
          "frame rate"},
-        {"fps film", [](TaskSettings& t) { t.switches.fixedFps = true, t.frameRateText = "23.976"; },
-         ""},
+        {"fps film",
+         [](TaskSettings& t) { t.switches.fixedFps = true, t.frameRateText = "23.976"; }, ""},
         // Not fixed: the text is never handed to the engine.
         {"fps unused", [](TaskSettings& t) { t.frameRateText = "1e308"; }, ""},
         {"quality", [](TaskSettings& t) { t.quality = "99999999"; }, "the video quality"},

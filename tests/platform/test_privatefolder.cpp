@@ -1,6 +1,6 @@
 // Private folders: made, repaired or refused, never followed.
-#include "platform/privatefolder.h"
 #include "common/fileio.h"
+#include "platform/privatefolder.h"
 #include "tests/support/testenv.h"
 
 #include <functional>
@@ -63,13 +63,8 @@ TEST(PrivateFolder, MadeRepairedOrRefused) {
          FolderProblem::OpenToOthers, false, false},
     };
     for (const Case& c : cases) {
-        if (c.needsRoot && ::geteuid() != 0) {
-            if (std::getenv("CI"))
-                ADD_FAILURE() << c.what << " needs root";
-            else
-                std::cout << "skipped (needs root): " << c.what << "\n";
+        if (c.needsRoot && !RunningAsRoot(c.what))
             continue;
-        }
         TestHome home;
         const std::string path = home.path(std::string(c.what[0] == 'm' ? "a/b/" : "p/") + "ws");
         ::mkdir(home.path("p").c_str(), 0700);
