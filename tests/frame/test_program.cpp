@@ -54,9 +54,17 @@ TEST(Program, SecondStartLeavesNoTrace) {
     const std::string workspace = PrivateTempDir();
     const pid_t first = StartMovarin(home, workspace);
     ASSERT_GT(first, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string tree = TreeListing(home.root());
-    const std::string store = StoreListing(Registry::DefaultPath());
+    // The first one has settled when its files and store stop changing (a
+    // loaded machine may take longer than a moment).
+    std::string tree, store;
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string nowTree = TreeListing(home.root());
+        const std::string nowStore = StoreListing(Registry::DefaultPath());
+        if (nowTree == tree && nowStore == store)
+            break;
+        tree = nowTree, store = nowStore;
+    }
 
     std::string out, err;
     EXPECT_EQ(RunCapture(Program(), {home.path("videos/clip.avi")}, &out, &err), 0);
