@@ -243,17 +243,25 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
         *error = "-o names the output of a single input";
         return false;
     }
+    // The names of the whole call first: one input's output may be another
+    // input.
+    std::vector<std::string> inputs, outputs;
     for (const QString& file : a.files) {
         const QString input = Absolute(file);
+        inputs.push_back(S(input));
+        outputs.push_back(S(a.output.isEmpty() ? OutputNameFor(input, device.getShortDevice())
+                                               : Absolute(a.output)));
+    }
+    if (const PathCheck paths = CheckTaskPaths(inputs, outputs, S(device.Device)); !paths.ok()) {
+        *error = Q(PathProblemMessage(paths));
+        return false;
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const QString file = a.files[static_cast<qsizetype>(i)];
+        const QString input = Q(inputs[i]);
+        const QString output = Q(outputs[i]);
         if (!QFileInfo(input).isFile()) {
             *error = "cannot read " + file;
-            return false;
-        }
-        const QString output =
-            a.output.isEmpty() ? OutputNameFor(input, device.getShortDevice()) : Absolute(a.output);
-        const PathCheck paths = CheckTaskPaths({S(input)}, {S(output)}, S(device.Device));
-        if (!paths.ok()) {
-            *error = Q(PathProblemMessage(paths));
             return false;
         }
         ScriptRun run = ScriptRun::Finished;

@@ -325,7 +325,8 @@ ClipSpec SmallClip() {
 TEST(Cli, OutputsThatAreInputsAndUnkeepableNamesAreRefused) {
     TestHome home;
     const std::string d = home.root();
-    for (const char* name : {"wide.avi", "v_.avi", "a_comma_b.avi", "clip.avi"})
+    for (const char* name :
+         {"wide.avi", "v_.avi", "a_comma_b.avi", "clip.avi", "clip_PocketPC.avi"})
         ASSERT_TRUE(MakeClip(d + name, SmallClip())) << name;
     const auto original = ReadWholeFile(d + "wide.avi");
     struct Case {
@@ -337,6 +338,9 @@ TEST(Cli, OutputsThatAreInputsAndUnkeepableNamesAreRefused) {
         {{"encode", "--device", "PDA", "-o", d + "./wide.avi", d + "wide.avi"},
          "overwrite the input"},
         {{"encode", "--device", "Archos 404 series", "-o", d + "v.avi", d + "v_.avi"},
+         "overwrite the input"},
+        // The first input's output is the second input.
+        {{"encode", "--device", "PDA", d + "clip.avi", d + "clip_PocketPC.avi"},
          "overwrite the input"},
         {{"add", "--list", d + "l.mvr", d + "a_comma_b.avi"}, "_comma_"},
         {{"add", "--list", d + "l.mvr", "-o", d + "x_ptvirg_.avi", d + "clip.avi"}, "_ptvirg_"},
