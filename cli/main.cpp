@@ -13,6 +13,7 @@
 #include "app/frame/workspace.h"
 #include "app/jobs/commandbuilder.h"
 #include "app/jobs/jobscript.h"
+#include "app/jobs/taskpaths.h"
 #include "app/jobs/taskrecord.h"
 #include "app/monitor/jobstop.h"
 #include "app/monitor/progresschannel.h"
@@ -193,6 +194,11 @@ bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& option
             *error = "cannot read settings file " + a.settings;
             return false;
         }
+        if (const QString refused = VerifierFichierReglages(Absolute(a.settings));
+            !refused.isEmpty()) {
+            *error = refused;
+            return false;
+        }
         const SettingsFile file = LireFichierReglages(Absolute(a.settings));
         Reappliquer(device, file.Device, templates);
         ApplySettingsFile(options, device, file);
@@ -257,9 +263,9 @@ bool OpenWorkspace(Workspace& w) {
     }
     Registry registry;
     w.folder = TmpRep(registry);
-    QDir().mkpath(w.folder);
-    if (!extraireFichiers(w.folder, w.folder) || !FileExists(ResolveCase(S(w.folder) + "Stagor"))) {
-        Fail("cannot prepare the workspace " + w.folder);
+    QString refused;
+    if (!PreparerEspaceTravail(w.folder, &refused)) {
+        Fail(refused);
         return false;
     }
     return true;
@@ -280,10 +286,6 @@ BuildSettings BuildSettingsFor(const DeviceState& device, const QString& workspa
     b.encoding = S(EncodingPourLocale(PosixLocale()));
     b.audioFormatTag = S(audioFormatTag);
     return b;
-}
-
-bool HasLineBreak(const QString& s) {
-    return s.contains('\n') || s.contains('\r');
 }
 
 // The probe as the window runs it; the engine's chatter on its error
@@ -332,16 +334,25 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
         *error = "-o names the output of a single input";
         return false;
     }
+    // The names of the whole call first: one input's output may be another
+    // input.
+    std::vector<std::string> inputs, outputs;
     for (const QString& file : a.files) {
         const QString input = Absolute(file);
+        inputs.push_back(S(input));
+        outputs.push_back(S(a.output.isEmpty() ? OutputNameFor(input, device.getShortDevice())
+                                               : Absolute(a.output)));
+    }
+    if (const PathCheck paths = CheckTaskPaths(inputs, outputs, S(device.Device)); !paths.ok()) {
+        *error = Q(PathProblemMessage(paths));
+        return false;
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const QString file = a.files[static_cast<qsizetype>(i)];
+        const QString input = Q(inputs[i]);
+        const QString output = Q(outputs[i]);
         if (!QFileInfo(input).isFile()) {
             *error = "cannot read " + file;
-            return false;
-        }
-        const QString output =
-            a.output.isEmpty() ? OutputNameFor(input, device.getShortDevice()) : Absolute(a.output);
-        if (HasLineBreak(input) || HasLineBreak(output)) {
-            *error = "a file name holds a line break, which cannot reach the encoder: " + file;
             return false;
         }
         ScriptRun run = ScriptRun::Finished;
@@ -356,6 +367,10 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
         }
         if (!probe.unreadableLine.isEmpty()) {
             *error = "the analysis of " + file + " stopped at: " + probe.unreadableLine;
+            return false;
+        }
+        if (!probe.hasVideo) {
+            *error = file + " has no video";
             return false;
         }
         OptionState o = options;
@@ -411,6 +426,12 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
         EngineJob job;
         if (!BuildEngineJob(records.front(), settings, &job, &error))
             return Fail(Q(error));
+        if (!CheckJobFiles(job, settings.device, &error)) {
+            std::cerr << "movarin-cli: " << error << "\n";
+            outcomes.push_back({job.fich, false});
+            records.erase(records.begin());
+            continue;
+        }
         DeleteFileIfExists(job.fich);
         SaveTaskList(ws + kPersistence, records, nullptr);
         const std::string script = ws + "temp.bat";
@@ -789,6 +810,17 @@ int main(int argc, char* argv[]) {
         return Fail(error);
     if (a.command == "devices")
         return CmdDevices();
+    const bool known = a.command == "probe" || a.command == "check" || a.command == "add" ||
+                       a.command == "script" || a.command == "run" || a.command == "encode" ||
+                       a.command == "preview";
+    if (known) {
+        if (const QString store = ProblemeMagasinReglages(); !store.isEmpty())
+            return Fail(store);
+    }
+    if (known && a.command != "script") {
+        if (const QString engine = ProblemeMoteur(); !engine.isEmpty())
+            return Fail(engine);
+    }
     if (a.command == "probe")
         return CmdProbe(a);
     if (a.command == "check")

@@ -58,7 +58,9 @@ bool WriteFully(int fd, const char* data, std::size_t size) {
 
 static bool WriteWithFlags(const std::string& path, const std::string& data, int flags,
                            std::string* error) {
-    const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link: a file named by the program is written where it
+    // is named, not wherever a link planted there points.
+    const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         if (error)
             *error = "Cannot create file \"" + path + "\": " + std::strerror(errno);
@@ -81,7 +83,9 @@ bool AppendToFile(const std::string& path, const std::string& data, std::string*
     return WriteWithFlags(path, data, O_APPEND, error);
 }
 
-bool DeleteFileIfExists(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool DeleteFileIfExists(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 std::string ResolveCase(const std::string& path) {
     if (path.empty() || ::access(path.c_str(), F_OK) == 0)

@@ -101,7 +101,8 @@ pid_t Echo(const std::string& text, const StageFds& fds, bool inPipeline) {
 }
 
 int OpenRedirection(const Redirection& r, int errFd) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (r.append ? O_APPEND : O_TRUNC);
+    // The logs live in the workspace: a link planted there is not followed.
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (r.append ? O_APPEND : O_TRUNC);
     int fd;
     do {
         fd = ::open(r.file.c_str(), flags, 0644);

@@ -9,9 +9,7 @@
 // /proc/<pid>/fdinfo shows. Status lines never reach standard output (the
 // job script appends that output to the log); every other line does.
 //
-// MOVARIN_ENGINE_DIR, when set, replaces /usr/bin as the folder of the
-// engine programs. It exists for tests only (to stand for a missing engine
-// package); nothing in Movarin sets it.
+// The engine programs are looked for in EngineDirectory() (platform/system).
 
 #include "options.h"
 
@@ -19,6 +17,7 @@
 #include "common/throttle.h"
 #include "common/words.h"
 #include "platform/registry.h"
+#include "platform/system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,11 +39,6 @@
 #include <vector>
 
 namespace {
-
-std::string EngineDirectory() {
-    const char* dir = std::getenv("MOVARIN_ENGINE_DIR");
-    return dir && *dir ? dir : "/usr/bin";
-}
 
 // The engine program, or nothing after a one-line message naming the
 // Debian package to install.

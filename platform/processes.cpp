@@ -68,7 +68,8 @@ pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& a
                 fail(errno);
             ::close(fd);
         };
-        const int outFlags = O_WRONLY | O_CREAT | (options.appendOutput ? O_APPEND : O_TRUNC);
+        const int outFlags =
+            O_WRONLY | O_CREAT | O_NOFOLLOW | (options.appendOutput ? O_APPEND : O_TRUNC);
         redirect(options.stdinFile, 0, O_RDONLY);
         redirect(options.stdoutFile, 1, outFlags);
         redirect(options.stderrFile, 2, outFlags);
@@ -238,6 +239,34 @@ std::vector<ProcessInfo> ProcessSnapshot() {
 bool IsWorkspaceProcess(const ProcessInfo& info, const std::string& workspace) {
     return info.uid == ::getuid() && info.pid != ::getpid() && !info.workingDir.empty() &&
            StripSlash(info.workingDir) == StripSlash(workspace);
+}
+
+std::vector<ProcessInfo> ProcessesHoldingFile(const std::string& path) {
+    std::vector<ProcessInfo> holders;
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return holders;
+    for (const ProcessInfo& info : ProcessSnapshot()) {
+        if (info.pid == ::getpid() || info.uid != ::getuid())
+            continue;
+        const std::string fds = "/proc/" + std::to_string(info.pid) + "/fd";
+        DIR* dir = ::opendir(fds.c_str());
+        if (!dir)
+            continue;
+        bool holds = false;
+        while (const dirent* entry = ::readdir(dir)) {
+            struct stat st {};
+            if (entry->d_name[0] != '.' && ::stat((fds + "/" + entry->d_name).c_str(), &st) == 0 &&
+                st.st_dev == file.st_dev && st.st_ino == file.st_ino) {
+                holds = true;
+                break;
+            }
+        }
+        ::closedir(dir);
+        if (holds)
+            holders.push_back(info);
+    }
+    return holders;
 }
 
 bool KillProcess(const std::string& text, const std::string& workspace, int signal) {

@@ -44,6 +44,9 @@ struct ProcessInfo {
 
 std::vector<ProcessInfo> ProcessSnapshot();
 
+// Processes of this user (other than this one) that hold path open.
+std::vector<ProcessInfo> ProcessesHoldingFile(const std::string& path);
+
 // True when the process belongs to this user and works in the workspace.
 bool IsWorkspaceProcess(const ProcessInfo& info, const std::string& workspace);
 

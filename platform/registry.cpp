@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include "privatefolder.h"
+#include "processes.h"
 #include "system.h"
 
 #include <cerrno>
@@ -58,11 +60,11 @@ std::string Registry::DefaultPath() {
 }
 
 Registry::Registry() {
-    open(DefaultPath());
+    open(DefaultPath(), true);
 }
 
 Registry::Registry(const std::string& dbPath) {
-    open(dbPath);
+    open(dbPath, false);
 }
 
 Registry::~Registry() {
@@ -70,16 +72,36 @@ Registry::~Registry() {
         sqlite3_close(db_);
 }
 
-bool Registry::open(const std::string& dbPath) {
+void Registry::fail(StoreProblem problem, const std::string& message) {
+    problem_ = problem;
+    error_ = message;
+    if (db_)
+        sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+bool Registry::open(const std::string& dbPath, bool privateFolder) {
+    path_ = dbPath;
     const std::size_t slash = dbPath.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        MakeFolders(dbPath.substr(0, slash));
-    if (sqlite3_open_v2(dbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    if (slash != std::string::npos && slash > 0) {
+        // The user's own store lives in a folder nobody else may enter.
+        if (privateFolder) {
+            const FolderCheck folder =
+                MakePrivateFolder(dbPath.substr(0, slash), "settings folder");
+            if (!folder.ok()) {
+                fail(StoreProblem::Folder, folder.message);
+                return false;
+            }
+        } else {
+            MakeFolders(dbPath.substr(0, slash));
+        }
+    }
+    const std::string named = "The settings store " + dbPath;
+    if (sqlite3_open_v2(dbPath.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK) {
-        error_ = db_ ? sqlite3_errmsg(db_) : "cannot open the registry store";
-        if (db_)
-            sqlite3_close(db_);
-        db_ = nullptr;
+        fail(StoreProblem::Other,
+             named + " cannot be opened: " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
@@ -95,11 +117,46 @@ bool Registry::open(const std::string& dbPath) {
                              " data,"
                              " PRIMARY KEY(root, path, name))");
     if (!schema) {
-        sqlite3_close(db_);
-        db_ = nullptr;
+        const int code = sqlite3_errcode(db_) & 0xff;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            fail(StoreProblem::Damaged,
+                 named + " is damaged (" + error_ +
+                     "). Move it away and start again: a fresh store is then made with the "
+                     "default settings.");
+        else if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            fail(StoreProblem::Locked, named + " is locked by another program.");
+        else
+            fail(StoreProblem::Other, named + " cannot be used: " + error_);
         return false;
     }
     return true;
+}
+
+bool Registry::checkWritable(int timeoutMs) {
+    if (!db_)
+        return false;
+    sqlite3_busy_timeout(db_, timeoutMs);
+    const bool free = exec("BEGIN IMMEDIATE");
+    const int code = sqlite3_errcode(db_) & 0xff;
+    if (free)
+        exec("ROLLBACK");
+    sqlite3_busy_timeout(db_, 5000);
+    if (free)
+        return true;
+    if (code != SQLITE_BUSY && code != SQLITE_LOCKED) {
+        const std::string why = error_;
+        fail(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? StoreProblem::Damaged
+                                                             : StoreProblem::Other,
+             "The settings store " + path_ + " cannot be written: " + why);
+        return false;
+    }
+    std::string holders;
+    for (const ProcessInfo& p : ProcessesHoldingFile(path_))
+        holders += (holders.empty() ? "" : ", ") + p.name + " (pid " + std::to_string(p.pid) + ")";
+    fail(StoreProblem::Locked, "The settings store " + path_ + " is locked by another program" +
+                                   (holders.empty() ? std::string() : ": " + holders) +
+                                   ". Close it and start again.");
+    return false;
 }
 
 bool Registry::exec(const char* sql) {

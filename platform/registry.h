@@ -13,6 +13,9 @@ struct sqlite3;
 
 enum class RegRoot { HKCU, HKLM, HKCR };
 
+// Why the store cannot be used.
+enum class StoreProblem { None, Folder, Damaged, Locked, Other };
+
 constexpr int REG_SZ = 1;
 constexpr int REG_DWORD = 4;
 
@@ -30,6 +33,12 @@ public:
 
     bool isOpen() const { return db_ != nullptr; }
     const std::string& lastError() const { return error_; }
+    StoreProblem problem() const { return problem_; }
+
+    // Start-up check: true when a write could start within timeoutMs.
+    // Otherwise the store is held by another program (or cannot be used)
+    // and lastError() says so, naming the programs that hold it.
+    bool checkWritable(int timeoutMs = 1000);
 
     bool keyExists(RegRoot root, const std::string& path);
     bool createKey(RegRoot root, const std::string& path);
@@ -54,7 +63,8 @@ public:
     bool hasSubKeys(RegRoot root, const std::string& path);
 
 private:
-    bool open(const std::string& dbPath);
+    bool open(const std::string& dbPath, bool privateFolder);
+    void fail(StoreProblem problem, const std::string& message);
     bool exec(const char* sql);
     bool ensureKeys(RegRoot root, const std::string& path);
     bool setValue(RegRoot root, const std::string& path, const std::string& name, int type,
@@ -62,6 +72,8 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string error_;
+    std::string path_;
+    StoreProblem problem_ = StoreProblem::None;
 };
 
 // The settings key of Movarin under HKEY_CURRENT_USER.

@@ -2,6 +2,7 @@
 
 #include "common/fileio.h"
 #include "common/words.h"
+#include "privatefolder.h"
 #include "processes.h"
 
 #include <cstdlib>
@@ -40,12 +41,36 @@ std::string DataHome() {
 }
 
 std::string PrivateTempDir() {
-    const std::string cache = EnvOr("XDG_CACHE_HOME", HomeDir() + "/.cache");
-    ::mkdir(cache.c_str(), 0700);
-    const std::string dir = cache + "/movarin";
-    ::mkdir(dir.c_str(), 0700);
-    ::chmod(dir.c_str(), 0700);
+    const std::string dir = EnvOr("XDG_CACHE_HOME", HomeDir() + "/.cache") + "/movarin";
+    // Made private when it is ours; a folder that is refused is left as it
+    // is, and whoever uses it asks MakePrivateFolder for the reason.
+    MakePrivateFolder(dir, "workspace");
     return dir + "/";
+}
+
+std::string EngineDirectory() {
+    const char* dir = std::getenv("MOVARIN_ENGINE_DIR");
+    return dir && *dir ? dir : "/usr/bin";
+}
+
+std::vector<std::string> MissingEnginePackages() {
+    std::vector<std::string> missing;
+    for (const char* program : {"mencoder", "mplayer"})
+        if (::access((EngineDirectory() + "/" + program).c_str(), X_OK) != 0)
+            missing.push_back(program);
+    return missing;
+}
+
+std::string EngineMissingMessage(const std::vector<std::string>& packages) {
+    std::string names;
+    for (std::size_t i = 0; i < packages.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == packages.size() ? " and " : ", ") + packages[i];
+    std::string all;
+    for (const std::string& p : packages)
+        all += " " + p;
+    return "The encoding engine is not installed: Movarin needs the Debian package" +
+           std::string(packages.size() > 1 ? "s " : " ") + names + " (sudo apt-get install" + all +
+           ").";
 }
 
 long long EspaceLibreMo(const std::string& path) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Free MiB of the file system holding path (or its nearest existing
 // parent); 0 when that cannot be asked.
@@ -10,6 +11,17 @@ long long EspaceLibreMo(const std::string& path);
 // ${XDG_CACHE_HOME:-$HOME/.cache}/movarin/, created with mode 0700, with a
 // trailing "/".
 std::string PrivateTempDir();
+
+// The folder of Debian's engine programs: /usr/bin, or MOVARIN_ENGINE_DIR
+// when set (tests only, to stand for a missing engine package).
+std::string EngineDirectory();
+
+// The Debian engine packages ("mencoder", "mplayer") whose program is not
+// in the engine folder; empty when both are there.
+std::vector<std::string> MissingEnginePackages();
+
+// The message naming the missing packages and how to install them.
+std::string EngineMissingMessage(const std::vector<std::string>& packages);
 
 // ${XDG_CONFIG_HOME:-$HOME/.config}, ${XDG_DATA_HOME:-$HOME/.local/share},
 // $HOME, each without a trailing "/".

@@ -67,6 +67,8 @@ void ParseIdentifyLines(const QStringList& lines, ProbeOutcome& outcome) {
     QString audioFormat;
     for (const QString& line : lines) {
         const QString value = Word(line, 2, '=');
+        if (line.startsWith(QLatin1String("ID_VIDEO_")))
+            outcome.hasVideo = true;
         if (line.contains(QLatin1String("ID_AUDIO_ID"))) {
             const QString item = QStringLiteral("Stream ") + value;
             bool known = false;

@@ -38,6 +38,7 @@ struct ProbeOutcome {
     QStringList audioItems;    // "Stream " + id, optionally ": " + language
     QStringList subtitleItems; // "Subtitle " + id, optionally ": " + language
     QString unreadableLine;    // the line whose number could not be read; reading stopped there
+    bool hasVideo = false;     // the engine reported a video stream (an ID_VIDEO_ line)
 };
 
 // Applies the engine's output lines, in order, to outcome. Later lines

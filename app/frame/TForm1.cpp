@@ -16,6 +16,7 @@
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/desktop.h"
+#include "platform/privatefolder.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -84,31 +85,44 @@ void TForm1::FormCreate() {
     Vidsize = 1;
     TempRep = TmpRep(registry);
 
-    DeleteFileIfExists(ResolveCase(S(TempRep) + "movarinEtat.txt"));
-    DeleteFileIfExists(ResolveCase(S(TempRep) + "Stagor"));
+    // Nothing is deleted in a folder that is not ours alone.
+    if (MakePrivateFolder(S(TempRep), "workspace").ok()) {
+        DeleteFileIfExists(ResolveCase(S(TempRep) + "movarinEtat.txt"));
+        DeleteFileIfExists(ResolveCase(S(TempRep) + "Stagor"));
+    }
 
     VidL = "320";
     VidH = "240";
     Crop1 = 320;
     Crop2 = 240;
 
-    QDir().mkpath(TempRep);
-    extraireFichiers(TempRep, TempRep);
+    QString refusEspace;
+    const bool espacePret = PreparerEspaceTravail(TempRep, &refusEspace);
 
     FontFile = FntFile(registry, TempRep, &SubSize);
 
     if (premier == "-play") {
-        SpawnOptions options;
-        options.workingDirectory = S(TempRep);
-        RunAndWait(S(TempRep) + "mplayer", {PlayerMediaArgument(S(Arguments.value(1)))}, options);
+        // The player runs only from a workspace that is ours and filled.
+        if (espacePret) {
+            SpawnOptions options;
+            options.workingDirectory = S(TempRep);
+            RunAndWait(S(TempRep) + "mplayer", {PlayerMediaArgument(S(Arguments.value(1)))}, options);
+        } else {
+            QMessageBox::warning(nullptr, "Movarin", refusEspace);
+        }
         hide();
         close();
         return;
     }
 
-    if (!FileExists(ResolveCase(S(TempRep) + "PDA_gauche.bmp")) && !DemanderAutreRepertoire()) {
-        Abandon = true;
-        return;
+    // A workspace that is refused or cannot be filled is named with its
+    // reason before another folder is asked for.
+    if (!espacePret) {
+        QMessageBox::warning(nullptr, "Movarin", refusEspace);
+        if (!DemanderAutreRepertoire()) {
+            Abandon = true;
+            return;
+        }
     }
 
     ChargerImages();
@@ -131,12 +145,15 @@ bool TForm1::DemanderAutreRepertoire() {
     if (!choix.endsWith('/'))
         choix += '/';
     choix += "Temp/";
+    QString refus;
+    if (!PreparerEspaceTravail(choix, &refus)) {
+        QMessageBox::warning(nullptr, "Movarin", refus);
+        return DemanderAutreRepertoire();
+    }
     Registry registry;
     registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", S(choix));
-    QDir().mkpath(choix);
     QDir::setCurrent(choix);
     TempRep = choix;
-    extraireFichiers(TempRep, TempRep);
     return true;
 }
 

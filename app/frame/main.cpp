@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 
 namespace {
 
@@ -43,6 +44,17 @@ int main(int argc, char* argv[]) {
     SingleInstance single;
     if (!single.lock())
         return 0;
+
+    // A store that cannot be used would make every step wait and fail
+    // silently: say why now and stop.
+    if (const QString store = ProblemeMagasinReglages(); !store.isEmpty()) {
+        QMessageBox::critical(nullptr, "Movarin", store);
+        return 1;
+    }
+    // Without the engine nothing can be analysed or encoded; the window
+    // still opens (settings, lists, help).
+    if (const QString engine = ProblemeMoteur(); !engine.isEmpty())
+        QMessageBox::warning(nullptr, "Movarin", engine);
 
     app.setApplicationName("Movarin");
     app.setApplicationDisplayName("Movarin");

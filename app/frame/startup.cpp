@@ -82,3 +82,15 @@ bool EffacerValeursCanal(Registry& registry) {
             ok = registry.deleteValue(RegRoot::HKCU, "", name) && ok;
     return ok;
 }
+
+QString ProblemeMagasinReglages() {
+    Registry registry;
+    if (registry.isOpen() && registry.checkWritable())
+        return QString();
+    return Q(registry.lastError());
+}
+
+QString ProblemeMoteur() {
+    const std::vector<std::string> missing = MissingEnginePackages();
+    return missing.empty() ? QString() : Q(EngineMissingMessage(missing));
+}

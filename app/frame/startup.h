@@ -39,3 +39,12 @@ void EffacerAssociations(Registry& registry);
 // Deletes the stage values of the settings key and the engine values of
 // the root. False when the store cannot be used.
 bool EffacerValeursCanal(Registry& registry);
+
+// Why the settings store cannot be used (a refused folder, a damaged file,
+// another program holding it), found at once rather than after every
+// write has waited; empty when it can.
+QString ProblemeMagasinReglages();
+
+// The message naming the missing Debian engine packages; empty when the
+// engine is installed.
+QString ProblemeMoteur();

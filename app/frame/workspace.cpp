@@ -2,6 +2,7 @@
 
 #include "app/frame/qtstrings.h"
 #include "common/fileio.h"
+#include "platform/privatefolder.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,8 +166,10 @@ bool decompresserFichier(const QString& resource, const QString& fileName, bool 
     const std::string target = S(fileName);
     const QString source = ResourcePath(resource);
     QFile in(source);
-    if (source.isEmpty() || !in.open(QIODevice::ReadOnly))
+    if (source.isEmpty() || !in.open(QIODevice::ReadOnly)) {
+        errno = 0; // nothing of the disk's doing
         return false;
+    }
     const QByteArray bytes = in.readAll();
     const mode_t mode = program ? 0755 : 0644;
     if (AlreadyUnpacked(target, bytes, mode))
@@ -173,34 +178,77 @@ bool decompresserFichier(const QString& resource, const QString& fileName, bool 
     // be running from the old file.
     if (!IsDirectory(target))
         ::unlink(target.c_str());
+    // A fresh file, never one that appeared meanwhile or a link to elsewhere.
     const int fd =
-        ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return false;
     bool ok = WriteFully(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    int failure = ok ? 0 : errno;
     ok = ::fchmod(fd, mode) == 0 && ok;
+    if (!ok && !failure)
+        failure = errno;
     ok = ::close(fd) == 0 && ok;
+    if (!ok && !failure)
+        failure = errno;
     // A half-written program or picture is worse than none: start-up checks
     // for the files it needs.
-    if (!ok)
+    if (!ok) {
         ::unlink(target.c_str());
+        errno = failure; // the caller tells a full disk from other failures
+    }
     return ok;
 }
 
-bool extraireFichiers(const QString& directory, const QString& workspace) {
+bool extraireFichiers(const QString& directory, const QString& workspace, int* firstError) {
+    if (firstError)
+        *firstError = 0;
     if (!QDir::setCurrent(directory))
         return false;
     QString folder = directory;
     if (!folder.endsWith('/'))
         folder += '/';
-    for (const CarriedFile& carried : CarriedFiles())
-        decompresserFichier(Q(carried.resource), folder + Q(carried.file), carried.program);
+    for (const CarriedFile& carried : CarriedFiles()) {
+        if (!decompresserFichier(Q(carried.resource), folder + Q(carried.file), carried.program) &&
+            firstError && !*firstError && errno)
+            *firstError = errno;
+    }
     QDir::setCurrent(workspace);
     return true;
 }
 
+bool PreparerEspaceTravail(const QString& workspace, QString* refus) {
+    const FolderCheck folder = MakePrivateFolder(S(workspace), "workspace");
+    if (!folder.ok()) {
+        if (refus)
+            *refus = Q(folder.message);
+        return false;
+    }
+    int error = 0;
+    extraireFichiers(workspace, workspace, &error);
+    // The files start-up needs first: a picture of the window and the launcher.
+    if (FileExists(ResolveCase(S(workspace) + "PDA_gauche.bmp")) &&
+        FileExists(ResolveCase(S(workspace) + "Stagor")))
+        return true;
+    if (refus) {
+        *refus = "Movarin cannot write its tools into the workspace " + workspace + ": " +
+                 (error ? QString::fromLocal8Bit(std::strerror(error)) : QString("unknown error"));
+        if (error == ENOSPC || error == EDQUOT)
+            *refus += QString(". The disk holding it is full (%1 MB free); make room or choose "
+                              "another folder.")
+                          .arg(EspaceLibreMo(S(workspace)));
+        else
+            *refus += ".";
+    }
+    return false;
+}
+
 bool effacerFichiers(const QString& workspace) {
     const std::string ws = S(workspace);
+    // A refused workspace (a link, another user's folder) was never filled
+    // by us: what is there is not ours to delete.
+    if (!MakePrivateFolder(ws, "workspace").ok())
+        return true;
     DeleteNamed(ws, {"Template.ini", "Template.bmp", "Template_over.bmp", "Log.txt", "input.ini",
                      "mplayer", "mplayer.ini", "changelog.txt"});
     DeleteNamed(ws, {"PDA_droite.bmp",

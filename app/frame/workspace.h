@@ -41,12 +41,20 @@ bool HasCarriedResource(const QString& resource);
 bool decompresserFichier(const QString& resource, const QString& fileName, bool program = false);
 
 // Makes directory current, writes every carried file into it, then makes
-// workspace current again. False when directory cannot be entered.
-bool extraireFichiers(const QString& directory, const QString& workspace);
+// workspace current again. False when directory cannot be entered. The
+// errno of the first file that could not be written goes to firstError.
+bool extraireFichiers(const QString& directory, const QString& workspace,
+                      int* firstError = nullptr);
+
+// Makes the workspace private (created, refused or repaired by
+// MakePrivateFolder) and writes the carried files into it. False with the
+// reason (a refused folder, a full disk...) when it cannot be used.
+bool PreparerEspaceTravail(const QString& workspace, QString* refus);
 
 // Deletes the carried and working files from the workspace (each only when
 // present; failures ignored). A leftover "mplayer" folder that cannot be
-// removed stops the deletions there and gives false.
+// removed stops the deletions there and gives false. Nothing is deleted in
+// a workspace that is refused as not private.
 bool effacerFichiers(const QString& workspace);
 
 // Deletes the player's frame pictures "00000*.jpg".

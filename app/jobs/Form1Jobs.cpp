@@ -1,11 +1,13 @@
 // The task-list handlers of the main window and the job builder's window
 // side: they read the controls, call the record, builder and script code,
 // and start the launcher.
+#include "app/analysis/inputsel.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/filedialogs.h"
 #include "app/frame/qtstrings.h"
 #include "app/jobs/commandbuilder.h"
 #include "app/jobs/jobscript.h"
+#include "app/jobs/taskpaths.h"
 #include "app/jobs/taskrecord.h"
 #include "app/lang/language.h"
 #include "app/monitor/TForm2.h"
@@ -69,6 +71,21 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// What the job builder takes from the window besides the record.
+BuildSettings SettingsOf(const TForm1& f) {
+    BuildSettings settings;
+    settings.device = S(f.Device);
+    settings.devFile = S(f.DevFile);
+    settings.devFourCC = S(f.DevFourCC);
+    settings.devPreload = f.DevPreload;
+    settings.orientation = S(f.Orientation);
+    settings.fontFile = S(f.FontFile);
+    settings.subSize = S(f.SubSize);
+    settings.encoding = S(f.encoding);
+    settings.audioFormatTag = S(f.VidInfo.dsMediaAudioFormatTag);
+    return settings;
+}
 
 bool PreviewRun() {
     TForm2* f2 = Form2();
@@ -161,13 +178,24 @@ bool TForm1::AjouterTaches() {
         ChangerListBox4();
         return false;
     }
-    QStringList names = {Edit1->text(), Edit2->text(), fich_vob};
+    // The names must survive the list and the script, and no output may
+    // be an input: the job deletes and rewrites its outputs.
+    std::vector<std::string> inputs, outputs = {S(Edit2->text())};
+    if (modeDVD) {
+        inputs.push_back(S(fich_vob));
+        for (int k = 1; k <= std::max(1, nbVobs); ++k)
+            inputs.push_back(S(PartPath(fich_vob, k)));
+    }
+    inputs.push_back(S(Edit1->text()));
     for (int i = 0; ListBox5 && i < ListBox5->count(); ++i)
-        names << ListBox5->item(i)->text();
+        inputs.push_back(S(ListBox5->item(i)->text()));
     for (int i = 0; ListBox6 && i < ListBox6->count(); ++i)
-        names << ListBox6->item(i)->text();
-    if (!NomsTransmissibles(names))
+        outputs.push_back(S(ListBox6->item(i)->text()));
+    if (const PathCheck paths = CheckTaskPaths(inputs, outputs, S(Device)); !paths.ok()) {
+        Message(this, LangText(PathProblemKey(paths.problem), Q(PathProblemText(paths.problem))) +
+                          "\n" + Q(PathProblemMessage(paths)).section('\n', 1));
         return false;
+    }
     if (dxCheckbox2 && dxCheckbox2->isChecked() && Edit3 && !VerifierFramerate())
         return false;
     AlignerSortie();
@@ -301,6 +329,12 @@ void TForm1::dxButton4Click() {
         QMessageBox::critical(this, "Movarin", Q(error));
         return;
     }
+    // A list from a file may hold what no job can run: say so before
+    // anything starts.
+    if (const std::string fault = FirstUnrunnableTask(records, SettingsOf(*this)); !fault.empty()) {
+        QMessageBox::critical(this, "Movarin", Q(fault));
+        return;
+    }
     for (int i = 0; i < ListBox1->count(); ++i)
         ListBox1->item(i)->setText(Q(records[i]));
     SaveTaskList(S(TempRep) + kPersistence, records, nullptr);
@@ -317,19 +351,11 @@ bool TForm1::toutCompresser() {
     if (!ListBox1 || ListBox1->count() == 0)
         return false;
     const std::string record = S(ListBox1->item(0)->text());
-    BuildSettings settings;
-    settings.device = S(Device);
-    settings.devFile = S(DevFile);
-    settings.devFourCC = S(DevFourCC);
-    settings.devPreload = DevPreload;
-    settings.orientation = S(Orientation);
-    settings.fontFile = S(FontFile);
-    settings.subSize = S(SubSize);
-    settings.encoding = S(encoding);
-    settings.audioFormatTag = S(VidInfo.dsMediaAudioFormatTag);
+    const BuildSettings settings = SettingsOf(*this);
     EngineJob job;
     std::string error;
-    if (!BuildEngineJob(record, settings, &job, &error)) {
+    if (!BuildEngineJob(record, settings, &job, &error) ||
+        !CheckJobFiles(job, settings.device, &error)) {
         QMessageBox::critical(this, "Movarin", Q(error));
         return false;
     }

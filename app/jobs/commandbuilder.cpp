@@ -3,6 +3,8 @@
 #include "common/cmdline.h"
 #include "common/words.h"
 
+#include <cstdlib>
+
 namespace {
 
 std::string ReplaceAllNoCase(const std::string& text, const std::string& from,
@@ -67,9 +69,57 @@ struct Reader {
         }
         return text;
     }
+    // A whole number the job can use: a hand-made list with a huge count
+    // or size would otherwise keep the builder or the engine busy for ever.
+    long long bounded(const std::string& text, long long lo, long long hi, const char* what) {
+        const long long v = integer(text);
+        if (ok && (v < lo || v > hi)) {
+            ok = false;
+            *error = std::string(what) + " '" + Trim(text) + "' is out of range (" +
+                     std::to_string(lo) + " to " + std::to_string(hi) + ")";
+        }
+        return v;
+    }
+    // "W<sep>H", each side a picture size.
+    const std::string& size(const std::string& text, char sep, const char* what) {
+        token(text);
+        const std::size_t at = text.find(sep);
+        if (ok && at == std::string::npos) {
+            ok = false;
+            *error = "'" + text + "' is not a valid value";
+        }
+        if (ok) {
+            bounded(text.substr(0, at), 1, kMaxPictureSide, what);
+            bounded(text.substr(at + 1), 1, kMaxPictureSide, what);
+        }
+        return text;
+    }
+    const std::string& framerate(const std::string& text) {
+        token(text);
+        if (ok && !FramerateInRange(text)) {
+            ok = false;
+            *error = FramerateError(text);
+        }
+        return text;
+    }
 };
 
 } // namespace
+
+bool FramerateInRange(const std::string& text) {
+    const std::string t = ReplaceAll(Trim(text), ",", ".");
+    if (t.empty() || t == "." || t.find_first_not_of("0123456789.") != std::string::npos ||
+        t.find('.') != t.rfind('.'))
+        return false;
+    const double fps = std::strtod(t.c_str(), nullptr);
+    return fps >= kMinFramerate && fps <= kMaxFramerate;
+}
+
+std::string FramerateError(const std::string& text) {
+    return "the frame rate '" + Trim(text) + "' is out of range (" +
+           std::to_string(static_cast<int>(kMinFramerate)) + " to " +
+           std::to_string(static_cast<int>(kMaxFramerate)) + ")";
+}
 
 bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJob* job,
                     std::string* error) {
@@ -126,7 +176,7 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
 
     // 3. to 7. Output, weight, subtitle options.
     j.fich = UnescapePath(ReplaceAllNoCase(f2, ".ogm", ".avi"));
-    j.weight = static_cast<int>(rd.integer(f6));
+    j.weight = static_cast<int>(rd.bounded(f6, 0, 100, "the progress weight"));
     std::string optionsSup = sub3(4);
 
     // Layout of field 3 by task kind.
@@ -141,20 +191,24 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
         j.fichierDepart = UnescapePath(f1);
         const std::string cutStart = sub3(13);
         const std::string cutLength = sub3(14);
-        if (cutStart != " " && !cutStart.empty() && cutLength != " " && !cutLength.empty())
+        if (cutStart != " " && !cutStart.empty() && cutLength != " " && !cutLength.empty()) {
+            rd.bounded(cutStart, 0, kMaxSeconds, "the cut start");
+            rd.bounded(cutLength, 0, kMaxSeconds, "the cut length");
             optionsSup +=
                 " -ss  " + rd.token(cutStart) + " " + " -endpos " + rd.token(cutLength) + " ";
+        }
         audioId = sub3(9);
     } else {
         optionsSup += " -demuxer 2 ";
-        j.dvdParts = static_cast<int>(rd.integer(ExtraitMot(f1, 1, ';')));
+        j.dvdParts =
+            static_cast<int>(rd.bounded(ExtraitMot(f1, 1, ';'), 1, kMaxDvdParts, "the part count"));
         audioId = ExtraitMot(f1, 2, ';');
         j.dvdStem = ExtraitMot(f1, 3, ';');
         j.fichierDepart = UnescapePath(j.dvdStem) + "_1.vob";
     }
 
     // 9. Volume filter.
-    const long long v = rd.integer(sub3(volumeIdx));
+    const long long v = rd.bounded(sub3(volumeIdx), 0, 360, "the volume");
     std::string volume = " -af volume=" + std::to_string(v / 4);
     if (sw.normalize)
         volume += ",volnorm";
@@ -175,19 +229,21 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
     const std::string crop = sub3(cropIdx);
     std::string cropPart;
     if (crop.size() >= 5)
-        cropPart = ",crop=" + ReplaceAllNoCase(rd.token(crop), "_minus_", "-");
-    const std::string cropOption = "scale=" + ReplaceAllNoCase(rd.token(f4), "x", ":") + cropPart;
+        cropPart = ",crop=" + ReplaceAllNoCase(rd.size(crop, ':', "the crop size"), "_minus_", "-");
+    const std::string cropOption =
+        "scale=" + ReplaceAllNoCase(rd.size(f4, 'x', "the picture size"), "x", ":") + cropPart;
 
     // 13. Picture equaliser.
-    const long long b = rd.integer(sub5(1));
+    const long long b = rd.bounded(sub5(1), 0, 80, "the brightness");
     std::string b2 = std::to_string(b / 20) + std::to_string((b / 2) - (b / 20) * 10);
     if (b2 == "00")
         b2 = "0";
-    const long long s = rd.integer(sub3(saturationIdx));
+    const long long s = rd.bounded(sub3(saturationIdx), 0, 72, "the saturation");
     std::string s2 = std::to_string(s / 30) + "." + std::to_string((s / 3) - (s / 30) * 10);
     if (s2 == "1.2")
         s2 = "1.0";
     const std::string c2 = rd.token(sub3(contrastIdx));
+    rd.bounded(c2, 0, 60, "the contrast");
     std::string eq2 = ",eq2=1.0:1." + c2 + ":0." + b2 + ":" + s2;
     if (eq2 == ",eq2=1.0:1.0:0.0:1.0")
         eq2.clear();
@@ -214,7 +270,7 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
     else
         vhq = sw.vhq ? ":v4mv:mbd=2:trell:dia=-1:last_pred=3:vqcomp=0.6:vstrict=1:threads=2"
                      : ":mbd=1:last_pred=2:vstrict=1:threads=2";
-    const std::string fps = sw.fixedFps ? " -ofps " + rd.token(j.framerate) + " " : " ";
+    const std::string fps = sw.fixedFps ? " -ofps " + rd.framerate(j.framerate) + " " : " ";
 
     // 20. to 22. Subtitle rendering options, for every task.
     const std::string textScale = (st.subSize == "auto" || st.subSize.empty())
@@ -256,8 +312,11 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
               "AV400", "Gmini", "Generic", "Smartphone"})
             preload = preload || Contains(dev, word);
         paudio = (preload ? " -audio-preload 0.8 -delay 0.1 " : " ") + volume + " " + aid;
-        if (q != "Original" && q != "original frequency")
+        if (q != "Original" && q != "original frequency") {
+            rd.bounded(q, 8000, 96000, "the sample rate");
             paudio += " -srate " + rd.token(q);
+        }
+        rd.bounded(q1, 8, 640, "the audio bit rate");
         paudio += " -oac mp3lame -lameopts mode=";
         paudio += (q2 == "Stereo" ? "0:cbr:br=" : "3:cbr:br=") + rd.token(q1) + " ";
     }
@@ -274,7 +333,8 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
         paudio = ReplaceAll(paudio, " -delay 0.1", "");
 
     // 24. Video bitrate.
-    const std::string bitrate = std::to_string(rd.integer(sub3(1)) * 14 + 80);
+    const std::string bitrate =
+        std::to_string(rd.bounded(sub3(1), 0, 360, "the video quality") * 14 + 80);
 
     if (!rd.ok)
         return false;

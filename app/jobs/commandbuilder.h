@@ -8,6 +8,19 @@
 
 #include <string>
 
+// What a record may ask of a job. Beyond these a hand-made list would keep
+// the builder or the engine busy for ever.
+constexpr int kMaxDvdParts = 99;
+constexpr int kMaxPictureSide = 8192;
+constexpr long long kMaxSeconds = 10'000'000; // cut points, about 115 days
+constexpr double kMinFramerate = 1;
+constexpr double kMaxFramerate = 240;
+
+// A frame rate text the engine may get: digits with at most one "." (or
+// ","), from kMinFramerate to kMaxFramerate.
+bool FramerateInRange(const std::string& text);
+std::string FramerateError(const std::string& text);
+
 struct BuildSettings {
     std::string device;      // exact catalogue name or the applied template's name
     std::string devFile;     // empty when no template is applied

@@ -128,6 +128,14 @@ bool ApplyWeights(std::vector<std::string>& records, std::string* error) {
                 *error = ConversionError(text);
             return false;
         }
+        // The sum times 100 must stay a number: a length beyond years is a
+        // broken list, not a video.
+        if (*v < 0 || *v > kMaxSizeWeight) {
+            if (error)
+                *error = "the size weight '" + Trim(text) + "' is out of range (0 to " +
+                         std::to_string(kMaxSizeWeight) + ")";
+            return false;
+        }
         sizes.push_back(*v);
         total += *v;
     }

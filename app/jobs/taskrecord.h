@@ -92,8 +92,12 @@ std::string VisibleEntryFromRecord(const std::string& record);
 // The entry shown right after "Add": last path components of both paths.
 std::string VisibleEntryForPaths(const std::string& input, const std::string& output);
 
+// The largest size weight (seconds of input) a record may hold.
+constexpr long long kMaxSizeWeight = 1'000'000'000;
+
 // Rewrites every record as its first five fields and its progress weight.
-// Fails (records unchanged) when a size weight is not a whole number.
+// Fails (records unchanged) when a size weight is not a whole number within
+// 0 to kMaxSizeWeight.
 bool ApplyWeights(std::vector<std::string>& records, std::string* error);
 
 // Task list files: one record per line, CR LF after each, no header.

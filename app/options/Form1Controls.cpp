@@ -872,6 +872,10 @@ void TForm1::RestoreConfig() {
 }
 
 void TForm1::ReadConfig(const QString& fileName) {
+    if (const QString refused = VerifierFichierReglages(fileName); !refused.isEmpty()) {
+        QMessageBox::warning(this, "Movarin", refused);
+        return;
+    }
     const SettingsFile s = LireFichierReglages(fileName);
     Device = s.Device;
     SaveConfig();

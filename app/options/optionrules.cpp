@@ -1,7 +1,9 @@
 #include "optionrules.h"
 
 #include "app/frame/qtstrings.h"
+#include "app/jobs/commandbuilder.h"
 #include "common/inifile.h"
+#include "common/words.h"
 #include "platform/registry.h"
 
 #include <QFileInfo>
@@ -122,6 +124,41 @@ SettingsFile LireFichierReglages(const QString& fileName) {
     s.volnorm = ReadBool(ini, "volnorm", s.volnorm);
     s.live = ReadBool(ini, "live", s.live);
     return s;
+}
+
+QString VerifierFichierReglages(const QString& fileName) {
+    IniFile ini;
+    ini.load(S(fileName));
+    // Slider positions are kept to their sliders' ranges when applied; only
+    // numbers no slider could ever show are refused here.
+    const char* const sliders[] = {"VideoQuality", "AudioQuality",  "AudioFrequency",
+                                   "AudioBitrate", "AudioChannels", "Brightness",
+                                   "Saturation",   "Contrast",      "Sound"};
+    auto bad = [&](const char* section, const char* key, long long lo, long long hi) {
+        if (!ini.hasKey(section, key))
+            return QString();
+        const std::string text = ini.readString(section, key, "");
+        const auto v = ParseIntField(text);
+        if (!v || *v < lo || *v > hi)
+            return QString("The settings file %1 holds %2=%3, which is out of range (%4 to %5).")
+                .arg(fileName, key, Q(text))
+                .arg(lo)
+                .arg(hi);
+        return QString();
+    };
+    for (const char* key : sliders)
+        if (QString message = bad(kOptions, key, 0, 10000); !message.isEmpty())
+            return message;
+    if (QString message = bad(kAdvanced, "ArchosScreen", 0, 2); !message.isEmpty())
+        return message;
+    if (ini.hasKey(kAdvanced, "FPS")) {
+        // An empty field is what the save button writes for an empty box.
+        const std::string fps = ini.readString(kAdvanced, "FPS", "");
+        if (!Trim(fps).empty() && !FramerateInRange(fps))
+            return "The settings file " + fileName + " holds FPS=" + Q(fps) + ": " +
+                   Q(FramerateError(fps)) + ".";
+    }
+    return QString();
 }
 
 bool EcrireFichierReglages(const QString& fileName, const SettingsFile& s, QString* error) {

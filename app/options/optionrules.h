@@ -103,6 +103,10 @@ struct SettingsFile {
 };
 // Reads a settings file; a missing file, section or key gives the defaults.
 SettingsFile LireFichierReglages(const QString& fileName);
+// Empty when the file's numbers are within bounds; else the message that
+// refuses the file (a slider number no slider could show, a screen choice
+// other than 0 to 2, a frame rate the engine cannot use).
+QString VerifierFichierReglages(const QString& fileName);
 // Writes the nine Options keys, then the sixteen AdvancedOptions keys, into
 // the file; other keys of an existing file stay, present keys are replaced
 // in place. False with a message when the file cannot be written.

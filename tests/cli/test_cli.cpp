@@ -23,6 +23,9 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -464,4 +467,245 @@ TEST(Cli, DesktopEntriesAndLanguageCheck) {
     EXPECT_FALSE(FileExists(DataHome() + "/applications/movarin-encode.desktop"));
     EXPECT_FALSE(registry.keyExists(RegRoot::HKCU, kSettingsKey));
     EXPECT_EQ(RunCli({"desktop", "everything"}, &out), 2);
+}
+
+namespace {
+
+ClipSpec SmallClip() {
+    ClipSpec clip;
+    clip.width = 176;
+    clip.height = 144;
+    clip.seconds = 1;
+    return clip;
+}
+
+} // namespace
+
+// An output, or the Archos container rewritten next to it, that is an
+// input is refused before anything runs; a list read from a file fails
+// that task with the reason and goes on. Names holding the list's escape
+// texts are refused at Add. No input is ever touched.
+TEST(Cli, OutputsThatAreInputsAndUnkeepableNamesAreRefused) {
+    TestHome home;
+    const std::string d = home.root();
+    for (const char* name :
+         {"wide.avi", "v_.avi", "a_comma_b.avi", "clip.avi", "clip_PocketPC.avi"})
+        ASSERT_TRUE(MakeClip(d + name, SmallClip())) << name;
+    const auto original = ReadWholeFile(d + "wide.avi");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"encode", "--device", "PDA", "-o", d + "wide.avi", d + "wide.avi"},
+         "overwrite the input"},
+        {{"encode", "--device", "PDA", "-o", d + "./wide.avi", d + "wide.avi"},
+         "overwrite the input"},
+        {{"encode", "--device", "Archos 404 series", "-o", d + "v.avi", d + "v_.avi"},
+         "overwrite the input"},
+        // The first input's output is the second input.
+        {{"encode", "--device", "PDA", d + "clip.avi", d + "clip_PocketPC.avi"},
+         "overwrite the input"},
+        {{"add", "--list", d + "l.mvr", d + "a_comma_b.avi"}, "_comma_"},
+        {{"add", "--list", d + "l.mvr", "-o", d + "x_ptvirg_.avi", d + "clip.avi"}, "_ptvirg_"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(RunCli(c.args, &out, &err), 2) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    EXPECT_FALSE(FileExists(d + "l.mvr"));
+    EXPECT_EQ(ReadWholeFile(d + "wide.avi"), original);
+    EXPECT_TRUE(ProbeMedia(d + "v_.avi").decodes);
+
+    // A hand-made list: its first task would write over its input.
+    TaskSettings bad;
+    bad.input = d + "wide.avi";
+    bad.output = d + "wide.avi";
+    TaskSettings good;
+    good.input = d + "clip.avi";
+    good.output = d + "clip_PC.avi";
+    good.sizeWeight = 1;
+    ASSERT_TRUE(SaveTaskList(d + "l.mvr", {MakeTaskRecord(bad), MakeTaskRecord(good)}, nullptr));
+    std::string out, err;
+    EXPECT_EQ(RunCli({"run", "--device", "PC", d + "l.mvr"}, &out, &err), 1);
+    EXPECT_NE(err.find("overwrite the input"), std::string::npos) << err;
+    EXPECT_NE(err.find("task failed: " + d + "wide.avi"), std::string::npos) << err;
+    EXPECT_EQ(ReadWholeFile(d + "wide.avi"), original);
+    EXPECT_TRUE(ProbeMedia(d + "clip_PC.avi").decodes) << "the run goes on with the next task";
+}
+
+// Numbers no device needs are refused at once with the field named: no
+// spinning builder, no engine running for ever.
+TEST(Cli, OutOfBoundsListsAndSettingsAreRefused) {
+    TestHome home;
+    const std::string d = home.root();
+    ASSERT_TRUE(MakeClip(d + "clip.avi", SmallClip()));
+    TaskSettings dvd;
+    dvd.dvd = true;
+    dvd.dvdParts = 999999999;
+    dvd.dvdStem = d + "VTS_01";
+    dvd.output = d + "title.avi";
+    ASSERT_TRUE(SaveTaskList(d + "dvd.mvr", {MakeTaskRecord(dvd)}, nullptr));
+    ASSERT_TRUE(
+        WriteWholeFile(d + "fps.mvrx", "[AdvancedOptions]\r\nFramerate=1\r\nFPS=1e308\r\n"));
+    ASSERT_TRUE(WriteWholeFile(d + "quality.mvrx", "[Options]\r\nVideoQuality=999999999999\r\n"));
+    ASSERT_TRUE(WriteWholeFile(d + "screen.mvrx", "[AdvancedOptions]\r\nArchosScreen=7\r\n"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"script", "--device", "PC", d + "dvd.mvr"}, "the part count '999999999' is out of range"},
+        {{"run", "--device", "PC", d + "dvd.mvr"}, "the part count '999999999' is out of range"},
+        {{"encode", "--settings", d + "fps.mvrx", d + "clip.avi"}, "FPS=1e308"},
+        {{"encode", "--settings", d + "quality.mvrx", d + "clip.avi"}, "VideoQuality=999999999999"},
+        {{"encode", "--settings", d + "screen.mvrx", d + "clip.avi"}, "ArchosScreen=7"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(RunCli(c.args, &out, &err), 2) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    EXPECT_FALSE(FileExists(d + "clip_PocketPC.avi"));
+    EXPECT_FALSE(FileExists(d + "title.avi"));
+}
+
+// Each failure names its cause: the engine package, the settings store,
+// an input without video, a full disk under the workspace.
+TEST(Cli, FailuresNameTheirCause) {
+    TestHome home;
+    const std::string d = home.root();
+    ASSERT_TRUE(MakeClip(d + "clip.avi", SmallClip()));
+    ClipSpec tone = SmallClip();
+    tone.extraArgs = "-vn";
+    ASSERT_TRUE(MakeClip(d + "tone.avi", tone));
+    std::string out, err;
+
+    ::mkdir((d + "noengine").c_str(), 0700);
+    ::setenv("MOVARIN_ENGINE_DIR", (d + "noengine").c_str(), 1);
+    EXPECT_EQ(RunCli({"encode", "--device", "PDA", d + "clip.avi"}, &out, &err), 2);
+    ::unsetenv("MOVARIN_ENGINE_DIR");
+    EXPECT_NE(err.find("Debian packages mencoder and mplayer"), std::string::npos) << err;
+    EXPECT_NE(err.find("apt-get install mencoder mplayer"), std::string::npos) << err;
+
+    EXPECT_EQ(RunCli({"encode", "--device", "PDA", d + "tone.avi"}, &out, &err), 2);
+    EXPECT_NE(err.find("tone.avi has no video"), std::string::npos) << err;
+
+    // Another program holds the store for writing.
+    const std::string store = Registry::DefaultPath();
+    {
+        Registry registry; // made with its schema
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(RunCli({"probe", d + "clip.avi"}, &out, &err), 2);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_NE(
+        err.find("is locked by another program: test_cli (pid " + std::to_string(::getpid()) + ")"),
+        std::string::npos)
+        << err;
+
+    // A damaged store is named and kept for the user to look at.
+    const std::string junk(4096, 'x');
+    for (const char* companion : {"-wal", "-shm"})
+        ::unlink((store + companion).c_str());
+    ASSERT_TRUE(WriteWholeFile(store, junk));
+    EXPECT_EQ(RunCli({"probe", d + "clip.avi"}, &out, &err), 2);
+    EXPECT_NE(err.find("The settings store " + store + " is damaged"), std::string::npos) << err;
+    EXPECT_EQ(ReadWholeFile(store), junk);
+    ::unlink(store.c_str());
+
+    if (RunningAsRoot("a full disk under the workspace")) {
+        const std::string small = d + "small";
+        ::mkdir(small.c_str(), 0700);
+        ASSERT_EQ(RunCapture("mount", {"-t", "tmpfs", "-o", "size=512k,mode=0700", "tmpfs", small}),
+                  0);
+        ::setenv("XDG_CACHE_HOME", small.c_str(), 1);
+        const int status = RunCli({"encode", "--device", "PDA", d + "clip.avi"}, &out, &err);
+        ::setenv("XDG_CACHE_HOME", (d + ".cache").c_str(), 1);
+        RunCapture("umount", {small});
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(err.find("No space left on device. The disk holding it is full"),
+                  std::string::npos)
+            << err;
+        EXPECT_FALSE(FileExists(d + "clip_PocketPC.avi"));
+    }
+}
+
+// The workspace and the settings folder are the user's alone: a link, a
+// file, another user's folder are refused with the reason and left as
+// they are; the user's own folder open to others is closed.
+TEST(Cli, WorkspaceAndSettingsFolderArePrivateOrRefused) {
+    struct Case {
+        const char* what;
+        const char* folder; // under the test home
+        std::function<void(const std::string& path, const std::string& home)> make;
+        const char* message; // "" when the command runs
+        bool needsRoot;
+    } cases[] = {
+        {"workspace link", ".cache/movarin",
+         [](const std::string& p, const std::string& h) {
+             ::mkdir((h + "target").c_str(), 0755);
+             ::symlink((h + "target").c_str(), p.c_str());
+         },
+         "The workspace", false},
+        {"workspace file", ".cache/movarin",
+         [](const std::string& p, const std::string&) { WriteWholeFile(p, "mine"); },
+         "is a file, not a folder", false},
+        {"workspace of another user", ".cache/movarin",
+         [](const std::string& p, const std::string&) {
+             ::mkdir(p.c_str(), 0777);
+             ::chmod(p.c_str(), 0777);
+             EXPECT_EQ(::chown(p.c_str(), 4321, 4321), 0);
+         },
+         "belongs to another user (uid 4321)", true},
+        {"own open workspace", ".cache/movarin",
+         [](const std::string& p, const std::string&) {
+             ::mkdir(p.c_str(), 0700);
+             ::chmod(p.c_str(), 0777);
+         },
+         "", false},
+        {"settings link", ".config/movarin",
+         [](const std::string& p, const std::string& h) {
+             ::mkdir((h + "target").c_str(), 0755);
+             ::symlink((h + "target").c_str(), p.c_str());
+         },
+         "The settings folder", false},
+        {"own open settings folder", ".config/movarin",
+         [](const std::string& p, const std::string&) {
+             ::mkdir(p.c_str(), 0755);
+             ::chmod(p.c_str(), 0755);
+         },
+         "", false},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && !RunningAsRoot(c.what))
+            continue;
+        TestHome home;
+        const std::string d = home.root();
+        ASSERT_TRUE(MakeClip(d + "clip.avi", SmallClip()));
+        const std::string path = d + c.folder;
+        c.make(path, d);
+        struct stat target {};
+        const bool hasTarget = ::stat((d + "target").c_str(), &target) == 0;
+        std::string out, err;
+        const int status = RunCli({"probe", d + "clip.avi"}, &out, &err);
+        if (*c.message) {
+            EXPECT_EQ(status, 2) << c.what;
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+            EXPECT_NE(err.find(path), std::string::npos) << c.what << ": " << err;
+        } else {
+            EXPECT_EQ(status, 0) << c.what << ": " << err;
+            struct stat st {};
+            ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+        }
+        if (hasTarget) {
+            struct stat after {};
+            ASSERT_EQ(::stat((d + "target").c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & 0777, 0755u) << c.what << ": the target was changed";
+            EXPECT_TRUE(std::filesystem::is_empty(d + "target")) << c.what;
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
 #include "common/fileio.h"
+#include "common/words.h"
 #include "platform/desktop.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -13,13 +14,18 @@
 #include "tests/support/media.h"
 #include "tests/support/testenv.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -293,16 +299,88 @@ TEST(Startup, FailedCleanupEndsTheEncoders) {
     WaitProcess(users);
 }
 
-TEST(Startup, UnwritableWorkspaceAsksForAnotherFolder) {
-    {
-        // Cancelled: the program ends.
+// A workspace that is refused or cannot be filled is named with its reason,
+// then another folder is asked for; cancelling ends the program. Nothing
+// is written to or changed in what the refused path points at.
+TEST(Startup, RefusedWorkspaceIsNamedThenAnotherFolderAsked) {
+    struct Case {
+        const char* what;
+        std::function<std::string(TestHome&)> make; // gives the stored TempRep
+        const char* message;
+        bool needsRoot;
+    } cases[] = {
+        {"a file",
+         [](TestHome& h) {
+             WriteWholeFile(h.path("ws"), "x");
+             return h.path("ws/");
+         },
+         "is a file, not a folder", false},
+        {"under a file",
+         [](TestHome& h) {
+             WriteWholeFile(h.path("file"), "x");
+             return h.path("file/ws/");
+         },
+         "cannot be created", false},
+        {"a symlink",
+         [](TestHome& h) {
+             std::filesystem::create_directories(h.path("target"));
+             ::chmod(h.path("target").c_str(), 0755);
+             ::symlink(h.path("target").c_str(), h.path("ws").c_str());
+             return h.path("ws/");
+         },
+         "is a symbolic link", false},
+        {"another user's",
+         [](TestHome& h) {
+             std::filesystem::create_directories(h.path("ws"));
+             ::chmod(h.path("ws").c_str(), 0777);
+             EXPECT_EQ(::chown(h.path("ws").c_str(), 4321, 4321), 0);
+             return h.path("ws/");
+         },
+         "belongs to another user", true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && !RunningAsRoot(c.what))
+            continue;
         TestHome home;
-        WriteWholeFile(home.path("file"), "x");
-        Registry registry;
-        registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", home.path("file/ws/"));
-        AnswerNextDialog(0);
+        const std::string stored = c.make(home);
+        Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", stored);
+        // What the user keeps beside the store and the caches.
+        auto userFiles = [&] {
+            std::string kept;
+            for (const std::string& line : SplitLines(TreeListing(home.root())))
+                if (!line.empty() && line[0] != '.')
+                    kept += line + "\n";
+            struct stat target {};
+            if (::stat(home.path("target").c_str(), &target) == 0)
+                kept += "target mode " + std::to_string(target.st_mode & 0777);
+            return kept;
+        };
+        const std::string before = userFiles();
+        QString text;
+        OnNextDialog([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                text = box->text(), box->button(QMessageBox::Ok)->click();
+            AnswerNextDialog(0); // the folder prompt: cancelled
+        });
         TForm1 form({});
-        EXPECT_TRUE(form.Abandon);
+        EXPECT_TRUE(form.Abandon) << c.what;
+        EXPECT_TRUE(text.contains(c.message)) << c.what << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(stored).chopped(1))) << text.toStdString();
+        EXPECT_EQ(userFiles(), before) << c.what;
+    }
+    struct stat st {};
+    {
+        // The user's own plain folder open to others is made private.
+        TestHome home;
+        std::filesystem::create_directories(home.path("ws"));
+        ::chmod(home.path("ws").c_str(), 0777);
+        PlaceMissingPicture(home.path("ws/"), "PDA_gauche.bmp");
+        Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", home.path("ws/"));
+        TForm1 form({});
+        EXPECT_FALSE(form.Abandon);
+        ASSERT_EQ(::stat(home.path("ws").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(FileExists(home.path("ws/Stagor")));
     }
     {
         // Chosen: "Temp/" inside it becomes the stored workspace.
@@ -314,11 +392,16 @@ TEST(Startup, UnwritableWorkspaceAsksForAnotherFolder) {
         const std::string chosen = home.path("chosen");
         QString title;
         OnNextDialog([&](QWidget* modal) {
-            title = modal->windowTitle();
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->setDirectory(QString::fromStdString(chosen));
-            QMetaObject::invokeMethod(dialog, "accept");
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                box->button(QMessageBox::Ok)->click();
+            OnNextDialog([&](QWidget* modal) {
+                title = modal->windowTitle();
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                PlaceMissingPicture(chosen + "/Temp/", "PDA_gauche.bmp");
+                dialog->setDirectory(QString::fromStdString(chosen));
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
         });
         TForm1 form({});
         EXPECT_FALSE(form.Abandon);
@@ -326,6 +409,8 @@ TEST(Startup, UnwritableWorkspaceAsksForAnotherFolder) {
         EXPECT_EQ(form.TempRep.toStdString(), chosen + "/Temp/");
         EXPECT_EQ(Value(RegRoot::HKCU, kSettingsKey, "TempRep"), chosen + "/Temp/");
         EXPECT_TRUE(FileExists(chosen + "/Temp/Changelog.txt"));
+        ASSERT_EQ(::stat((chosen + "/Temp").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
 }
 

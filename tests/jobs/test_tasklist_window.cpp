@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(TaskListWindow, AddChecksFieldsAndAlignsToTheDevice) {
     WindowFixture w;
@@ -187,15 +189,76 @@ TEST(TaskListWindow, ListFilesOpenAndSave) {
     EXPECT_EQ(w.records(), QStringList{"/c,/c.avi,x"});
 }
 
-TEST(TaskListWindow, NamesWithLineBreaksAreRefused) {
+// Names the list or the script cannot keep, and outputs that would
+// destroy the input, are refused at Add with the reason; nothing is lost.
+TEST(TaskListWindow, AddRefusesNamesItCannotKeepAndOutputsThatAreInputs) {
     WindowFixture w;
-    w.setInput("/in/a\nb.avi", "/out/a.avi");
-    ModalCloser closer;
-    EXPECT_FALSE(w.f1->AjouterTaches());
-    ASSERT_EQ(closer.texts.size(), 1);
-    EXPECT_TRUE(closer.texts[0].contains("line break"));
-    EXPECT_TRUE(w.records().isEmpty());
-    EXPECT_EQ(w.f1->Edit1->text(), "/in/a\nb.avi"); // nothing is lost
+    const std::string d = w.home.root();
+    for (const char* name : {"wide.avi", "v_.avi", "a_comma_b.avi"})
+        ASSERT_TRUE(WriteWholeFile(d + name, "video"));
+    struct Case {
+        std::string input, output, device, message;
+    } cases[] = {
+        {"/in/a\nb.avi", "/out/a.avi", "PC", "line break"},
+        {d + "a_comma_b.avi", d + "ab.avi", "PC", "_comma_"},
+        {d + "wide.avi", d + "x_ptvirg_.avi", "PC", "_ptvirg_"},
+        {d + "wide.avi", d + "wide.avi", "PC", "overwrite the input"},
+        {d + "wide.avi", d + "sub/../wide.avi", "PC", "overwrite the input"},
+        {d + "v_.avi", d + "v.avi", "Archos 404 series", "overwrite the input"},
+    };
+    ::mkdir((d + "sub").c_str(), 0700);
+    for (const Case& c : cases) {
+        w.f1->Device = QString::fromStdString(c.device);
+        w.setInput(c.input, c.output);
+        ModalCloser closer;
+        EXPECT_FALSE(w.f1->AjouterTaches()) << c.message;
+        ASSERT_EQ(closer.texts.size(), 1) << c.message;
+        EXPECT_TRUE(closer.texts[0].contains(QString::fromStdString(c.message)))
+            << closer.texts[0].toStdString();
+        EXPECT_TRUE(w.records().isEmpty());
+        EXPECT_EQ(w.f1->Edit1->text().toStdString(), c.input); // nothing is lost
+    }
+    for (const char* name : {"wide.avi", "v_.avi", "a_comma_b.avi"})
+        EXPECT_EQ(ReadWholeFile(d + name), "video") << name;
+}
+
+// A list from a file is checked whole before its run starts: a bad
+// switch, a number beyond bounds or an output that is its input gives a
+// message and starts nothing.
+TEST(TaskListWindow, EncodeAllRefusesAListNoJobCanRun) {
+    WindowFixture w;
+    const std::string d = w.home.root();
+    ASSERT_TRUE(WriteWholeFile(d + "in.avi", "video"));
+    TaskSettings plain;
+    plain.input = d + "in.avi";
+    plain.output = d + "in_PC.avi";
+    struct Case {
+        std::function<void(TaskSettings&)> change;
+        const char* message;
+    } cases[] = {
+        {[](TaskSettings& t) { t.brightness = "0;maybe"; }, "'maybe' is not a valid boolean"},
+        {[](TaskSettings& t) { t.dvd = true, t.dvdParts = 999999999, t.dvdStem = "/v/VTS_01"; },
+         "part count"},
+        {[](TaskSettings& t) { t.switches.fixedFps = true, t.frameRateText = "1e308"; },
+         "frame rate"},
+        {[&](TaskSettings& t) { t.output = d + "in.avi"; }, "overwrite the input"},
+    };
+    for (const Case& c : cases) {
+        TaskSettings t = plain;
+        c.change(t);
+        w.f1->RemplacerListeTaches({QString::fromStdString(MakeTaskRecord(plain)),
+                                    QString::fromStdString(MakeTaskRecord(t))});
+        ModalCloser closer;
+        w.f1->dxButton4Click();
+        ASSERT_EQ(closer.texts.size(), 1) << c.message;
+        EXPECT_TRUE(closer.texts[0].startsWith("Task 2 cannot run: "))
+            << closer.texts[0].toStdString();
+        EXPECT_TRUE(closer.texts[0].contains(c.message)) << closer.texts[0].toStdString();
+        EXPECT_TRUE(w.f1->isEnabled());
+        EXPECT_FALSE(w.f2->isVisible());
+        EXPECT_EQ(w.records().size(), 2);
+    }
+    EXPECT_EQ(ReadWholeFile(d + "in.avi"), "video");
 }
 
 TEST(TaskListWindow, NotEnoughFreeSpaceAddsNothing) {

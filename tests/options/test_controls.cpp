@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -313,6 +314,36 @@ TEST_F(Controls, SettingsFileWithOnlyADevice) {
     EXPECT_EQ(form->ScrollBar2->value(), 16);
     EXPECT_EQ(form->ScrollBar6->value(), 42);
     EXPECT_EQ(form->LMax, 512);
+}
+
+// A file holding numbers no control can show is refused whole with the
+// key named: nothing of it is applied or stored.
+TEST_F(Controls, SettingsFileBeyondBoundsIsRefused) {
+    choose("PDA");
+    const struct {
+        const char* text;
+        const char* named;
+    } cases[] = {
+        {"[AdvancedOptions]\nDevice=PC\nFramerate=1\nFPS=1e308\n", "FPS=1e308"},
+        {"[AdvancedOptions]\nDevice=PC\nFPS=0\n", "FPS=0"},
+        {"[AdvancedOptions]\nDevice=PC\nFPS=25,000.5\n", "FPS=25,000.5"},
+        {"[Options]\nVideoQuality=99999999999\n[AdvancedOptions]\nDevice=PC\n",
+         "VideoQuality=99999999999"},
+        {"[AdvancedOptions]\nDevice=PC\nArchosScreen=9\n", "ArchosScreen=9"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = home->path("bad.mvrx");
+        WriteWholeFile(file, c.text);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                shown = box->text(), box->accept();
+        });
+        form->ReadConfig(Q(file));
+        EXPECT_TRUE(shown.contains(c.named)) << shown.toStdString();
+        EXPECT_EQ(form->Device, "PDA");
+        EXPECT_EQ(Stored("Device"), "PDA");
+    }
 }
 
 TEST_F(Controls, SettingsFileOrientationReachesTheKeyAtTheNextSave) {

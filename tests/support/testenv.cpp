@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,4 +70,14 @@ int RunCapture(const std::string& program, const std::vector<std::string>& args,
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return status;
+}
+
+bool RunningAsRoot(const std::string& what) {
+    if (::geteuid() == 0)
+        return true;
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+        ADD_FAILURE() << what << ": needs root, and CI runs every case";
+    else
+        std::cout << "skipped (needs root): " << what << "\n";
+    return false;
 }

@@ -45,3 +45,8 @@ std::string ToolsDir();
 int RunCapture(const std::string& program, const std::vector<std::string>& args,
                std::string* out = nullptr, std::string* err = nullptr,
                const std::string& workingDirectory = "");
+
+// True when the test runs as root (it can give a folder another owner,
+// mount a small file system). Otherwise it says what it skips, and under
+// CI=true, where every case must run, it fails the test.
+bool RunningAsRoot(const std::string& what);

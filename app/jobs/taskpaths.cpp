@@ -1,0 +1,146 @@
+#include "taskpaths.h"
+
+#include "common/fileio.h"
+#include "common/words.h"
+#include "jobscript.h"
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+// The path with its folder resolved by the system; the last component is
+// kept as it is, since the file need not exist yet.
+std::string Canonical(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char resolved[PATH_MAX];
+    if (!::realpath(folder.empty() ? "/" : folder.c_str(), resolved))
+        return path;
+    std::string full = resolved;
+    if (full.back() != '/')
+        full += '/';
+    return full + name;
+}
+
+} // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return Canonical(a) == Canonical(b);
+}
+
+std::vector<std::string> FilesWritten(const std::string& output, const std::string& device) {
+    std::vector<std::string> files = {output};
+    // The rewrite target is found the way the job script finds it.
+    if (StringInString(device, "Archos"))
+        files.push_back(ResolveCase(RewriteTarget(output)));
+    return files;
+}
+
+PathCheck CheckTaskPaths(const std::vector<std::string>& inputs,
+                         const std::vector<std::string>& outputs, const std::string& device) {
+    PathCheck check;
+    std::vector<std::string> names = inputs;
+    names.insert(names.end(), outputs.begin(), outputs.end());
+    for (const std::string& name : names) {
+        if (name.find_first_of("\r\n") != std::string::npos)
+            check.problem = PathProblem::LineBreak;
+        else if (name.find("_comma_") != std::string::npos ||
+                 name.find("_ptvirg_") != std::string::npos)
+            check.problem = PathProblem::EscapeText;
+        if (!check.ok()) {
+            check.name = name;
+            return check;
+        }
+    }
+    for (const std::string& output : outputs) {
+        for (const std::string& written : FilesWritten(output, device)) {
+            for (const std::string& input : inputs) {
+                if (SameFile(written, input)) {
+                    check.problem = PathProblem::OutputIsInput;
+                    check.name = written;
+                    check.input = input;
+                    return check;
+                }
+            }
+        }
+    }
+    return check;
+}
+
+const char* PathProblemKey(PathProblem problem) {
+    switch (problem) {
+    case PathProblem::LineBreak:
+        return "Lang_LineBreakInName";
+    case PathProblem::EscapeText:
+        return "Lang_EscapeTextInName";
+    case PathProblem::OutputIsInput:
+        return "Lang_OutputIsInput";
+    case PathProblem::None:
+        break;
+    }
+    return "";
+}
+
+std::string PathProblemText(PathProblem problem) {
+    switch (problem) {
+    case PathProblem::LineBreak:
+        return "A file name holds a line break, which Movarin cannot pass to the encoder. "
+               "Please rename the file:";
+    case PathProblem::EscapeText:
+        return "A file name holds \"_comma_\" or \"_ptvirg_\", which a task list cannot keep "
+               "apart from \",\" and \";\". Please rename the file:";
+    case PathProblem::OutputIsInput:
+        return "The output would overwrite the input. Please choose another output name:";
+    case PathProblem::None:
+        break;
+    }
+    return "";
+}
+
+std::string PathProblemMessage(const PathCheck& check) {
+    std::string name = check.name;
+    for (char& c : name)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return PathProblemText(check.problem) + "\n" + name;
+}
+
+bool CheckJobFiles(const EngineJob& job, const std::string& device, std::string* error) {
+    std::vector<std::string> inputs;
+    if (job.dvd) {
+        const std::string stem = UnescapePath(job.dvdStem);
+        for (int k = 1; k <= job.dvdParts; ++k)
+            inputs.push_back(ResolveCase(stem + "_" + std::to_string(k) + ".vob"));
+    } else {
+        inputs.push_back(job.fichierDepart);
+    }
+    for (const std::string& written : FilesWritten(job.fich, device)) {
+        for (const std::string& input : inputs) {
+            if (SameFile(written, input)) {
+                if (error)
+                    *error = PathProblemMessage({PathProblem::OutputIsInput, written, input});
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string FirstUnrunnableTask(const std::vector<std::string>& records,
+                                const BuildSettings& settings) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EngineJob job;
+        std::string error;
+        if (!BuildEngineJob(records[i], settings, &job, &error) ||
+            !CheckJobFiles(job, settings.device, &error))
+            return "Task " + std::to_string(i + 1) + " cannot run: " + error;
+    }
+    return {};
+}

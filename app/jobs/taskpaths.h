@@ -1,0 +1,55 @@
+// The files a task names, checked before a task is added and again before
+// its job runs: no output may be one of the task's inputs (the job deletes
+// and rewrites its outputs), and every name must survive the list format
+// and the job script unchanged.
+#pragma once
+
+#include "commandbuilder.h"
+
+#include <string>
+#include <vector>
+
+enum class PathProblem {
+    None,
+    LineBreak,     // a name holds a line break: records and scripts are lines
+    EscapeText,    // a name holds "_comma_" or "_ptvirg_", which a list reads back as "," / ";"
+    OutputIsInput, // an output (or its Archos rewrite target) is an input
+};
+
+struct PathCheck {
+    PathProblem problem = PathProblem::None;
+    std::string name;  // the name at fault (the output for OutputIsInput)
+    std::string input; // OutputIsInput: the input it would destroy
+    bool ok() const { return problem == PathProblem::None; }
+};
+
+// True when both name the same file: the same path once the folders are
+// resolved (links followed, "." and ".." gone), or the same device and inode.
+bool SameFile(const std::string& a, const std::string& b);
+
+// The files a task with this output writes: the output itself and, for an
+// Archos device, the rewritten container next to it.
+std::vector<std::string> FilesWritten(const std::string& output, const std::string& device);
+
+// The checks of "Add": every input and output name, then every output
+// against every input. device decides whether the rewrite target counts.
+PathCheck CheckTaskPaths(const std::vector<std::string>& inputs,
+                         const std::vector<std::string>& outputs, const std::string& device);
+
+// The language key and English text of a problem (the name follows them on
+// a line of its own).
+const char* PathProblemKey(PathProblem problem);
+std::string PathProblemText(PathProblem problem);
+// The whole English message.
+std::string PathProblemMessage(const PathCheck& check);
+
+// The check before a job is launched from a record: the job's inputs (the
+// file, or every part of a DVD title) against what it writes. False with
+// the message when the job would destroy an input.
+bool CheckJobFiles(const EngineJob& job, const std::string& device, std::string* error);
+
+// The check of a whole list before its run starts: every record must build
+// (switches, numbers within bounds) and leave its inputs alone. Empty when
+// all can run, else the first fault, naming the task by its place.
+std::string FirstUnrunnableTask(const std::vector<std::string>& records,
+                                const BuildSettings& settings);
