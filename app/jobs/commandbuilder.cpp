@@ -94,6 +94,24 @@ struct Reader {
         }
         return text;
     }
+    // "W:H:X:Y" (or "W:H"): the sides a picture size, the offsets within
+    // one, a negative offset written "_minus_".
+    const std::string& crop(const std::string& text, const char* what) {
+        token(text);
+        const int parts = CompteMots(text, ':');
+        if (ok && parts != 2 && parts != 4) {
+            ok = false;
+            *error = "'" + text + "' is not a valid value";
+        }
+        for (int i = 1; ok && i <= parts; ++i) {
+            const std::string part = ReplaceAllNoCase(ExtraitMot(text, i, ':'), "_minus_", "-");
+            if (i <= 2)
+                bounded(part, 1, kMaxPictureSide, what);
+            else
+                bounded(part, -kMaxPictureSide, kMaxPictureSide, what);
+        }
+        return text;
+    }
     const std::string& framerate(const std::string& text) {
         token(text);
         if (ok && !FramerateInRange(text)) {
@@ -229,7 +247,7 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
     const std::string crop = sub3(cropIdx);
     std::string cropPart;
     if (crop.size() >= 5)
-        cropPart = ",crop=" + ReplaceAllNoCase(rd.size(crop, ':', "the crop size"), "_minus_", "-");
+        cropPart = ",crop=" + ReplaceAllNoCase(rd.crop(crop, "the crop size"), "_minus_", "-");
     const std::string cropOption =
         "scale=" + ReplaceAllNoCase(rd.size(f4, 'x', "the picture size"), "x", ":") + cropPart;
 

@@ -115,7 +115,7 @@ TEST(Workspace, ExtractionWritesEveryCarriedFile) {
         files.push_back(name);
     const std::vector<std::string> programs = {"vstrip", "Stagor",     "mencoder",
                                                "cat",    "mencodersh", "mplayer"};
-    ASSERT_EQ(files.size() + programs.size(), 74u);
+    ASSERT_EQ(files.size() + programs.size(), 75u);
     // ...and the program carries each of them.
     for (const CarriedFile& carried : CarriedFiles())
         EXPECT_TRUE(HasCarriedResource(QString::fromStdString(carried.resource)))
