@@ -11,6 +11,8 @@
 #include "app/lang/language.h"
 #include "app/monitor/TForm2.h"
 #include "app/monitor/TForm8.h"
+#include "app/monitor/jobstop.h"
+#include "app/monitor/runqueue.h"
 #include "app/player/TForm12.h"
 #include "common/fileio.h"
 #include "common/words.h"
@@ -81,8 +83,13 @@ void TForm1::FormCreate() {
     Vidsize = 1;
     TempRep = TmpRep(registry);
 
-    DeleteFileIfExists(ResolveCase(S(TempRep) + "movarinEtat.txt"));
-    DeleteFileIfExists(ResolveCase(S(TempRep) + "Stagor"));
+    // A job that outlived its starter still runs from the workspace: its
+    // tools and files stay as they are until it ends.
+    const bool jobRunning = RunProcessRunning(S(TempRep));
+    if (!jobRunning) {
+        DeleteFileIfExists(ResolveCase(S(TempRep) + "movarinEtat.txt"));
+        DeleteFileIfExists(ResolveCase(S(TempRep) + "Stagor"));
+    }
 
     VidL = "320";
     VidH = "240";
@@ -90,7 +97,10 @@ void TForm1::FormCreate() {
     Crop2 = 240;
 
     QDir().mkpath(TempRep);
-    extraireFichiers(TempRep, TempRep);
+    if (jobRunning)
+        QDir::setCurrent(TempRep);
+    else
+        extraireFichiers(TempRep, TempRep);
 
     FontFile = FntFile(registry, TempRep, &SubSize);
 
@@ -156,7 +166,8 @@ void TForm1::FormActivate() {
         return;
     }
     // The question below opens a window; reactivation must not ask again.
-    if (activationEnCours_)
+    // While a job of another starter is followed, its list is still in use.
+    if (activationEnCours_ || (Execution && Execution->active()))
         return;
     activationEnCours_ = true;
 
@@ -280,6 +291,9 @@ void TForm1::FormClose() {
                 if (fenetre)
                     fenetre->close();
         }
+        // A job that goes on after this program keeps its tools and files.
+        if (RunProcessRunning(S(TempRep)))
+            return;
         reussi = effacerFichiers(TempRep);
         if (reussi) {
             NettoyerJPG(TempRep);

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -21,6 +24,7 @@ class QStatusBar;
 class QTimer;
 class QFrame;
 class QScrollArea;
+class RunQueue;
 
 // DeviceState holds Device, Orientation, ArchosScreen, LMax, HMax and the
 // template fields (app/devices/catalogue.h).
@@ -87,20 +91,13 @@ public:
     bool EnregistrerListe(const QString& file); // writes the list, asking before overwriting
     // Adds the current input as records; false when nothing was added.
     bool AjouterTaches();
-    // Builds and launches the job of the first record, which leaves the list.
-    // False (with a message shown) when nothing was launched.
+    // Builds and launches the job of the first record, which leaves the list
+    // (the run queue's launch). False when no job was started.
     bool toutCompresser();
-    // At the end of the running job: removes the container rewrite's input
-    // once its result is there, and says whether the task's output exists.
-    bool FinirTache(QString* sortie);
     int nbTaches = 0;
-    // The running job: the engine's output, the file the device gets, and
-    // the rewrite whose input may go once it has succeeded.
-    QString SortieMoteur;
-    QString SortieFinale;
-    QString CibleReecriture;
-    bool SupprimerIntermediaire = false;
-    qint64 DebutTache = 0; // launch time of the running job, seconds since the epoch
+    std::vector<std::string> RecordsOfList() const; // ListBox1's lines
+    // The run of the task list: records, jobs, progress, outcomes.
+    RunQueue* Execution = nullptr;
     bool EnChangerListBox4 = false;
     // ===== end jobs =====
 

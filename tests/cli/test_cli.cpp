@@ -20,8 +20,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -154,11 +156,13 @@ TEST(Cli, WorkspaceHeldByMovarinIsRefusedUntouched) {
     clip.height = 144;
     clip.seconds = 1;
     ASSERT_TRUE(MakeClip(home.path("a.avi"), clip));
-    SingleInstance movarin;
-    ASSERT_TRUE(movarin.lock());
+    std::filesystem::create_directories(Workspace());
+    WorkspaceLock movarin(Workspace());
+    ASSERT_EQ(movarin.tryLock("test_cli"), WorkspaceLock::State::Taken);
     std::string out, err;
     EXPECT_EQ(RunCli({"encode", "--device", "PDA", home.path("a.avi")}, &out, &err), 2);
-    EXPECT_NE(err.find("workspace"), std::string::npos) << err;
+    // The refusal names the holder: this test program.
+    EXPECT_NE(err.find("test_cli (process"), std::string::npos) << err;
     EXPECT_EQ(RunCli({"add", "--list", home.path("l.mvr"), home.path("a.avi")}, &out, &err), 2);
     EXPECT_FALSE(FileExists(home.path("l.mvr")));
     EXPECT_FALSE(FileExists(home.path("a_PocketPC.avi")));
@@ -300,4 +304,97 @@ TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
     EXPECT_TRUE(FileExists(workspace + "movarinTaches.txt"));
     EXPECT_EQ(RunCli({"script", "--device", "PC", dir + "l.mvr"}, &out, &err), 0) << err;
     EXPECT_NE(out.find("long_PC.avi"), std::string::npos);
+}
+
+// A disk that fills up during the encode leaves a file cut short: the task
+// is named as failed, never as written.
+TEST(Cli, OutputCutShortByAFullDiskIsAFailedTask) {
+    TestHome home;
+    const std::string dir = home.root();
+    const SmallTmpfs disk(dir + "small", "48k");
+    REQUIRE_TMPFS(disk);
+    ClipSpec clip;
+    clip.width = 320;
+    clip.height = 240;
+    clip.seconds = 8;
+    ASSERT_TRUE(MakeClip(dir + "clip.avi", clip));
+    const std::string output = dir + "small/clip_PC.avi";
+    std::string out, err;
+    EXPECT_EQ(RunCli({"encode", "--device", "PC", "-o", output, dir + "clip.avi"}, &out, &err), 1)
+        << err;
+    EXPECT_NE(err.find("task failed: " + output + ": "), std::string::npos) << err;
+    EXPECT_EQ(out.find(output), std::string::npos) << out;
+}
+
+// The job goes on after its starter is killed: meanwhile the workspace is
+// refused with the job's output named, nothing of the workspace is deleted,
+// and the launcher's guarded clean-up leaves only the rewritten file.
+TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFile) {
+    TestHome home;
+    const std::string dir = home.root();
+    ClipSpec clip;
+    clip.width = 640;
+    clip.height = 480;
+    clip.seconds = 20;
+    ASSERT_TRUE(MakeClip(dir + "clip.avi", clip));
+    SpawnOptions options;
+    options.stdoutFile = dir + "out.txt";
+    options.stderrFile = dir + "err.txt";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    const pid_t pid =
+        SpawnProcess(Cli(), {"encode", "--device", "Archos 404 series", dir + "clip.avi"}, options);
+    ASSERT_GT(pid, 0);
+    const std::string workspace = Workspace();
+    auto engineRuns = [&] {
+        for (const ProcessInfo& p : WorkspaceProcesses(workspace))
+            if (p.name == "mencoder")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(engineRuns, 60000)) << "the engine never started";
+    ::kill(pid, SIGKILL);
+    WaitProcess(pid);
+
+    std::string out, err;
+    EXPECT_EQ(RunCli({"probe", dir + "clip.avi"}, &out, &err), 2);
+    EXPECT_NE(err.find("still writing " + dir + "clip_Archos_.avi"), std::string::npos) << err;
+    EXPECT_TRUE(FileExists(workspace + "Stagor"));
+    ASSERT_TRUE(WaitFor([&] { return WorkspaceProcesses(workspace).empty(); }, 240000))
+        << "the job never ended";
+    const MediaFacts m = ProbeMedia(dir + "clip_Archos_.avi");
+    EXPECT_TRUE(m.decodes);
+    EXPECT_NEAR(m.videoSeconds, 20, 0.5);
+    EXPECT_FALSE(FileExists(dir + "clip_Archos.avi"));
+    // The job has let the workspace go.
+    EXPECT_EQ(RunCli({"probe", dir + "clip.avi"}, &out, &err), 0) << err;
+}
+
+// An engine that stands still (its input never comes) is ended after the
+// settable limit as a failed task with that reason; the next task runs.
+TEST(Cli, StalledJobIsEndedAndTheRunGoesOn) {
+    TestHome home;
+    const std::string dir = home.root();
+    ASSERT_EQ(::mkfifo((dir + "never.avi").c_str(), 0600), 0);
+    ClipSpec clip;
+    clip.width = 176;
+    clip.height = 144;
+    clip.seconds = 1;
+    ASSERT_TRUE(MakeClip(dir + "good.avi", clip));
+    Registry().setDword(RegRoot::HKCU, kSettingsKey, "StallSeconds", 3);
+    TaskSettings stuck;
+    stuck.input = dir + "never.avi";
+    stuck.output = dir + "never_PC.avi";
+    TaskSettings good;
+    good.input = dir + "good.avi";
+    good.output = dir + "good_PC.avi";
+    ASSERT_TRUE(
+        SaveTaskList(dir + "l.mvr", {MakeTaskRecord(stuck), MakeTaskRecord(good)}, nullptr));
+    std::string out, err;
+    EXPECT_EQ(RunCli({"run", "--device", "PC", dir + "l.mvr"}, &out, &err), 1) << err;
+    EXPECT_NE(err.find("task failed: " + stuck.output + ": the engine made no progress for 3"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(out.find(good.output), std::string::npos) << out;
+    EXPECT_TRUE(WorkspaceProcesses(Workspace()).empty());
 }

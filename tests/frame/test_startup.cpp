@@ -150,7 +150,8 @@ TEST(Startup, DesktopEntryQuotesAnyPath) {
 TEST(Startup, LeftoverTaskListQuestion) {
     for (const int answer : {int(QMessageBox::No), int(QMessageBox::Yes)}) {
         StartedHome h;
-        WriteWholeFile(h.workspace + "movarinTaches.txt", "/v/a.avi,/v/a_x.avi,1-2, 320x240, \r\n");
+        EXPECT_TRUE(WriteWholeFile(h.workspace + "movarinTaches.txt",
+                                   "/v/a.avi,/v/a_x.avi,1-2, 320x240, \r\n"));
         TForm1 form({});
         QString title;
         AnswerNextDialog(answer, &title);
@@ -167,9 +168,9 @@ TEST(Startup, InputVideoArgumentProposesTheOutput) {
     StartedHome h;
     std::filesystem::create_directories(h.home.path("videos"));
     const std::string video = h.home.path("videos/clip.v1.avi");
-    WriteWholeFile(video, "x");
+    EXPECT_TRUE(WriteWholeFile(video, "x"));
     // The proposed output exists already in its "_Archos_" spelling.
-    WriteWholeFile(h.home.path("videos/clip.v1_Archos_.AVI"), "x");
+    EXPECT_TRUE(WriteWholeFile(h.home.path("videos/clip.v1_Archos_.AVI"), "x"));
     TForm1 form({QString::fromStdString(video)});
     form.Device = "Archos";
     form.Edit1 = new QLineEdit(&form);
@@ -199,8 +200,8 @@ TEST(Startup, CloseCleansWorkspaceAndProgressValues) {
         registry.setString(RegRoot::HKCU, kSettingsKey, name, "1");
     for (const char* name : {"MencoderPos", "MencoderSize", "MencoderTrem", "MencoderSpeed"})
         registry.setString(RegRoot::HKCU, "", name, "5");
-    WriteWholeFile(h.workspace + "00000001.jpg", "x");
-    WriteWholeFile(h.workspace + "movarinTaches.txt", "x");
+    EXPECT_TRUE(WriteWholeFile(h.workspace + "00000001.jpg", "x"));
+    EXPECT_TRUE(WriteWholeFile(h.workspace + "movarinTaches.txt", "x"));
     form.close();
     EXPECT_EQ(form.windowTitle(), "Fermer");
     EXPECT_FALSE(FileExists(h.workspace + "Changelog.txt"));
@@ -233,8 +234,8 @@ TEST(Startup, FailedCleanupEndsTheEncoders) {
     // The folder stands where the player program would be.
     ::unlink((h.workspace + "mplayer").c_str());
     std::filesystem::create_directories(h.workspace + "mplayer");
-    WriteWholeFile(h.workspace + "mplayer/kept", "x");
-    WriteWholeFile(h.workspace + "00000001.jpg", "x");
+    EXPECT_TRUE(WriteWholeFile(h.workspace + "mplayer/kept", "x"));
+    EXPECT_TRUE(WriteWholeFile(h.workspace + "00000001.jpg", "x"));
 
     form.close();
     EXPECT_EQ(WaitProcess(encoder), 128 + 9);
@@ -251,7 +252,7 @@ TEST(Startup, UnwritableWorkspaceAsksForAnotherFolder) {
     {
         // Cancelled: the program ends.
         TestHome home;
-        WriteWholeFile(home.path("file"), "x");
+        EXPECT_TRUE(WriteWholeFile(home.path("file"), "x"));
         Registry registry;
         registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", home.path("file/ws/"));
         AnswerNextDialog(0);
@@ -261,7 +262,7 @@ TEST(Startup, UnwritableWorkspaceAsksForAnotherFolder) {
     {
         // Chosen: "Temp/" inside it becomes the stored workspace.
         TestHome home;
-        WriteWholeFile(home.path("file"), "x");
+        EXPECT_TRUE(WriteWholeFile(home.path("file"), "x"));
         std::filesystem::create_directories(home.path("chosen"));
         Registry registry;
         registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", home.path("file/ws/"));

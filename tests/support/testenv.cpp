@@ -64,3 +64,24 @@ int RunCapture(const std::string& program, const std::vector<std::string>& args,
     std::filesystem::remove_all(dir, ec);
     return status;
 }
+
+SmallTmpfs::SmallTmpfs(const std::string& folder, const std::string& size, bool noexec)
+    : folder_(folder) {
+    std::filesystem::create_directories(folder);
+    if (::geteuid() != 0) {
+        reason_ = "mounting a small tmpfs needs root; this test runs as another user";
+        return;
+    }
+    std::string err;
+    const std::string options = "size=" + size + (noexec ? ",noexec" : "") + ",mode=0755";
+    if (RunCapture("mount", {"-t", "tmpfs", "-o", options, "tmpfs", folder}, nullptr, &err) != 0) {
+        reason_ = "cannot mount a tmpfs here (" + err + ")";
+        return;
+    }
+    mounted_ = true;
+}
+
+SmallTmpfs::~SmallTmpfs() {
+    if (mounted_)
+        RunCapture("umount", {"-l", folder_});
+}
