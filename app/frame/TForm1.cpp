@@ -5,6 +5,7 @@
 #include "app/devices/TForm11.h"
 #include "app/devices/catalogue.h"
 #include "app/frame/qtstrings.h"
+#include "app/frame/instance.h"
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
 #include "app/lang/TForm6.h"
@@ -83,9 +84,11 @@ void TForm1::FormCreate() {
     Vidsize = 1;
     TempRep = TmpRep(registry);
 
-    // A job that outlived its starter still runs from the workspace: its
-    // tools and files stay as they are until it ends.
-    const bool jobRunning = RunProcessRunning(S(TempRep));
+    // A job that outlived its starter still runs from the workspace (it
+    // holds the lock this program then could not take): its tools and
+    // files stay as they are until it ends.
+    const WorkspaceLock* lock = WorkspaceLock::Current();
+    const bool jobRunning = !(lock && lock->held()) && RunProcessRunning(S(TempRep));
     if (!jobRunning) {
         DeleteFileIfExists(ResolveCase(S(TempRep) + "movarinEtat.txt"));
         DeleteFileIfExists(ResolveCase(S(TempRep) + "Stagor"));
@@ -292,7 +295,7 @@ void TForm1::FormClose() {
                     fenetre->close();
         }
         // A job that goes on after this program keeps its tools and files.
-        if (RunProcessRunning(S(TempRep)))
+        if (Execution && Execution->jobRunning())
             return;
         reussi = effacerFichiers(TempRep);
         if (reussi) {
