@@ -18,18 +18,21 @@
 #include "app/monitor/jobstop.h"
 #include "app/monitor/progresschannel.h"
 #include "app/monitor/report.h"
+#include "app/monitor/runqueue.h"
 #include "app/options/optionrules.h"
 #include "app/options/optionstate.h"
 #include "app/player/pictureactions.h"
 #include "cli/shellcmd.h"
 #include "common/fileio.h"
 #include "common/words.h"
+#include "platform/privatefolder.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -41,6 +44,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <iostream>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -48,11 +52,6 @@ namespace {
 
 constexpr int kOk = 0, kTaskFailed = 1, kBadUsage = 2;
 const char* const kPersistence = "movarinTaches.txt";
-
-volatile std::sig_atomic_t interrupted = 0;
-void OnInterrupt(int) {
-    interrupted = 1;
-}
 
 const char* const kUsage =
     "Usage: movarin-cli devices\n"
@@ -75,7 +74,8 @@ const char* const kUsage =
     "  --start SECONDS        where the 10-second preview sample starts (else at random)\n"
     "  --help, --version\n"
     "Exit status: 0 every output written, 1 a task failed, 2 bad arguments or files,\n"
-    "or the workspace is held by Movarin. check: 0 no row marked No, 1 otherwise.\n";
+    "or the workspace is held by Movarin or a running job; 130 stopped.\n"
+    "check: 0 no row marked No, 1 otherwise.\n";
 
 struct Arguments {
     QString command;
@@ -249,20 +249,32 @@ bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& option
     return true;
 }
 
-// Takes the per-user lock Movarin holds while it runs, prepares the
-// workspace and makes it current.
+// Takes the workspace's lock (held by Movarin, another movarin-cli or a
+// running job), prepares the workspace and makes it current.
 struct Workspace {
-    SingleInstance lock;
+    std::unique_ptr<WorkspaceLock> lock;
     QString folder;
 };
 
 bool OpenWorkspace(Workspace& w) {
-    if (!w.lock.lock()) {
-        Fail("Movarin or another movarin-cli is using the workspace; try again when it ends");
-        return false;
-    }
     Registry registry;
     w.folder = TmpRep(registry);
+    // The lock goes only into a folder that is ours alone.
+    if (const FolderCheck folder = MakePrivateFolder(S(w.folder), "workspace"); !folder.ok()) {
+        Fail(Q(folder.message));
+        return false;
+    }
+    w.lock = std::make_unique<WorkspaceLock>(S(w.folder));
+    switch (w.lock->tryLock("movarin-cli")) {
+    case WorkspaceLock::State::Taken:
+        break;
+    case WorkspaceLock::State::Unusable:
+        Fail("cannot use the workspace " + w.folder);
+        return false;
+    default:
+        Fail(Q(w.lock->refusal()) + "; try again when it ends");
+        return false;
+    }
     QString refused;
     if (!PreparerEspaceTravail(w.folder, &refused)) {
         Fail(refused);
@@ -394,127 +406,101 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
     return true;
 }
 
-void Pause(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// Runs the records through the launcher as the progress window does.
-// Returns the exit status; on interruption the unfinished records are left
-// in remaining.
+// Runs the records through the run queue, as the window does, and prints
+// the progress and each task's outcome. Returns the exit status; on a stop
+// (Ctrl+C, SIGTERM, SIGHUP) the unfinished records are left in remaining.
 int RunRecords(std::vector<std::string> records, const QString& workspace,
                const BuildSettings& settings, std::vector<std::string>* remaining,
                bool preview = false) {
     const std::string ws = S(workspace);
-    std::string error;
-    if (!ApplyWeights(records, &error))
-        return Fail(Q(error));
-    DeleteFileIfExists(ws + kPersistence);
-    WriteWholeFile(ws + "1.txt", "");
-    WriteWholeFile(ws + "2.txt", "");
-    {
-        Registry reg;
-        reg.deleteValue(RegRoot::HKCU, kSettingsKey, "NumEtape");
-        reg.deleteValue(RegRoot::HKCU, kSettingsKey, "Stopper");
-    }
     const bool tty = ::isatty(STDERR_FILENO);
-    std::vector<TaskOutcome> outcomes;
-    ProgressTracker tracker;
-    tracker.reset();
-    RemainingTime remaining_time;
+    RunQueue queue;
+    queue.setWorkspace(ws);
+    queue.setSettingsProvider([&] { return settings; });
+    queue.setPreview(preview);
+    queue.setPriority(PriorityClass::Idle);
+    QEventLoop loop;
+    RemainingTime remainingTime;
     const auto started = std::chrono::steady_clock::now();
-    while (!records.empty()) {
-        EngineJob job;
-        if (!BuildEngineJob(records.front(), settings, &job, &error))
-            return Fail(Q(error));
-        if (!CheckJobFiles(job, settings.device, &error)) {
-            std::cerr << "movarin-cli: " << error << "\n";
-            outcomes.push_back({job.fich, false});
-            records.erase(records.begin());
-            continue;
+    std::string lastStage;
+    int total = static_cast<int>(records.size());
+    QObject::connect(&queue, &RunQueue::stepped, [&](const ProgressTracker::Step& step) {
+        ProgressTracker& tracker = queue.tracker();
+        const long long elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::steady_clock::now() - started)
+                                      .count();
+        const auto left = remainingTime.update(tracker.gauge, elapsed, "Remaining time");
+        if (tty) {
+            const int filled = tracker.gauge * 30 / 100;
+            std::string bar(filled, '#');
+            bar.resize(30, '-');
+            std::cerr << "\r[" << bar << "] " << tracker.gauge << "% "
+                      << StagePanelText(tracker.EtapeEnCours, tracker.progress);
+            if (step.speed)
+                std::cerr << " " << *step.speed << " fps";
+            if (left)
+                std::cerr << " " << *left;
+            std::cerr << "\033[K" << std::flush;
+        } else if (!tracker.EtapeEnCours.empty() && tracker.EtapeEnCours != lastStage) {
+            std::cerr << DernierComposant(queue.currentOutput()) << ": " << tracker.EtapeEnCours
+                      << "\n";
         }
-        DeleteFileIfExists(job.fich);
-        SaveTaskList(ws + kPersistence, records, nullptr);
-        const std::string script = ws + "temp.bat";
-        DeleteFileIfExists(script);
-        const JobScript js = MakeJobScript(job, settings.device, preview);
-        if (!SaveToOEMFile(js.lines, script, &error))
-            return Fail(Q(error));
-        const std::time_t jobStart = std::time(nullptr);
-        if (StartDetached(ws + "Stagor", LauncherArguments(job), ws, &error) <= 0)
-            return Fail("cannot start the launcher: " + Q(error));
-        const std::string name = DernierComposant(js.finalOutput);
-        std::string lastStage;
-        bool finished = false;
-        int idlePolls = 0;
-        while (!finished) {
-            for (int i = 0; i < 4 && !interrupted; ++i)
-                Pause(100);
-            if (interrupted) {
-                RequestStop();
-                EndRunProcesses(ws);
-                *remaining = records;
-                SaveTaskList(ws + kPersistence, records, nullptr);
-                if (tty)
-                    std::cerr << "\n";
-                return -1;
-            }
-            Registry reg;
-            const ProgressTracker::Step step = tracker.poll(reg);
-            finished = step.taskFinished;
-            // A launcher that died without reporting the end must not keep
-            // the run waiting for ever.
-            idlePolls = RunProcessRunning(ws) ? 0 : idlePolls + 1;
-            if (idlePolls >= 8 && !finished) {
-                Registry last;
-                tracker.poll(last); // the end may have come meanwhile
-                finished = true;
-            }
-            const long long elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-                                          std::chrono::steady_clock::now() - started)
-                                          .count();
-            const auto left = remaining_time.update(tracker.gauge, elapsed, "Remaining time");
-            if (tty) {
-                const int filled = tracker.gauge * 30 / 100;
-                std::string bar(filled, '#');
-                bar.resize(30, '-');
-                std::cerr << "\r[" << bar << "] " << tracker.gauge << "% "
-                          << StagePanelText(tracker.EtapeEnCours, tracker.progress);
-                if (step.speed)
-                    std::cerr << " " << *step.speed << " fps";
-                if (left)
-                    std::cerr << " " << *left;
-                std::cerr << "\033[K" << std::flush;
-            } else if (!tracker.EtapeEnCours.empty() && tracker.EtapeEnCours != lastStage) {
-                std::cerr << name << ": " << tracker.EtapeEnCours << "\n";
-            }
-            lastStage = tracker.EtapeEnCours;
-        }
+        lastStage = tracker.EtapeEnCours;
+    });
+    int status = kOk;
+    QObject::connect(&queue, &RunQueue::taskEnded, [&](const TaskOutcome& o) {
         if (tty)
             std::cerr << "\n";
-        FinishRewrite(js, job.fich, jobStart);
-        outcomes.push_back({js.finalOutput, OutputWritten(js.finalOutput, jobStart)});
-        records.erase(records.begin());
-        tracker.modeogg = 0;
-    }
-    DeleteFileIfExists(ws + kPersistence);
-    int status = kOk;
-    for (const TaskOutcome& o : outcomes) {
         if (o.written) {
-            std::cout << o.output << "\n";
+            std::cout << o.output << std::endl;
         } else {
-            std::cerr << "movarin-cli: task failed: " << o.output << "\n";
+            std::cerr << "movarin-cli: task failed: " << o.output << ": " << o.reason << "\n";
             status = kTaskFailed;
         }
+        lastStage.clear();
+    });
+    QObject::connect(&queue, &RunQueue::runEnded, &loop, &QEventLoop::quit);
+    // A stop ends the job's processes and keeps the list for resuming.
+    CloseOnSignals onSignal([&] {
+        if (queue.active())
+            queue.stop();
+    });
+    // A list whose record no job can be built from (a damaged or
+    // hand-made file) is refused before anything runs.
+    std::string error;
+    std::vector<std::string> weighted = records;
+    if (!ApplyWeights(weighted, &error))
+        return Fail(Q(error));
+    for (const std::string& record : weighted) {
+        EngineJob job;
+        if (!BuildEngineJob(record, settings, &job, &error))
+            return Fail(Q(error));
+    }
+    if (!queue.start(records, &error))
+        return Fail(Q(error));
+    if (queue.active())
+        loop.exec();
+    if (tty)
+        std::cerr << "\n";
+    if (queue.stoppedByUser()) {
+        const auto saved = LoadTaskList(ws + kPersistence);
+        *remaining = saved.value_or(std::vector<std::string>{});
+        std::cerr << "movarin-cli: stopped after " << queue.outcomes().size() << " of " << total
+                  << " task(s)\n";
+        return -1;
     }
     return status;
 }
 
 int Interrupted(const std::vector<std::string>& remaining, const QString& listFile) {
-    if (!listFile.isEmpty() && SaveTaskList(S(listFile), remaining, nullptr))
-        std::cerr << "movarin-cli: stopped; " << remaining.size() << " task(s) left in "
-                  << S(listFile) << "\n";
-    else
+    std::string error;
+    if (listFile.isEmpty())
         std::cerr << "movarin-cli: stopped\n";
+    else if (SaveTaskList(S(listFile), remaining, &error))
+        std::cerr << "movarin-cli: " << remaining.size() << " task(s) left in " << S(listFile)
+                  << "\n";
+    else
+        std::cerr << "movarin-cli: the tasks left cannot be kept: " << error << "\n";
     return 130;
 }
 
@@ -796,13 +782,6 @@ int main(int argc, char* argv[]) {
     }
     // Numbers are written and read with "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
-
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
 
     Arguments a;
     QString error;

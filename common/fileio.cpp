@@ -3,6 +3,7 @@
 #include "words.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -56,8 +57,8 @@ bool WriteFully(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-static bool WriteWithFlags(const std::string& path, const std::string& data, int flags,
-                           std::string* error) {
+static bool AppendWithFlags(const std::string& path, const std::string& data, int flags,
+                            std::string* error) {
     // Never through a link: a file named by the program is written where it
     // is named, not wherever a link planted there points.
     const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -76,11 +77,48 @@ static bool WriteWithFlags(const std::string& path, const std::string& data, int
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error) {
-    return WriteWithFlags(path, data, O_TRUNC, error);
+    auto fail = [&](const char* what, int err) {
+        if (error)
+            *error = std::string(what) + " \"" + path + "\": " + std::strerror(err);
+        return false;
+    };
+    const std::size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return fail("Cannot create file", EISDIR);
+    std::string temporary = folder + "." + name + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail("Cannot create file", errno);
+    // mkostemp makes the file private: give it the old file's mode, or the
+    // mode a new file would get.
+    struct stat st;
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok =
+        ::fchmod(fd, mode) == 0 && WriteFully(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok)
+        ok = false, err = errno;
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0)
+        ok = false, err = errno;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return fail("Cannot write file", err);
+    }
+    return true;
 }
 
 bool AppendToFile(const std::string& path, const std::string& data, std::string* error) {
-    return WriteWithFlags(path, data, O_APPEND, error);
+    return AppendWithFlags(path, data, O_APPEND, error);
 }
 
 bool DeleteFileIfExists(const std::string& path) {

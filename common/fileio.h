@@ -11,12 +11,16 @@ bool DirectoryExists(const std::string& path);
 // Reads the whole file; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-// Replaces the file with data, writing every byte (retrying short writes).
-bool WriteWholeFile(const std::string& path, const std::string& data,
-                    std::string* error = nullptr);
+// Replaces the file with data, whole or not at all: the data goes to a
+// temporary file in the same folder, which is synced and renamed over the
+// path, so a crash or a full disk never leaves half a file. An existing
+// file keeps its mode.
+[[nodiscard]] bool WriteWholeFile(const std::string& path, const std::string& data,
+                                  std::string* error = nullptr);
 
 // Appends data to the file, creating it when missing.
-bool AppendToFile(const std::string& path, const std::string& data, std::string* error = nullptr);
+[[nodiscard]] bool AppendToFile(const std::string& path, const std::string& data,
+                                std::string* error = nullptr);
 
 // Writes all of data to a descriptor; false on any error but EINTR.
 bool WriteFully(int fd, const char* data, std::size_t size);

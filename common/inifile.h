@@ -16,8 +16,8 @@ public:
     bool load(const std::string& fileName);
     void parse(const std::string& text);
     // Writes the profile back to the file it was loaded from, or to fileName.
-    bool save(std::string* error = nullptr) const;
-    bool saveAs(const std::string& fileName, std::string* error = nullptr) const;
+    [[nodiscard]] bool save(std::string* error = nullptr) const;
+    [[nodiscard]] bool saveAs(const std::string& fileName, std::string* error = nullptr) const;
     std::string text() const;
 
     std::string readString(const std::string& section, const std::string& key,
@@ -48,5 +48,5 @@ private:
 // One-shot profile calls, each reading (and writing) the file afresh.
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& fileName);
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& fileName);
+[[nodiscard]] bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                                             const std::string& value, const std::string& fileName);

@@ -43,8 +43,8 @@ inline std::string ASCII2ANSI(const std::string& text) {
 
 // Writes a script: every "%" doubled, every line ended by CR LF. Returns
 // false and fills error when the file cannot be written.
-bool SaveToOEMFile(const std::vector<std::string>& lines, const std::string& fileName,
-                   std::string* error = nullptr);
+[[nodiscard]] bool SaveToOEMFile(const std::vector<std::string>& lines, const std::string& fileName,
+                                 std::string* error = nullptr);
 
 // Splits a text file into lines, accepting LF, CR LF and CR.
 std::vector<std::string> SplitLines(const std::string& text);

@@ -1,6 +1,8 @@
 // Stagor: the stage launcher. Three forms:
 //   Stagor -e ...                 runs "mencodersh /C temp.bat" in the workspace and waits
-//   Stagor VDub <path>            deletes a file (quietly)
+//   Stagor VDub <path> [<kept>]   deletes a file (quietly); with <kept>, only
+//                                 when that file exists, is not empty and is
+//                                 not older (the file that replaces it)
 //   Stagor <state> <step> <caption>  writes the stage values Etat, NumEtape,
 //                                 EtapeEnCours; at step 5 with the output's
 //                                 absolute path it also removes the workspace's
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -50,10 +53,22 @@ int RunScript(Registry& registry) {
     return 0;
 }
 
+// The file that replaces a deleted one: there, not empty, written since.
+bool Replaces(const char* kept, const char* deleted) {
+    struct stat k {
+    }, d{};
+    if (::stat(kept, &k) != 0 || !S_ISREG(k.st_mode) || k.st_size == 0)
+        return false;
+    return ::stat(deleted, &d) != 0 || k.st_mtim.tv_sec > d.st_mtim.tv_sec ||
+           (k.st_mtim.tv_sec == d.st_mtim.tv_sec && k.st_mtim.tv_nsec >= d.st_mtim.tv_nsec);
+}
+
 int DeleteFile(Registry& registry, int argc, char** argv) {
     // A relative name resolves against the workspace; without one, against
     // the current folder.
     Workspace(registry, true);
+    if (argc > 3 && !Replaces(argv[3], argv[2]))
+        return 0;
     if (argc > 2)
         ::unlink(argv[2]);
     return 0;

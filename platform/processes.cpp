@@ -2,6 +2,7 @@
 
 #include "common/fileio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +115,23 @@ int WaitProcess(pid_t pid) {
     return -1;
 }
 
+int WaitProcessFor(pid_t pid, int timeoutMs) {
+    for (int waited = 0;; waited += 10) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0 && errno != EINTR)
+            return -1;
+        if (waited >= timeoutMs) {
+            ::kill(pid, SIGKILL);
+            WaitProcess(pid);
+            return -1;
+        }
+        ::usleep(10000);
+    }
+}
+
 int RunAndWait(const std::string& program, const std::vector<std::string>& args,
                const SpawnOptions& options, std::string* errorText) {
     const pid_t pid = SpawnProcess(program, args, options, errorText);
@@ -120,7 +139,7 @@ int RunAndWait(const std::string& program, const std::vector<std::string>& args,
 }
 
 pid_t StartDetached(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& workingDirectory, std::string* errorText) {
+                    const std::string& workingDirectory, std::string* errorText, int keepFd) {
     // Double fork: the middle child exits at once, the grandchild is adopted
     // by init and runs in its own session.
     int pidPipe[2];
@@ -155,6 +174,8 @@ pid_t StartDetached(const std::string& program, const std::vector<std::string>& 
                     ::close(devnull);
             }
             ::signal(SIGPIPE, SIG_DFL);
+            if (keepFd >= 0)
+                ::fcntl(keepFd, F_SETFD, 0);
             if (program.find('/') != std::string::npos)
                 ::execv(program.c_str(), argv.data());
             else
@@ -207,16 +228,10 @@ std::vector<ProcessInfo> ProcessSnapshot() {
         info.uid = st.st_uid;
         // The executable's name: the link target's last component, or comm
         // (truncated to 15 characters) when the link cannot be read.
-        char target[PATH_MAX];
-        const ssize_t len = ::readlink((base + "/exe").c_str(), target, sizeof target - 1);
-        if (len > 0) {
-            std::string exe(target, static_cast<std::size_t>(len));
-            const std::string deleted = " (deleted)";
-            if (exe.size() > deleted.size() &&
-                exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
-                exe.erase(exe.size() - deleted.size());
-            info.name = exe.substr(exe.rfind('/') + 1);
-        } else if (auto comm = ReadWholeFile(base + "/comm")) {
+        info.name = ProcessName(info.pid);
+        const std::optional<std::string> comm =
+            info.name.empty() ? ReadWholeFile(base + "/comm") : std::nullopt;
+        if (comm) {
             info.name = *comm;
             while (!info.name.empty() && info.name.back() == '\n')
                 info.name.pop_back();
@@ -227,6 +242,7 @@ std::vector<ProcessInfo> ProcessSnapshot() {
                 info.parent =
                     static_cast<pid_t>(std::strtol(stat->c_str() + close + 4, nullptr, 10));
         }
+        char target[PATH_MAX];
         const ssize_t cwdLen = ::readlink((base + "/cwd").c_str(), target, sizeof target - 1);
         if (cwdLen > 0)
             info.workingDir.assign(target, static_cast<std::size_t>(cwdLen));
@@ -282,20 +298,60 @@ bool KillProcess(const std::string& text, const std::string& workspace, int sign
     return any;
 }
 
-bool SetProcessPriority(pid_t pid, PriorityClass priority) {
-    int nice = 0;
+int OpenProcessHandle(pid_t pid) {
+#ifdef SYS_pidfd_open
+    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+    if (fd >= 0)
+        ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+bool ProcessAlive(pid_t pid) {
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+std::string ProcessName(pid_t pid) {
+    char target[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t len = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (len <= 0)
+        return {};
+    std::string exe(target, static_cast<std::size_t>(len));
+    const std::string deleted = " (deleted)";
+    if (exe.size() > deleted.size() &&
+        exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+        exe.erase(exe.size() - deleted.size());
+    return exe.substr(exe.rfind('/') + 1);
+}
+
+int NiceFor(PriorityClass priority) {
     switch (priority) {
     case PriorityClass::Idle:
-        nice = 19;
-        break;
+        return 19;
     case PriorityClass::Normal:
-        nice = 0;
-        break;
+        return 0;
     case PriorityClass::High:
-        nice = -5;
         break;
     }
-    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), nice) == 0;
+    // RLIMIT_NICE allows lowering down to 20 - limit; the privileged may
+    // go anywhere.
+    int lowest = 0;
+    rlimit limit{};
+    if (::geteuid() == 0)
+        lowest = -10;
+    else if (::getrlimit(RLIMIT_NICE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        lowest = 20 - static_cast<int>(limit.rlim_cur);
+    else
+        lowest = -10;
+    return std::clamp(lowest, -10, 0);
+}
+
+bool SetProcessPriority(pid_t pid, PriorityClass priority) {
+    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), NiceFor(priority)) == 0;
 }
 
 std::string ProgramPath() {

@@ -25,14 +25,31 @@ pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& a
 // -1 when it cannot be waited for.
 int WaitProcess(pid_t pid);
 
+// Waits at most timeoutMs for the child; past that it is killed and -1
+// returned.
+int WaitProcessFor(pid_t pid, int timeoutMs);
+
 // Spawns and waits: the exit status, or -1 when it cannot start.
 int RunAndWait(const std::string& program, const std::vector<std::string>& args,
                const SpawnOptions& options = {}, std::string* errorText = nullptr);
 
 // Starts a process in its own session, reaped by the system, so that the
 // caller never waits for it and leaves no zombie. Returns its pid or -1.
+// keepFd, when not -1, is handed down to the process (and its children)
+// open: a lock held through it stays held until the last of them ends.
 pid_t StartDetached(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& workingDirectory, std::string* errorText = nullptr);
+                    const std::string& workingDirectory, std::string* errorText = nullptr,
+                    int keepFd = -1);
+
+// A descriptor that becomes readable when the process ends (any process,
+// not only a child); -1 when the process is gone or the system has none.
+int OpenProcessHandle(pid_t pid);
+
+// True while the process exists.
+bool ProcessAlive(pid_t pid);
+
+// The executable name of a running process ("" when gone or unreadable).
+std::string ProcessName(pid_t pid);
 
 struct ProcessInfo {
     pid_t pid = 0;
@@ -56,7 +73,11 @@ bool IsWorkspaceProcess(const ProcessInfo& info, const std::string& workspace);
 bool KillProcess(const std::string& text, const std::string& workspace, int signal = 9);
 
 enum class PriorityClass { Idle, Normal, High };
-// nice 19 / 0 / -5; false when the system refuses.
+// The nice value of a class: 19, 0, and for High the lowest value this
+// user's limits allow (0 for most users, never below -10).
+int NiceFor(PriorityClass priority);
+// Sets the class's nice value; false when the system refuses (an
+// unprivileged process cannot lower a nice value again).
 bool SetProcessPriority(pid_t pid, PriorityClass priority);
 
 // The folder of the running executable, with a trailing "/".

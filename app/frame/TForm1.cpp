@@ -4,6 +4,7 @@
 #include "app/analysis/TForm7.h"
 #include "app/devices/TForm11.h"
 #include "app/devices/catalogue.h"
+#include "app/frame/instance.h"
 #include "app/frame/qtstrings.h"
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
@@ -11,6 +12,8 @@
 #include "app/lang/language.h"
 #include "app/monitor/TForm2.h"
 #include "app/monitor/TForm8.h"
+#include "app/monitor/jobstop.h"
+#include "app/monitor/runqueue.h"
 #include "app/player/TForm12.h"
 #include "app/player/pictureactions.h"
 #include "common/fileio.h"
@@ -85,8 +88,14 @@ void TForm1::FormCreate() {
     Vidsize = 1;
     TempRep = TmpRep(registry);
 
-    // Nothing is deleted in a folder that is not ours alone.
-    if (MakePrivateFolder(S(TempRep), "workspace").ok()) {
+    // A job that outlived its starter still runs from the workspace (it
+    // holds the lock this program then could not take): its tools and
+    // files stay as they are until it ends. Nothing is deleted in a folder
+    // that is not ours alone.
+    const WorkspaceLock* lock = WorkspaceLock::Current();
+    const bool jobRunning = !(lock && lock->held()) && RunProcessRunning(S(TempRep));
+    const FolderCheck dossier = MakePrivateFolder(S(TempRep), "workspace");
+    if (!jobRunning && dossier.ok()) {
         DeleteFileIfExists(ResolveCase(S(TempRep) + "movarinEtat.txt"));
         DeleteFileIfExists(ResolveCase(S(TempRep) + "Stagor"));
     }
@@ -97,7 +106,16 @@ void TForm1::FormCreate() {
     Crop2 = 240;
 
     QString refusEspace;
-    const bool espacePret = PreparerEspaceTravail(TempRep, &refusEspace);
+    bool espacePret = false;
+    if (!jobRunning) {
+        espacePret = PreparerEspaceTravail(TempRep, &refusEspace);
+    } else if (dossier.ok()) {
+        // The running job's tools are left as they are.
+        espacePret = true;
+        QDir::setCurrent(TempRep);
+    } else {
+        refusEspace = Q(dossier.message);
+    }
 
     FontFile = FntFile(registry, TempRep, &SubSize);
 
@@ -106,7 +124,8 @@ void TForm1::FormCreate() {
         if (espacePret) {
             SpawnOptions options;
             options.workingDirectory = S(TempRep);
-            RunAndWait(S(TempRep) + "mplayer", {PlayerMediaArgument(S(Arguments.value(1)))}, options);
+            RunAndWait(S(TempRep) + "mplayer", {PlayerMediaArgument(S(Arguments.value(1)))},
+                       options);
         } else {
             QMessageBox::warning(nullptr, "Movarin", refusEspace);
         }
@@ -176,7 +195,8 @@ void TForm1::FormActivate() {
         return;
     }
     // The question below opens a window; reactivation must not ask again.
-    if (activationEnCours_)
+    // While a job of another starter is followed, its list is still in use.
+    if (activationEnCours_ || (Execution && Execution->active()))
         return;
     activationEnCours_ = true;
 
@@ -310,6 +330,9 @@ void TForm1::FormClose() {
                 if (fenetre)
                     fenetre->close();
         }
+        // A job that goes on after this program keeps its tools and files.
+        if (Execution && Execution->jobRunning())
+            return;
         reussi = effacerFichiers(TempRep);
         if (reussi) {
             NettoyerJPG(TempRep);

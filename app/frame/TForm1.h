@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
 #include <optional>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -22,6 +25,7 @@ class QStatusBar;
 class QTimer;
 class QFrame;
 class QScrollArea;
+class RunQueue;
 
 // DeviceState holds Device, Orientation, ArchosScreen, LMax, HMax and the
 // template fields (app/devices/catalogue.h).
@@ -100,20 +104,13 @@ public:
     AnalysedInput EntreeCourante() const;
     // False, with a message, when a name holds a line break.
     bool NomsTransmissibles(const QStringList& names);
-    // Builds and launches the job of the first record, which leaves the list.
-    // False (with a message shown) when nothing was launched.
+    // Builds and launches the job of the first record, which leaves the list
+    // (the run queue's launch). False when no job was started.
     bool toutCompresser();
-    // At the end of the running job: removes the container rewrite's input
-    // once its result is there, and says whether the task's output exists.
-    bool FinirTache(QString* sortie);
     int nbTaches = 0;
-    // The running job: the engine's output, the file the device gets, and
-    // the rewrite whose input may go once it has succeeded.
-    QString SortieMoteur;
-    QString SortieFinale;
-    QString CibleReecriture;
-    bool SupprimerIntermediaire = false;
-    qint64 DebutTache = 0; // launch time of the running job, seconds since the epoch
+    std::vector<std::string> RecordsOfList() const; // ListBox1's lines
+    // The run of the task list: records, jobs, progress, outcomes.
+    RunQueue* Execution = nullptr;
     bool EnChangerListBox4 = false;
     // ===== end jobs =====
 
@@ -359,7 +356,8 @@ public:
     // Plays a file in the playback engine's own window, with these engine
     // options before it, without waiting. False when the player cannot start.
     bool JouerFichier(const QString& file, const QStringList& options = {});
-    // Starts the resynchronisation of an encoded file, watched like a run.
+    // Starts the resynchronisation of an encoded file as a run of one job
+    // outside the list; its output is checked like a task's.
     bool Resynchroniser(const QString& file);
     // Movarin ends while a preview runs: the sample's job stops.
     void ArreterApercu();

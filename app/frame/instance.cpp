@@ -1,31 +1,111 @@
 #include "instance.h"
 
-#include <cerrno>
+#include "common/fileio.h"
+#include "common/words.h"
+#include "platform/processes.h"
 
-#include <QDir>
-#include <QLockFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-SingleInstance::SingleInstance() = default;
-SingleInstance::~SingleInstance() = default;
+namespace {
 
-QString SingleInstance::LockPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + "/movarin.lock";
+WorkspaceLock* current = nullptr;
+const char* const kLockFile = "movarin.lock";
+
+std::string Field(const std::string& text, const std::string& key) {
+    for (const std::string& line : SplitLines(text))
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
 }
 
-bool SingleInstance::lock() {
-    lock_ = std::make_unique<QLockFile>(LockPath());
-    // A lock left by a crashed Movarin is stale as soon as its process is gone.
-    lock_->setStaleLockTime(0);
-    return lock_->tryLock(0);
+} // namespace
+
+WorkspaceLock::WorkspaceLock(std::string workspace)
+    : workspace_(std::move(workspace)), path_(workspace_ + kLockFile) {}
+
+WorkspaceLock::~WorkspaceLock() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (current == this)
+        current = nullptr;
+}
+
+WorkspaceLock* WorkspaceLock::Current() {
+    return current;
+}
+
+WorkspaceLock::State WorkspaceLock::tryLock(const std::string& program) {
+    if (fd_ >= 0)
+        return State::Taken;
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return State::Unusable;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        const Holder h = holder();
+        return h.programAlive || h.jobOutput.empty() ? State::HeldByProgram : State::HeldByJob;
+    }
+    fd_ = fd;
+    program_ = program;
+    job_.clear();
+    launcher_ = 0;
+    writeHolder();
+    current = this;
+    return State::Taken;
+}
+
+void WorkspaceLock::writeHolder() {
+    if (fd_ < 0)
+        return;
+    // Rewritten in place: the lock belongs to this file, not to its name.
+    std::string text = "program=" + program_ + "\npid=" + std::to_string(::getpid()) + "\n";
+    if (!job_.empty())
+        text += "job=" + job_ + "\nlauncher=" + std::to_string(launcher_) +
+                "\nstart=" + std::to_string(static_cast<long long>(jobStart_)) + "\n";
+    if (::ftruncate(fd_, 0) == 0) [[maybe_unused]]
+        const ssize_t n = ::pwrite(fd_, text.data(), text.size(), 0);
+}
+
+void WorkspaceLock::describeJob(const std::string& output, pid_t launcher, std::time_t start) {
+    job_ = output;
+    launcher_ = launcher;
+    jobStart_ = start;
+    writeHolder();
+}
+
+void WorkspaceLock::clearJob() {
+    describeJob({}, 0, 0);
+}
+
+WorkspaceLock::Holder WorkspaceLock::holder() const {
+    Holder h;
+    const std::string text = ReadWholeFile(path_).value_or("");
+    h.program = Field(text, "program");
+    h.pid = static_cast<pid_t>(std::atol(Field(text, "pid").c_str()));
+    h.jobOutput = Field(text, "job");
+    h.launcher = static_cast<pid_t>(std::atol(Field(text, "launcher").c_str()));
+    h.jobStart = static_cast<std::time_t>(std::atoll(Field(text, "start").c_str()));
+    // A pid may have been reused since: the program must carry the name.
+    h.programAlive = h.pid > 0 && !h.program.empty() && ProcessName(h.pid) == h.program;
+    return h;
+}
+
+std::string WorkspaceLock::refusal() const {
+    const Holder h = holder();
+    if (h.programAlive)
+        return h.program + " (process " + std::to_string(h.pid) + ") is using the workspace " +
+               workspace_;
+    if (!h.jobOutput.empty())
+        return "a job started by " + (h.program.empty() ? std::string("Movarin") : h.program) +
+               " is still writing " + h.jobOutput + " in the workspace " + workspace_;
+    return "another program holds the workspace " + workspace_;
 }
 
 namespace {
@@ -51,11 +131,13 @@ CloseOnSignals::CloseOnSignals(std::function<void()> handler, QObject* parent)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 CloseOnSignals::~CloseOnSignals() {
     ::signal(SIGTERM, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
     if (signalPipe[0] >= 0) {
         ::close(signalPipe[0]);
         ::close(signalPipe[1]);

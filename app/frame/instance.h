@@ -1,25 +1,63 @@
-// One Movarin per user, and a clean close when the session ends.
+// One program per workspace, and a clean close when the session ends.
 #pragma once
 
 #include <QObject>
 #include <QString>
+
+#include <ctime>
 #include <functional>
-#include <memory>
+#include <string>
+#include <sys/types.h>
 
-class QLockFile;
-class QSocketNotifier;
-
-// The per-user lock in the runtime folder. lock() takes it when no running
-// Movarin holds it; a second start finds it held and must leave no trace.
-class SingleInstance {
+// The lock file inside the workspace: the programs sharing a workspace
+// exclude each other, and a running job's chain (which inherits the lock)
+// holds it until its last line, whether or not its starter still lives.
+// The file names its holder, so that a refusal can say who holds it.
+class WorkspaceLock {
 public:
-    SingleInstance();
-    ~SingleInstance();
-    bool lock();
-    static QString LockPath();
+    // workspace with its trailing "/".
+    explicit WorkspaceLock(std::string workspace);
+    ~WorkspaceLock();
+    WorkspaceLock(const WorkspaceLock&) = delete;
+    WorkspaceLock& operator=(const WorkspaceLock&) = delete;
+
+    // What the lock file says about the one holding it.
+    struct Holder {
+        std::string program; // "Movarin", "movarin-cli"
+        pid_t pid = 0;
+        bool programAlive = false; // that program still runs
+        std::string jobOutput;     // the running job's output, when one was started
+        pid_t launcher = 0;        // its launcher
+        std::time_t jobStart = 0;
+    };
+    enum class State { Taken, HeldByProgram, HeldByJob, Unusable };
+
+    // Takes the lock for program (this process). Otherwise tells who holds it.
+    State tryLock(const std::string& program);
+    bool held() const { return fd_ >= 0; }
+    // The descriptor a launched job inherits to hold the lock with us.
+    int descriptor() const { return fd_; }
+    // Names the job this holder has started (or none), for those refused.
+    void describeJob(const std::string& output, pid_t launcher, std::time_t start);
+    void clearJob();
+    // The holder as the file names it (read again at each call).
+    Holder holder() const;
+    // The refusal for a program that finds the workspace held.
+    std::string refusal() const;
+    const std::string& path() const { return path_; }
+
+    // The lock this process holds, if any.
+    static WorkspaceLock* Current();
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    void writeHolder();
+    std::string workspace_;
+    std::string path_;
+    std::string program_;
+    std::string job_;
+    pid_t launcher_ = 0;
+    std::time_t jobStart_ = 0;
+    int fd_ = -1;
 };
 
 // Turns SIGTERM and SIGINT into a call of handler on the event loop (the
@@ -34,5 +72,5 @@ public:
 private:
     void readSignal();
     std::function<void()> handler_;
-    QSocketNotifier* notifier_ = nullptr;
+    class QSocketNotifier* notifier_ = nullptr;
 };

@@ -3,18 +3,26 @@
 #include "app/devices/TForm11.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/instance.h"
+#include "app/frame/qtstrings.h"
 #include "app/frame/startup.h"
+#include "app/frame/workspace.h"
 #include "app/lang/TForm6.h"
 #include "app/lang/language.h"
 #include "app/monitor/TForm2.h"
 #include "app/monitor/TForm8.h"
+#include "app/monitor/runqueue.h"
 #include "app/player/TForm12.h"
+#include "platform/privatefolder.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -40,10 +48,57 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
 
-    // A second Movarin ends at once: no window, no message, nothing written.
-    SingleInstance single;
-    if (!single.lock())
-        return 0;
+    // A logout or Ctrl+C stops a run as the stop button does (the list
+    // stays for resuming), then closes the main window as its Exit button
+    // does. An open dialog is closed too, so that no question holds the
+    // exit up.
+    CloseOnSignals signalHandler([] {
+        if (Form1() && Form1()->Execution && Form1()->Execution->active() && Form2())
+            Form2()->Button1Click();
+        if (Form1())
+            Form1()->close();
+        while (QWidget* modal = QApplication::activeModalWidget())
+            if (!modal->close())
+                break;
+    });
+
+    // One program per workspace. A second Movarin ends at once: no window,
+    // no message, nothing written. Another program holding it is named.
+    // A job whose starter is gone holds it until its end: this Movarin then
+    // follows it, and takes the workspace after. The lock goes into the
+    // workspace only once it is a private folder of ours; a refused one is
+    // named by the main window, which asks for another, locked then.
+    std::unique_ptr<WorkspaceLock> lock;
+    WorkspaceLock::Holder holder;
+    bool jobRunning = false;
+    // -1 when the lock is taken or the job's end is awaited, else the exit status.
+    auto takeLock = [&](const QString& workspace) -> int {
+        lock = std::make_unique<WorkspaceLock>(S(workspace));
+        const WorkspaceLock::State state = lock->tryLock("Movarin");
+        holder = lock->holder();
+        if (state == WorkspaceLock::State::HeldByProgram && holder.program == "Movarin" &&
+            holder.programAlive)
+            return 0;
+        if (state == WorkspaceLock::State::HeldByProgram ||
+            state == WorkspaceLock::State::Unusable) {
+            const QString message =
+                state == WorkspaceLock::State::Unusable
+                    ? "Movarin cannot use its workspace " + workspace + "."
+                    : "Movarin cannot start: " + Q(lock->refusal()) + ".\nTry again when it ends.";
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+            QMessageBox::critical(nullptr, "Movarin", message);
+            return 1;
+        }
+        jobRunning = state == WorkspaceLock::State::HeldByJob;
+        return -1;
+    };
+    {
+        Registry registry;
+        const QString workspace = TmpRep(registry);
+        if (MakePrivateFolder(S(workspace), "workspace").ok())
+            if (const int status = takeLock(workspace); status >= 0)
+                return status;
+    }
 
     // A store that cannot be used would make every step wait and fail
     // silently: say why now and stop.
@@ -62,19 +117,14 @@ int main(int argc, char* argv[]) {
     arguments.removeFirst();
     arguments = AbsoluteArguments(arguments);
 
-    // A logout or Ctrl+C closes the main window as its Exit button does.
-    // An open dialog is closed too, so that no question holds the exit up.
-    CloseOnSignals signalHandler([] {
-        if (Form1())
-            Form1()->close();
-        while (QWidget* modal = QApplication::activeModalWidget())
-            if (!modal->close())
-                break;
-    });
-
     TForm1 form1(arguments);
     if (form1.Abandon)
         return 0;
+    // The folder chosen in place of a refused workspace.
+    if ((!lock || !lock->held()) && !jobRunning &&
+        MakePrivateFolder(S(form1.TempRep), "workspace").ok())
+        if (const int status = takeLock(form1.TempRep); status >= 0)
+            return status;
 
     TForm2 form2;
     TForm6 form6;
@@ -95,5 +145,18 @@ int main(int argc, char* argv[]) {
     if (arguments.value(0) == "-play")
         return 0;
     form1.show();
+    if (jobRunning) {
+        // The job's end gives the workspace to this Movarin.
+        QObject::connect(form1.Execution, &RunQueue::runEnded, &app, [&lock] {
+            if (lock->tryLock("Movarin") != WorkspaceLock::State::Taken) {
+                QMessageBox::critical(nullptr, "Movarin",
+                                      "Movarin cannot go on: " + Q(lock->refusal()) + ".");
+                QCoreApplication::exit(1);
+            }
+        });
+        form1.setEnabled(false);
+        form1.Execution->setWorkspace(S(form1.TempRep));
+        form2.SuivreTravail(holder.jobOutput, holder.launcher, holder.jobStart);
+    }
     return app.exec();
 }

@@ -11,6 +11,7 @@
 #include "app/jobs/taskrecord.h"
 #include "app/lang/language.h"
 #include "app/monitor/TForm2.h"
+#include "app/monitor/runqueue.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/processes.h"
@@ -97,6 +98,37 @@ bool PreviewRun() {
 void TForm1::connectJobs() {
     if (!ListBox1)
         ListBox1 = new QListWidget(this), ListBox1->hide();
+    Execution = new RunQueue(this);
+    Execution->setSettingsProvider([this] { return SettingsOf(*this); });
+    // CompresserFichier's window side: the launched task leaves the lists,
+    // and the option boxes show it. A job outside the list (a
+    // resynchronisation) leaves both as they are.
+    connect(Execution, &RunQueue::taskLaunched, this, [this](const EngineJob& job) {
+        if (!Execution->runsList())
+            return;
+        ShowSwitches(job.switches);
+        if (Edit3) {
+            const QSignalBlocker blocker(Edit3);
+            Edit3->setText(Q(job.framerate));
+        }
+        Framerate = Q(job.framerate);
+        modeDVD = job.dvd;
+        if (ListBox1->count() > 0)
+            delete ListBox1->takeItem(0);
+        if (!PreviewRun() && ListBox4 && ListBox4->count() > 0)
+            delete ListBox4->takeItem(0);
+        ChangerListBox4();
+    });
+    // A task whose job could not start leaves the lists all the same.
+    connect(Execution, &RunQueue::taskEnded, this, [this](const TaskOutcome&) {
+        if (Execution->runsList() &&
+            static_cast<int>(Execution->records().size()) < ListBox1->count()) {
+            delete ListBox1->takeItem(0);
+            if (!PreviewRun() && ListBox4 && ListBox4->count() > 0)
+                delete ListBox4->takeItem(0);
+            ChangerListBox4();
+        }
+    });
     const std::pair<QPushButton*, void (TForm1::*)()> buttons[] = {
         {dxButton3, &TForm1::dxButton3Click},   {dxButton1, &TForm1::dxButton1Click},
         {dxButton4, &TForm1::dxButton4Click},   {dxButton7, &TForm1::dxButton7Click},
@@ -314,113 +346,61 @@ void TForm1::dxButton1Click() {
     dxButton4Click();
 }
 
+std::vector<std::string> TForm1::RecordsOfList() const {
+    std::vector<std::string> records;
+    for (int i = 0; ListBox1 && i < ListBox1->count(); ++i)
+        records.push_back(S(ListBox1->item(i)->text()));
+    return records;
+}
+
 void TForm1::dxButton4Click() {
     nbTaches = ListBox1->count();
-    DeleteFileIfExists(S(TempRep) + kPersistence);
-    WriteWholeFile(S(TempRep) + "1.txt", "");
-    WriteWholeFile(S(TempRep) + "2.txt", "");
-    if (ListBox1->count() == 0)
-        return;
-    std::vector<std::string> records;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        records.push_back(S(ListBox1->item(i)->text()));
+    Execution->setWorkspace(S(TempRep));
+    std::vector<std::string> records = RecordsOfList();
+    // A list from a file may hold what no job can run: say so before
+    // anything starts or changes (the weights, as the run gives them, first).
     std::string error;
-    if (!ApplyWeights(records, &error)) {
+    std::vector<std::string> weighted = records;
+    if (!weighted.empty()) {
+        if (!ApplyWeights(weighted, &error)) {
+            QMessageBox::critical(this, "Movarin", Q(error));
+            return;
+        }
+        if (const std::string fault = FirstUnrunnableTask(weighted, SettingsOf(*this));
+            !fault.empty()) {
+            QMessageBox::critical(this, "Movarin", Q(fault));
+            return;
+        }
+    }
+    if (!Execution->prepare(records, &error)) {
         QMessageBox::critical(this, "Movarin", Q(error));
         return;
     }
-    // A list from a file may hold what no job can run: say so before
-    // anything starts.
-    if (const std::string fault = FirstUnrunnableTask(records, SettingsOf(*this)); !fault.empty()) {
-        QMessageBox::critical(this, "Movarin", Q(fault));
+    if (records.empty())
         return;
-    }
     for (int i = 0; i < ListBox1->count(); ++i)
         ListBox1->item(i)->setText(Q(records[i]));
-    SaveTaskList(S(TempRep) + kPersistence, records, nullptr);
     setEnabled(false);
     TForm2* f2 = Form2();
     if (f2)
         f2->DebutRun();
+    else
+        Execution->begin(records);
     toutCompresser();
     if (f2)
         f2->DemarrerSuivi();
+    else
+        Execution->follow();
 }
 
 bool TForm1::toutCompresser() {
-    if (!ListBox1 || ListBox1->count() == 0)
-        return false;
-    const std::string record = S(ListBox1->item(0)->text());
-    const BuildSettings settings = SettingsOf(*this);
-    EngineJob job;
-    std::string error;
-    if (!BuildEngineJob(record, settings, &job, &error) ||
-        !CheckJobFiles(job, settings.device, &error)) {
-        QMessageBox::critical(this, "Movarin", Q(error));
-        return false;
-    }
-
-    // The option boxes show the task being built.
-    ShowSwitches(job.switches);
-    if (Edit3) {
-        const QSignalBlocker blocker(Edit3);
-        Edit3->setText(Q(job.framerate));
-    }
-    Framerate = Q(job.framerate);
-    modeDVD = job.dvd;
-    if (Form2())
-        Form2()->Fichier = Q(DernierComposant(job.fich));
-    DeleteFileIfExists(job.fich);
-
-    const std::string workspace = S(TempRep);
-    std::vector<std::string> records;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        records.push_back(S(ListBox1->item(i)->text()));
-    SaveTaskList(workspace + kPersistence, records, nullptr);
-
-    // The previous script may still be held for a moment by its interpreter.
-    const std::string script = workspace + "temp.bat";
-    DeleteFileIfExists(script);
-    for (int tries = 0; FileExists(script); ++tries) {
-        if (tries == 37) {
-            Message(this, "Unable to delete temporary file " + TempRep + "temp.bat." + "\n" +
-                              "Encoding stopped.");
-            return false;
-        }
-        DeleteFileIfExists(script);
-        QThread::msleep(360);
-    }
-
-    const bool preview = PreviewRun();
-    const JobScript js = MakeJobScript(job, settings.device, preview);
-    DeleteFileIfExists(script);
-    if (!SaveToOEMFile(js.lines, script, &error)) {
-        QMessageBox::critical(this, "Movarin", Q(error));
-        return false;
-    }
-    SortieMoteur = Q(job.fich);
-    SortieFinale = Q(js.finalOutput);
-    CibleReecriture = Q(js.rewriteTarget);
-    SupprimerIntermediaire = js.deleteAfterRewrite;
-    DebutTache = std::time(nullptr);
-
-    // CompresserFichier: start the launcher and let the task leave the list.
-    StartDetached(workspace + "Stagor", LauncherArguments(job), workspace);
-    delete ListBox1->takeItem(0);
-    if (!preview && ListBox4 && ListBox4->count() > 0)
-        delete ListBox4->takeItem(0);
-    ChangerListBox4();
-    return true;
-}
-
-bool TForm1::FinirTache(QString* sortie) {
-    JobScript js;
-    js.deleteAfterRewrite = SupprimerIntermediaire;
-    js.rewriteTarget = S(CibleReecriture);
-    FinishRewrite(js, S(SortieMoteur), static_cast<std::time_t>(DebutTache));
-    if (sortie)
-        *sortie = SortieFinale;
-    return OutputWritten(S(SortieFinale), static_cast<std::time_t>(DebutTache));
+    Execution->setWorkspace(S(TempRep));
+    Execution->setPreview(PreviewRun());
+    // A list changed since the run began (a preview swaps in its own) is
+    // the one to run.
+    if (!Execution->active() || !Execution->runsList() || Execution->records() != RecordsOfList())
+        Execution->begin(RecordsOfList());
+    return Execution->launchNext();
 }
 
 void TForm1::dxButton7Click() {

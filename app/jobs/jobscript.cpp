@@ -113,10 +113,13 @@ JobScript MakeJobScript(const EngineJob& job, const std::string& device, bool pr
     }
 
     l.insert(l.end(), {kFiller, kFiller});
-    // The intermediate file goes only once the rewrite has produced its
-    // replacement; the main program does that at the task's end, since the
-    // script cannot test whether the rewrite succeeded.
-    out.deleteAfterRewrite = archos && DeletesIntermediate(device);
+    // The launcher removes the engine's file only once the rewrite has
+    // written its replacement (present, not empty, not older), so the
+    // clean-up holds whether or not the starter still runs, and a failed
+    // or absent rewrite never costs the encoded file.
+    if (DeletesIntermediate(device) && (job.dvd || !preview))
+        l.push_back("./Stagor VDub " + output + " " +
+                    QuoteArgumentAlways(ResolveCase(RewriteTarget(job.fich))));
     l.insert(l.end(), {kFiller, kFiller, "echo " + std::string(sep12) + " >> 1.txt",
                        "echo " + std::string(sep12) + " >> 2.txt", kFiller, kFiller});
     l.push_back("./Stagor " + std::to_string(w) + " 5 " + output);
@@ -126,16 +129,4 @@ JobScript MakeJobScript(const EngineJob& job, const std::string& device, bool pr
 
 std::vector<std::string> LauncherArguments(const EngineJob& job) {
     return {"-e", std::to_string(job.weight), ReductionChemin(job.fich)};
-}
-
-bool OutputWritten(const std::string& path, std::time_t jobStart) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-           st.st_mtime >= jobStart;
-}
-
-bool FinishRewrite(const JobScript& script, const std::string& engineOutput, std::time_t jobStart) {
-    if (!script.deleteAfterRewrite || !OutputWritten(script.rewriteTarget, jobStart))
-        return false;
-    return DeleteFileIfExists(engineOutput);
 }

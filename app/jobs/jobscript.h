@@ -6,7 +6,6 @@
 
 #include "commandbuilder.h"
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -19,12 +18,9 @@ struct JobScript {
     // The file the device gets: the rewritten container for an Archos job,
     // else the engine's output.
     std::string finalOutput;
-    // Archos job: the container is rewritten to rewriteTarget. When
-    // deleteAfterRewrite is set, the engine's output is to be removed once
-    // the rewritten file exists and is not empty (never before).
+    // Archos job: the container is rewritten to rewriteTarget.
     bool rewrite = false;
     std::string rewriteTarget;
-    bool deleteAfterRewrite = false;
 };
 
 // The output path with "_" before its final ".avi" (any case).
@@ -37,13 +33,3 @@ JobScript MakeJobScript(const EngineJob& job, const std::string& device, bool pr
 
 // Arguments of the launcher's run command: "-e", weight, output folder.
 std::vector<std::string> LauncherArguments(const EngineJob& job);
-
-// After a task's end: removes the pre-rewrite file when the rewritten one
-// exists, is not empty and was written since the job started. True when it
-// removed it.
-bool FinishRewrite(const JobScript& script, const std::string& engineOutput,
-                   std::time_t jobStart = 0);
-
-// A task's output is there, not empty, and not older than the job (a file
-// left by an earlier run does not count).
-bool OutputWritten(const std::string& path, std::time_t jobStart = 0);

@@ -101,8 +101,8 @@ constexpr long long kMaxSizeWeight = 1'000'000'000;
 bool ApplyWeights(std::vector<std::string>& records, std::string* error);
 
 // Task list files: one record per line, CR LF after each, no header.
-bool SaveTaskList(const std::string& path, const std::vector<std::string>& records,
-                  std::string* error);
+[[nodiscard]] bool SaveTaskList(const std::string& path, const std::vector<std::string>& records,
+                                std::string* error);
 // Lines split at CR, LF or both, each kept unchanged.
 std::optional<std::vector<std::string>> LoadTaskList(const std::string& path);
 

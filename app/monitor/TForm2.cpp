@@ -1,6 +1,7 @@
 #include "TForm2.h"
 
 #include "jobstop.h"
+#include "runqueue.h"
 
 #include "app/frame/TForm1.h"
 #include "app/frame/qtstrings.h"
@@ -38,6 +39,14 @@ std::string Workspace() {
     return Form1() ? S(Form1()->TempRep) : std::string();
 }
 
+RunQueue* Queue() {
+    return Form1() ? Form1()->Execution : nullptr;
+}
+
+ProgressTracker& TrackerOf(ProgressTracker& own) {
+    return Queue() ? Queue()->tracker() : own;
+}
+
 PriorityClass getPriority(int index) {
     if (index == 1)
         return PriorityClass::Normal;
@@ -52,7 +61,7 @@ TForm2* Form2() {
     return instance;
 }
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent) {
+TForm2::TForm2(QWidget* parent) : QWidget(parent), Suivi(TrackerOf(ownTracker_)) {
     instance = this;
     setObjectName("Form2");
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
@@ -107,11 +116,15 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     grid->addWidget(Button1, 5, 2);
     grid->addWidget(StatusBar1, 6, 0, 1, 3);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(2400);
+    // The polling timer is the run queue's; this window draws its steps.
+    Timer1 = Queue() ? Queue()->pollTimer() : new QTimer(this);
     Timer3 = new QTimer(this);
     Timer3->setInterval(3600);
-    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+    if (RunQueue* q = Queue()) {
+        connect(q, &RunQueue::stepped, this, &TForm2::drawStep);
+        connect(q, &RunQueue::taskLaunched, this, &TForm2::taskStarted);
+        connect(q, &RunQueue::runEnded, this, &TForm2::runEnded);
+    }
     connect(Timer3, &QTimer::timeout, this, &TForm2::Timer3Timer);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(futureImage16, &QPushButton::clicked, this, &TForm2::futureImage16Click);
@@ -128,7 +141,6 @@ TForm2::~TForm2() {
 void TForm2::DebutRun() {
     Suivi.reset();
     Restant.temps_restant = 0;
-    Resultats.clear();
     for (QLabel* panel : Panels)
         panel->clear();
     setWindowTitle(QString());
@@ -144,26 +156,41 @@ void TForm2::DebutRun() {
                              LangText("Lang_HighestPriority", "Highest")});
         ComboBox1->setCurrentIndex(0);
     }
-    Suivi.mettreEnIdle = true;
     debut.start();
     TForm1* f1 = Form1();
-    if (f1) {
-        // Nothing of an earlier run's last job may be checked in this one.
-        f1->SortieMoteur.clear();
-        f1->SortieFinale.clear();
-        f1->CibleReecriture.clear();
-        f1->SupprimerIntermediaire = false;
-    }
     if (f1 && (f1->modeDVD || (f1->ListBox1 && f1->ListBox1->count() > 0)))
         Timer3->start();
-    Registry reg;
-    reg.deleteValue(RegRoot::HKCU, kSettingsKey, "NumEtape");
-    reg.deleteValue(RegRoot::HKCU, kSettingsKey, "Stopper");
+    if (RunQueue* q = Queue()) {
+        q->setWorkspace(Workspace());
+        q->begin(f1->RecordsOfList());
+        q->setPriority(getPriority(ComboBox1->currentIndex()));
+    } else {
+        Suivi.reset();
+        Registry reg;
+        reg.deleteValue(RegRoot::HKCU, kSettingsKey, "NumEtape");
+        reg.deleteValue(RegRoot::HKCU, kSettingsKey, "Stopper");
+    }
+    Suivi.mettreEnIdle = true;
 }
 
 void TForm2::DemarrerSuivi() {
     stopper = false;
-    Timer1->start();
+    if (RunQueue* q = Queue())
+        q->follow();
+    else
+        Timer1->start();
+}
+
+void TForm2::SuivreTravail(const std::string& output, pid_t launcher, std::time_t start) {
+    DebutRun();
+    RunQueue* q = Queue();
+    if (!q)
+        return;
+    Fichier = Q(DernierComposant(output));
+    Label2->setText(LangText("Lang_WhichFileIsEncoded", "File being encoded :") + " " + Fichier);
+    Timer3->start();
+    stopper = false;
+    q->followForeign(output, launcher, start);
 }
 
 bool TForm2::ChoperPoucentage() {
@@ -178,27 +205,28 @@ bool TForm2::ChoperPoucentage() {
     return found;
 }
 
-void TForm2::applyPriority() {
-    const PriorityClass cls = getPriority(ComboBox1->currentIndex());
-    SetProcessPriority(::getpid(), cls);
-    const std::string workspace = Workspace();
-    for (const ProcessInfo& p : ProcessSnapshot()) {
-        if (!IsJobProcess(p, workspace))
-            continue;
-        Suivi.mettreEnIdle = false;
-        if (!SetProcessPriority(p.pid, cls))
-            Suivi.mettreEnIdle = true;
-    }
-}
-
 void TForm2::ComboBox1Change() {
+    if (RunQueue* q = Queue())
+        q->setPriority(getPriority(ComboBox1->currentIndex()));
     Suivi.mettreEnIdle = true;
 }
 
 void TForm2::Timer1Timer() {
-    Timer1->stop();
-    Registry reg;
-    const ProgressTracker::Step step = Suivi.poll(reg);
+    if (RunQueue* q = Queue())
+        q->poll();
+}
+
+void TForm2::taskStarted() {
+    // Nothing of the previous task may show as this one's.
+    RunQueue* q = Queue();
+    Fichier = Q(DernierComposant(q ? q->currentOutput() : std::string()));
+    for (int i = 0; i < 3; ++i)
+        Panels[i]->clear();
+    Label2->clear();
+    Label2->setToolTip(QString());
+}
+
+void TForm2::drawStep(const ProgressTracker::Step& step) {
     Timer1->setInterval(step.timer1Interval);
     if (step.timer3Interval)
         Timer3->setInterval(*step.timer3Interval);
@@ -213,53 +241,37 @@ void TForm2::Timer1Timer() {
                            " Mo");
         Timer3->start();
     }
-    if (Suivi.mettreEnIdle)
-        applyPriority();
     if (step.captionRead) {
         const QString which = LangText("Lang_WhichFileIsEncoded", "File being encoded :");
         Label2->setText(which + " " + Fichier);
         Label2->setToolTip(which + Fichier);
     }
     ProgressCyl1->setValue(Suivi.gauge);
+    if (stopper)
+        return;
+    const int g = ProgressCyl1->value();
+    const QString encoding = LangText("Lang_EncodingInProgress", "Encoding in progress");
+    setWindowTitle(Q(ProgressCaption(g, S(encoding), S(Fichier))));
+    Panels[3]->setText("Total : " + QString::number(g) + "%");
+    Panels[0]->setText(Q(StagePanelText(Suivi.EtapeEnCours, Suivi.progress)));
+    const QString tip = Q(TrayText(S(Label2->text()), g, S(encoding)));
+    if (Iconify && tray_)
+        tray_->setToolTip(tip);
+}
 
-    if (step.taskFinished) {
-        // The task is over: check what it left before anything else starts.
-        if (f1) {
-            QString output;
-            const bool written = f1->FinirTache(&output);
-            if (!output.isEmpty()) // runs of other kinds launch no task of the list
-                Resultats.push_back({S(output), written});
-        }
-        if (f1 && f1->ListBox1 && f1->ListBox1->count() > 0) {
-            f1->toutCompresser();
-            Suivi.modeogg = 0;
-        } else {
-            Timer1->stop();
-            Timer3->stop();
-            DeleteFileIfExists(Workspace() + "movarinTaches.txt");
-            if (dxCheckbox3->isChecked()) {
-                MyExitWindows();
-            } else {
-                ProgressCyl1->setValue(0);
-                stopavantlafin = false;
-                stopper = true;
-                close();
-                return;
-            }
-        }
+void TForm2::runEnded(bool stopped) {
+    Timer3->stop();
+    if (stopped)
+        return; // the stop button closes the window itself
+    if (dxCheckbox3->isChecked()) {
+        // The window stays while the computer goes down.
+        MyExitWindows();
+        return;
     }
-
-    if (!stopper) {
-        const int g = ProgressCyl1->value();
-        const QString encoding = LangText("Lang_EncodingInProgress", "Encoding in progress");
-        setWindowTitle(Q(ProgressCaption(g, S(encoding), S(Fichier))));
-        Panels[3]->setText("Total : " + QString::number(g) + "%");
-        Panels[0]->setText(Q(StagePanelText(Suivi.EtapeEnCours, Suivi.progress)));
-        const QString tip = Q(TrayText(S(Label2->text()), g, S(encoding)));
-        if (Iconify && tray_)
-            tray_->setToolTip(tip);
-        Timer1->start();
-    }
+    ProgressCyl1->setValue(0);
+    stopavantlafin = false;
+    stopper = true;
+    close();
 }
 
 void TForm2::Timer3Timer() {
@@ -269,27 +281,14 @@ void TForm2::Timer3Timer() {
         Label3->setText(Q(*text));
 }
 
-void TForm2::endJobProcesses(int passes) {
-    const std::string workspace = Workspace();
-    for (int i = 0; i < 3; ++i)
-        KillProcess("mencoder", workspace);
-    // Killed processes take a moment to leave the process table.
-    for (int pass = 0; pass < passes && ChoperPoucentage(); ++pass) {
-        KillProcess("mencoder", workspace);
-        KillProcess("mencoder", workspace, SIGTERM);
-        QThread::msleep(20);
-        if (ChoperPoucentage())
-            KillProcess("mencoder", workspace, SIGKILL);
-        QThread::msleep(20);
-    }
-}
-
 void TForm2::Button1Click() {
     stopavantlafin = true;
-    RequestStop();
-    Timer1->stop();
     Timer3->stop();
-    endJobProcesses(36);
+    if (RunQueue* q = Queue())
+        q->stop();
+    else
+        EndRunProcesses(Workspace(), 2000);
+    RequestStop();
     ProgressCyl1->setValue(0);
     close();
 }
@@ -298,16 +297,21 @@ void TForm2::closeEvent(QCloseEvent* event) {
     Iconify = false;
     removeTray();
     TForm1* f1 = Form1();
+    // The main window comes back as it was before the run, not minimised.
     if (f1)
-        f1->show();
+        f1->showNormal();
     QWidget::closeEvent(event);
     if (f1 && f1->windowTitle() == "Fermer")
         return;
     Timer1->stop();
     Timer3->stop();
     stopper = true;
+    RunQueue* q = Queue();
+    if (q && q->active()) {
+        stopavantlafin = true;
+        q->stop();
+    }
     RequestStop();
-    endJobProcesses(37);
     TForm8* f8 = Form8();
     if (!f8)
         return;

@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <ctime>
+#include <string>
+#include <sys/types.h>
 #include <vector>
 
 class QCheckBox;
@@ -44,20 +47,21 @@ public:
     QTimer* Timer1 = nullptr;
     QTimer* Timer3 = nullptr;
 
-    ProgressTracker Suivi; // Vieux, Jeune, modeogg, progress, gauge...
+    // Vieux, Jeune, modeogg, progress, gauge...: the run queue's tracker.
+    ProgressTracker& Suivi;
     RemainingTime Restant; // temps_restant
     QString Fichier;       // output file name of the current task
     bool stopper = true;
     bool Iconify = false;
     QElapsedTimer debut;
-    // What became of each finished task of the run.
-    std::vector<TaskOutcome> Resultats;
 
     // Run start, up to the first task: counters, texts, priority list,
     // start time, remaining-time timer, stage values.
     void DebutRun();
     // After the first task has been launched: monitoring begins.
     void DemarrerSuivi();
+    // Follows a job whose starter is gone to its end, as a run.
+    void SuivreTravail(const std::string& output, pid_t launcher, std::time_t start);
 
     void Timer1Timer();        // polling step
     void Timer3Timer();        // remaining time
@@ -73,9 +77,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void applyPriority();
-    void endJobProcesses(int passes);
+    void drawStep(const ProgressTracker::Step& step);
+    void taskStarted();
+    void runEnded(bool stopped);
     void removeTray();
+    ProgressTracker ownTracker_; // without a main window
     QSystemTrayIcon* tray_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "app/monitor/TForm2.h"
 #include "app/monitor/mail.h"
 #include "app/monitor/report.h"
+#include "app/monitor/runqueue.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/processes.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
@@ -102,11 +104,13 @@ void TForm8::AssembleReport() {
     dxButton17->setText(viewCaption());
     dxButton17->show();
     TForm1* f1 = Form1();
-    TForm2* f2 = Form2();
-    const std::vector<TaskOutcome> outcomes = f2 ? f2->Resultats : std::vector<TaskOutcome>{};
-    Label1->setText(
-        Q(CompletionLine(outcomes, S(LangText("Lang_EncodingFinished", "task(s) processed.")),
-                         S(LangText("Lang_EncodingFailed", "No output was written for:")))));
+    const std::vector<TaskOutcome> outcomes =
+        f1 && f1->Execution ? f1->Execution->outcomes() : std::vector<TaskOutcome>{};
+    CompletionTexts texts;
+    texts.finished = S(LangText("Lang_EncodingFinished", Q(texts.finished)));
+    texts.failed = S(LangText("Lang_TaskFailed", Q(texts.failed)));
+    texts.stopped = S(LangText("Lang_RunStopped", Q(texts.stopped)));
+    Label1->setText(Q(CompletionLine(outcomes, texts, stopavantlafin, f1 ? f1->nbTaches : 0)));
 
     const std::string workspace = Workspace();
     ReportSources src;
@@ -147,7 +151,11 @@ void TForm8::dxButton17Click() {
     std::string data;
     for (const std::string& line : lines)
         data += line + "\r\n";
-    WriteWholeFile(log, data);
+    std::string error;
+    if (!WriteWholeFile(log, data, &error)) {
+        QMessageBox::critical(this, "Movarin", Q(error));
+        return;
+    }
     const QString caption = Form1() ? Form1()->windowTitle() : QString("Movarin");
     try {
         sendMail("Movarin author", kProblemReportAddress, "", "",
@@ -176,6 +184,10 @@ void TForm8::closeEvent(QCloseEvent* event) {
         Form2()->close();
     f1->setWindowTitle(caption);
     f1->setEnabled(true);
+    // After a run the main window comes back restored, in front.
+    f1->showNormal();
+    f1->raise();
+    f1->activateWindow();
 }
 
 void TForm8::showEvent(QShowEvent* event) {

@@ -2,6 +2,8 @@
 
 #include "common/words.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::string kSeparator(55, '~');
@@ -56,18 +58,20 @@ void BlankNoise(std::vector<std::string>& lines) {
             line.clear();
 }
 
-std::string CompletionLine(const std::vector<TaskOutcome>& outcomes,
-                           const std::string& finishedText, const std::string& failedText) {
+std::string CompletionLine(const std::vector<TaskOutcome>& outcomes, const CompletionTexts& texts,
+                           bool stopped, int total) {
     int written = 0;
     std::string failed;
     for (const TaskOutcome& o : outcomes) {
         if (o.written)
             ++written;
         else
-            failed += (failed.empty() ? "" : ", ") + DernierComposant(o.output);
+            failed += "\n" + texts.failed + " " + DernierComposant(o.output) +
+                      (o.reason.empty() ? "" : " (" + o.reason + ")");
     }
-    std::string line = std::to_string(written) + " " + finishedText;
-    if (!failed.empty())
-        line += "\n" + failedText + " " + failed;
-    return line;
+    std::string line = std::to_string(written) + " " + texts.finished;
+    if (stopped)
+        line = ReplaceAll(ReplaceAll(texts.stopped, "%1", std::to_string(outcomes.size())), "%2",
+                          std::to_string(std::max<int>(total, static_cast<int>(outcomes.size()))));
+    return line + failed;
 }

@@ -26,9 +26,17 @@ void BlankNoise(std::vector<std::string>& lines);
 struct TaskOutcome {
     std::string output; // the file the device gets
     bool written = false;
+    std::string reason; // why it failed; empty when written
+};
+
+struct CompletionTexts {
+    std::string finished = "task(s) processed.";
+    std::string failed = "Task failed:";
+    std::string stopped = "The run was stopped after %1 of %2 task(s).";
 };
 
 // The compact line: the number of tasks whose output was written, then the
-// finished text; then, when some failed, the failed text and their names.
-std::string CompletionLine(const std::vector<TaskOutcome>& outcomes,
-                           const std::string& finishedText, const std::string& failedText);
+// finished text; a stopped run says so with the tasks done of the total;
+// then one line per failed task with its name and reason.
+std::string CompletionLine(const std::vector<TaskOutcome>& outcomes, const CompletionTexts& texts,
+                           bool stopped = false, int total = 0);

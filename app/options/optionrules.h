@@ -110,8 +110,8 @@ QString VerifierFichierReglages(const QString& fileName);
 // Writes the nine Options keys, then the sixteen AdvancedOptions keys, into
 // the file; other keys of an existing file stay, present keys are replaced
 // in place. False with a message when the file cannot be written.
-bool EcrireFichierReglages(const QString& fileName, const SettingsFile& settings,
-                           QString* error = nullptr);
+[[nodiscard]] bool EcrireFichierReglages(const QString& fileName, const SettingsFile& settings,
+                                         QString* error = nullptr);
 // The chosen file name with ".mvrx" appended when it has no extension.
 QString NomFichierReglages(const QString& chosen);
 

@@ -9,6 +9,7 @@
 #include "app/lang/language.h"
 #include "app/monitor/TForm2.h"
 #include "app/monitor/jobstop.h"
+#include "app/monitor/runqueue.h"
 #include "app/player/TForm12.h"
 #include "app/player/pictureactions.h"
 #include "common/fileio.h"
@@ -161,10 +162,15 @@ void TForm1::dxButton16Click() {
     if (f2)
         f2->dxCheckbox3->setEnabled(false);
     dxButton4Click();
-    // A launched sample leaves the list. One that could not be launched
-    // (the reason was shown) ends the preview at once, which gives back the
-    // pending tasks, the DVD flag and the main window.
-    if (ListBox1->count() > 0 && f2)
+    // A launched sample leaves the list. One refused before the run (the
+    // reason was shown) ends the preview here; one whose job could not
+    // start is a failed task whose reason is shown, and the run it was
+    // ends by itself. Either end gives back the pending tasks, the DVD flag
+    // and the main window.
+    if (Execution->active() && !Execution->outcomes().empty() &&
+        !Execution->outcomes().front().written)
+        QMessageBox::critical(this, "Movarin", Q(Execution->outcomes().front().reason));
+    else if (ListBox1->count() > 0 && f2)
         f2->close();
 }
 
@@ -173,6 +179,8 @@ void TForm1::ArreterApercu() {
         return;
     // The sample is worth nothing once Movarin ends: its job goes, and the
     // persistence file, which holds only the sample's task, with it.
+    if (Execution && Execution->active())
+        Execution->stop();
     RequestStop();
     EndRunProcesses(S(TempRep));
     DeleteFileIfExists(S(TempRep) + "movarinTaches.txt");
@@ -221,30 +229,28 @@ bool TForm1::Resynchroniser(const QString& file) {
     TForm2* f2 = Form2();
     if (f2)
         f2->Fichier = Q(DernierComposant(r));
-    const std::string workspace = S(TempRep);
-    std::string error;
-    if (!SaveToOEMFile(ResyncScript(f, r, S(Device)), workspace + "temp.bat", &error)) {
-        QMessageBox::critical(this, "Movarin", Q(error));
-        return false;
-    }
     QDir::setCurrent(TempRep);
     if (f2)
         f2->DebutRun();
-    // The run's end checks the rewritten file like any task's output.
-    SortieMoteur = Q(r);
-    SortieFinale = Q(r);
-    CibleReecriture.clear();
-    SupprimerIntermediaire = false;
-    DebutTache = std::time(nullptr);
-    if (StartDetached(workspace + "Stagor", ResyncLauncherArguments(f), workspace, &error) <= 0) {
-        QMessageBox::critical(this, "Movarin", "Cannot start the launcher: " + Q(error));
-        if (f2)
-            f2->close();
-        return false;
-    }
+    // A run of one job outside the list: the pending tasks stay where they
+    // are, and the rewritten file is checked like any task's output.
+    Execution->setWorkspace(S(TempRep));
+    Execution->begin({});
+    RunQueue::SingleJob job;
+    job.script = ResyncScript(f, r, S(Device));
+    job.launcherArguments = ResyncLauncherArguments(f);
+    job.inputs = {f};
+    job.output = r;
+    std::string error;
+    const bool started = Execution->launchSingle(job, &error);
+    if (!started)
+        QMessageBox::critical(this, "Movarin", Q(error));
+    // A job that could not start ends the run at once, as a failed task.
     if (f2) {
         f2->ListBox2->clear();
         f2->DemarrerSuivi();
+    } else {
+        Execution->follow();
     }
-    return true;
+    return started;
 }

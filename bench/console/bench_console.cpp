@@ -111,8 +111,11 @@ int main() {
         "-demuxer lavf -oac mp3lame -lameopts mode=0:cbr:br=64 -vf pp=ac,scale=320:240,harddup "
         "-sws 9 -ovc lavc -lavcopts vcodec=mpeg4:mbd=1:last_pred=2:vstrict=1:vmax_b_frames=0:"
         "vbitrate=248 -ffourcc DX50 -o out.avi";
-    SaveToOEMFile({"./mencoder \"" + clip + "\" " + options + " >> 1.txt 2>> 2.txt"},
-                  ws + "temp.bat");
+    if (!SaveToOEMFile({"./mencoder \"" + clip + "\" " + options + " >> 1.txt 2>> 2.txt"},
+                       ws + "temp.bat")) {
+        std::fprintf(stderr, "cannot write the job script\n");
+        return 1;
+    }
     SpawnOptions inWorkspace;
     inWorkspace.workingDirectory = ws;
     const double script = Best(3, [&] {

@@ -163,10 +163,14 @@ TEST(Cli, ScriptIsTheJobScriptOfTheListsFirstRecord) {
                                            filler,
                                            filler,
                                            "./Stagor 50 5 " + out};
-    auto script = [&](std::vector<std::string> middle) {
+    // cleanUp: the launcher's guarded removal of the engine's file once the
+    // rewritten one is there, between the first two pairs of fillers.
+    auto script = [&](std::vector<std::string> middle, const std::string& cleanUp = "") {
         std::vector<std::string> lines = {"./Stagor 20 1 \"Encoding PASS 1\""};
         lines.insert(lines.end(), middle.begin(), middle.end());
         lines.insert(lines.end(), tail.begin(), tail.end());
+        if (!cleanUp.empty())
+            lines.insert(lines.end() - static_cast<long>(tail.size()) + 2, cleanUp);
         std::string text;
         for (const std::string& line : lines)
             text += line + "\r\n";
@@ -181,13 +185,15 @@ TEST(Cli, ScriptIsTheJobScriptOfTheListsFirstRecord) {
     const std::string handheld =
         script(withHead(pass1("DX50"), {"./Stagor 50 1 \"Encoding PASS 2\"",
                                         pass2(" -audio-preload 0.8 -delay 0.1  ", "DX50")}));
-    const std::string archos = script(withHead(
-        pass1("XVID"),
-        {"./Stagor 46 1 \"Encoding PASS 2\"", pass2("  ", "XVID"),
-         "./Stagor 50 1 \"AVI container creation\"",
-         "./mencoder " + out +
-             " -noodml -audio-preload 1.0 -delay 0.1 -ovc copy -oac copy -ffourcc XVID -o \"" +
-             dir + "clip_PocketPC_.avi\"" + logs}));
+    const std::string archos = script(
+        withHead(
+            pass1("XVID"),
+            {"./Stagor 46 1 \"Encoding PASS 2\"", pass2("  ", "XVID"),
+             "./Stagor 50 1 \"AVI container creation\"",
+             "./mencoder " + out +
+                 " -noodml -audio-preload 1.0 -delay 0.1 -ovc copy -oac copy -ffourcc XVID -o \"" +
+                 dir + "clip_PocketPC_.avi\"" + logs}),
+        "./Stagor VDub " + out + " \"" + dir + "clip_PocketPC_.avi\"");
     const std::string archosPreview =
         script(withHead(pass1("XVID"), {"./Stagor 50 1 \"Encoding PASS 2\"", pass2("  ", "XVID")}));
 
@@ -239,11 +245,13 @@ TEST(Cli, WorkspaceHeldByMovarinIsRefusedUntouched) {
     clip.height = 144;
     clip.seconds = 1;
     ASSERT_TRUE(MakeClip(home.path("a.avi"), clip));
-    SingleInstance movarin;
-    ASSERT_TRUE(movarin.lock());
+    std::filesystem::create_directories(Workspace());
+    WorkspaceLock movarin(Workspace());
+    ASSERT_EQ(movarin.tryLock("test_cli"), WorkspaceLock::State::Taken);
     std::string out, err;
     EXPECT_EQ(RunCli({"encode", "--device", "PDA", home.path("a.avi")}, &out, &err), 2);
-    EXPECT_NE(err.find("workspace"), std::string::npos) << err;
+    // The refusal names the holder: this test program.
+    EXPECT_NE(err.find("test_cli (process"), std::string::npos) << err;
     EXPECT_EQ(RunCli({"add", "--list", home.path("l.mvr"), home.path("a.avi")}, &out, &err), 2);
     EXPECT_FALSE(FileExists(home.path("l.mvr")));
     EXPECT_FALSE(FileExists(home.path("a_PocketPC.avi")));
@@ -451,7 +459,8 @@ TEST(Cli, DesktopEntriesAndLanguageCheck) {
     TestHome home;
     std::string out;
     EXPECT_EQ(RunCli({"lang-check"}, &out), 0) << out;
-    WriteWholeFile(home.path("xx.ini"), "[Form1]\r\nLabel1.Caption=Entrée\r\nNothing=here\r\n");
+    ASSERT_TRUE(WriteWholeFile(home.path("xx.ini"),
+                               "[Form1]\r\nLabel1.Caption=Entrée\r\nNothing=here\r\n"));
     EXPECT_EQ(RunCli({"lang-check", home.path("xx.ini")}, &out), 1);
     EXPECT_NE(out.find("missing key Form1/Label2.Caption"), std::string::npos) << out;
     EXPECT_NE(out.find("key not in en.ini: Form1/Nothing"), std::string::npos) << out;
@@ -651,7 +660,7 @@ TEST(Cli, WorkspaceAndSettingsFolderArePrivateOrRefused) {
          },
          "The workspace", false},
         {"workspace file", ".cache/movarin",
-         [](const std::string& p, const std::string&) { WriteWholeFile(p, "mine"); },
+         [](const std::string& p, const std::string&) { EXPECT_TRUE(WriteWholeFile(p, "mine")); },
          "is a file, not a folder", false},
         {"workspace of another user", ".cache/movarin",
          [](const std::string& p, const std::string&) {
@@ -708,4 +717,97 @@ TEST(Cli, WorkspaceAndSettingsFolderArePrivateOrRefused) {
             EXPECT_TRUE(std::filesystem::is_empty(d + "target")) << c.what;
         }
     }
+}
+
+// A disk that fills up during the encode leaves a file cut short: the task
+// is named as failed, never as written.
+TEST(Cli, OutputCutShortByAFullDiskIsAFailedTask) {
+    TestHome home;
+    const std::string dir = home.root();
+    const SmallTmpfs disk(dir + "small", "48k");
+    REQUIRE_TMPFS(disk);
+    ClipSpec clip;
+    clip.width = 320;
+    clip.height = 240;
+    clip.seconds = 8;
+    ASSERT_TRUE(MakeClip(dir + "clip.avi", clip));
+    const std::string output = dir + "small/clip_PC.avi";
+    std::string out, err;
+    EXPECT_EQ(RunCli({"encode", "--device", "PC", "-o", output, dir + "clip.avi"}, &out, &err), 1)
+        << err;
+    EXPECT_NE(err.find("task failed: " + output + ": "), std::string::npos) << err;
+    EXPECT_EQ(out.find(output), std::string::npos) << out;
+}
+
+// The job goes on after its starter is killed: meanwhile the workspace is
+// refused with the job's output named, nothing of the workspace is deleted,
+// and the launcher's guarded clean-up leaves only the rewritten file.
+TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFile) {
+    TestHome home;
+    const std::string dir = home.root();
+    ClipSpec clip;
+    clip.width = 640;
+    clip.height = 480;
+    clip.seconds = 20;
+    ASSERT_TRUE(MakeClip(dir + "clip.avi", clip));
+    SpawnOptions options;
+    options.stdoutFile = dir + "out.txt";
+    options.stderrFile = dir + "err.txt";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    const pid_t pid =
+        SpawnProcess(Cli(), {"encode", "--device", "Archos 404 series", dir + "clip.avi"}, options);
+    ASSERT_GT(pid, 0);
+    const std::string workspace = Workspace();
+    auto engineRuns = [&] {
+        for (const ProcessInfo& p : WorkspaceProcesses(workspace))
+            if (p.name == "mencoder")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(engineRuns, 60000)) << "the engine never started";
+    ::kill(pid, SIGKILL);
+    WaitProcess(pid);
+
+    std::string out, err;
+    EXPECT_EQ(RunCli({"probe", dir + "clip.avi"}, &out, &err), 2);
+    EXPECT_NE(err.find("still writing " + dir + "clip_Archos_.avi"), std::string::npos) << err;
+    EXPECT_TRUE(FileExists(workspace + "Stagor"));
+    ASSERT_TRUE(WaitFor([&] { return WorkspaceProcesses(workspace).empty(); }, 240000))
+        << "the job never ended";
+    const MediaFacts m = ProbeMedia(dir + "clip_Archos_.avi");
+    EXPECT_TRUE(m.decodes);
+    EXPECT_NEAR(m.videoSeconds, 20, 0.5);
+    EXPECT_FALSE(FileExists(dir + "clip_Archos.avi"));
+    // The job has let the workspace go.
+    EXPECT_EQ(RunCli({"probe", dir + "clip.avi"}, &out, &err), 0) << err;
+}
+
+// An engine that stands still (its input never comes) is ended after the
+// settable limit as a failed task with that reason; the next task runs.
+TEST(Cli, StalledJobIsEndedAndTheRunGoesOn) {
+    TestHome home;
+    const std::string dir = home.root();
+    ASSERT_EQ(::mkfifo((dir + "never.avi").c_str(), 0600), 0);
+    ClipSpec clip;
+    clip.width = 176;
+    clip.height = 144;
+    clip.seconds = 1;
+    ASSERT_TRUE(MakeClip(dir + "good.avi", clip));
+    Registry().setDword(RegRoot::HKCU, kSettingsKey, "StallSeconds", 3);
+    TaskSettings stuck;
+    stuck.input = dir + "never.avi";
+    stuck.output = dir + "never_PC.avi";
+    TaskSettings good;
+    good.input = dir + "good.avi";
+    good.output = dir + "good_PC.avi";
+    ASSERT_TRUE(
+        SaveTaskList(dir + "l.mvr", {MakeTaskRecord(stuck), MakeTaskRecord(good)}, nullptr));
+    std::string out, err;
+    EXPECT_EQ(RunCli({"run", "--device", "PC", dir + "l.mvr"}, &out, &err), 1) << err;
+    EXPECT_NE(err.find("task failed: " + stuck.output + ": the engine made no progress for 3"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(out.find(good.output), std::string::npos) << out;
+    EXPECT_TRUE(WorkspaceProcesses(Workspace()).empty());
 }

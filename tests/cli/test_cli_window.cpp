@@ -5,15 +5,24 @@
 #include "app/analysis/uihelpers.h"
 #include "app/frame/TForm1.h"
 #include "app/jobs/taskrecord.h"
+#include "app/monitor/TForm2.h"
+#include "app/monitor/TForm8.h"
+#include "app/monitor/runqueue.h"
 #include "app/options/optionrules.h"
+#include "common/fileio.h"
 #include "platform/registry.h"
 #include "tests/support/media.h"
 #include "tests/support/testenv.h"
+#include <iostream>
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 
+#include <QThread>
+
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,5 +106,124 @@ TEST(CliAgainstWindow, AddAppendsTheWindowsRecord) {
             EXPECT_EQ(RecordField((*records)[0], 3).rfind("5-", 0), 0u) << (*records)[0];
         }
         SetAnalysisMessageSink({});
+    }
+}
+
+namespace {
+
+struct RunResult {
+    bool written = false;
+    std::string reason;
+};
+
+// The list run by movarin-cli: its exit status and what it said of the task.
+RunResult RunByCli(const std::string& list, int* status) {
+    std::string out, err;
+    *status = RunCapture(ToolsDir() + "movarin-cli", {"run", "--device", "PC", list}, &out, &err);
+    RunResult r;
+    r.written = *status == 0;
+    const std::size_t at = err.find("task failed: ");
+    if (at != std::string::npos) {
+        const std::size_t colon = err.find(": ", at + 13);
+        const std::size_t end = err.find('\n', colon);
+        r.reason = err.substr(colon + 2, end - colon - 2);
+    }
+    return r;
+}
+
+// The same list run by the window: Encode all, then the completion window.
+RunResult RunByWindow(const std::string& list, const std::string& workspace, QString* line) {
+    auto form1 = std::make_unique<TForm1>(QStringList{});
+    auto form2 = std::make_unique<TForm2>();
+    auto form8 = std::make_unique<TForm8>();
+    form1->TempRep = QString::fromStdString(workspace);
+    form1->Device = "PC";
+    form1->OuvrirListe(QString::fromStdString(list));
+    form1->dxButton4Click();
+    for (int waited = 0; waited < 240000 && !form8->isVisible(); waited += 20) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    RunResult r;
+    const auto& outcomes = form1->Execution->outcomes();
+    if (outcomes.size() == 1) {
+        r.written = outcomes[0].written;
+        r.reason = outcomes[0].reason;
+    }
+    *line = form8->Label1->text();
+    form8->dxButton5Click();
+    EXPECT_TRUE(form1->isEnabled());
+    return r;
+}
+
+} // namespace
+
+// One list, two faces: the window and movarin-cli run the same queue and
+// give the same outcome, good or failed with the same reason.
+TEST(CliAgainstWindow, SameOutcomeForTheSameList) {
+    App();
+    TestHome home;
+    const std::string dir = home.root();
+    ClipSpec clip;
+    clip.width = 176;
+    clip.height = 144;
+    clip.seconds = 2;
+    ASSERT_TRUE(MakeClip(dir + "good.avi", clip));
+    // A download cut short: its header promises 6 s, its data holds less.
+    clip.seconds = 6;
+    ASSERT_TRUE(MakeClip(dir + "whole.avi", clip));
+    const std::string whole = *ReadWholeFile(dir + "whole.avi");
+    ASSERT_TRUE(WriteWholeFile(dir + "cut.avi", whole.substr(0, whole.size() / 4)));
+    const SmallTmpfs noexec(dir + "noexec", "64m", true);
+
+    struct Case {
+        const char* what;
+        const char* input;
+        const char* reason; // "" when the output is written
+        std::string workspace;
+    } cases[] = {
+        {"all good", "good.avi", "", dir + "ws/"},
+        {"output fails the check", "cut.avi", "instead of 6.0 s", dir + "ws/"},
+        {"script cannot be written", "good.avi", "the job script cannot be written", dir + "ws/"},
+        {"launcher cannot start", "good.avi", "the launcher cannot start", dir + "noexec/ws/"},
+    };
+    for (const Case& c : cases) {
+        if (c.workspace.find("noexec") != std::string::npos && !noexec.mounted()) {
+            if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")
+                ADD_FAILURE() << noexec.skipReason();
+            std::cout << "[ SKIPPED  ] " << c.what << ": " << noexec.skipReason() << "\n";
+            continue;
+        }
+        std::filesystem::create_directories(c.workspace);
+        Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", c.workspace);
+        const bool blockScript = std::string(c.what) == "script cannot be written";
+        std::filesystem::remove_all(c.workspace + "temp.bat");
+        if (blockScript)
+            std::filesystem::create_directories(c.workspace + "temp.bat/x");
+        TaskSettings t;
+        t.input = dir + c.input;
+        t.output = dir + "out_PC.avi";
+        t.sizeWeight = 2;
+        const std::string list = dir + "list.mvr";
+        ASSERT_TRUE(SaveTaskList(list, {MakeTaskRecord(t)}, nullptr));
+
+        int status = 0;
+        const RunResult cli = RunByCli(list, &status);
+        ASSERT_TRUE(SaveTaskList(list, {MakeTaskRecord(t)}, nullptr));
+        QString line;
+        const RunResult window = RunByWindow(list, c.workspace, &line);
+
+        EXPECT_EQ(status, *c.reason ? 1 : 0) << c.what;
+        EXPECT_EQ(cli.written, *c.reason == '\0') << c.what;
+        EXPECT_EQ(window.written, *c.reason == '\0') << c.what;
+        EXPECT_NE(window.reason.find(c.reason), std::string::npos)
+            << c.what << ": " << window.reason;
+        EXPECT_EQ(cli.reason, window.reason) << c.what;
+        if (*c.reason)
+            EXPECT_TRUE(line.contains("Task failed: out_PC.avi (")) << line.toStdString();
+        else
+            EXPECT_EQ(line, "1 task(s) processed.");
+        std::filesystem::remove_all(c.workspace + "temp.bat");
+        std::filesystem::remove(dir + "out_PC.avi");
     }
 }

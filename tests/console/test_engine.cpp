@@ -210,7 +210,7 @@ TEST_F(EngineJobs, TwoPassesWithDeleteLine) {
 
 // An Archos job: the stream encode, the container rewrite with the player's
 // FourCC, and, once the rewritten file is there, the intermediate file goes
-// as the program removes it at the task's end.
+// by the job script's own guarded clean-up line.
 TEST_F(EngineJobs, ArchosContainerRewrite) {
     const std::string fich = ws_.home() + "clip_Archos.avi";
     const std::string rewritten = ws_.home() + "clip_Archos_.avi";
@@ -230,13 +230,11 @@ TEST_F(EngineJobs, ArchosContainerRewrite) {
                                " -noodml -audio-preload 1.0 -delay 0.1 -ovc copy -oac copy "
                                "-ffourcc XVID -o " +
                                DQ + rewritten + DQ + kLogs);
-    const std::time_t start = std::time(nullptr);
     RunJob(ws_, js.lines, 100, fich);
 
     EXPECT_EQ(StageWrites(ws_),
               Stages({{92, "Encoding streams"}, {100, "AVI container creation"}}, 100, fich));
-    EXPECT_TRUE(FileExists(fich)); // the script itself deletes nothing
-    EXPECT_TRUE(FinishRewrite(js, fich, start));
+    // The launcher's guarded clean-up line: the rewritten file is there.
     EXPECT_FALSE(FileExists(fich));
     ExpectDeviceFile(rewritten, 176, 144, "XVID", 3.0);
 }

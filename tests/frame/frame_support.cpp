@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <vector>
 
@@ -42,7 +43,7 @@ void AnswerNextDialog(int button, QString* seen) {
 void PlaceMissingPicture(const std::string& workspace, const std::string& name) {
     std::filesystem::create_directories(workspace);
     if (!FileExists(workspace + name))
-        WriteWholeFile(workspace + name, "BM");
+        EXPECT_TRUE(WriteWholeFile(workspace + name, "BM"));
 }
 
 std::string TreeListing(const std::string& folder) {

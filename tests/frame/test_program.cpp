@@ -1,5 +1,6 @@
 // The real Movarin program, started as a user would: one instance, a clean
 // close on SIGTERM, "-play".
+#include "app/frame/instance.h"
 #include "app/frame/workspace.h"
 #include "common/fileio.h"
 #include "common/words.h"
@@ -97,7 +98,7 @@ TEST(Program, TermSignalClosesLikeTheExitButton) {
             registry.setString(RegRoot::HKCU, kSettingsKey, "Etat", "2");
             registry.setString(RegRoot::HKCU, "", "MencoderPos", "10");
         }
-        WriteWholeFile(workspace + "movarinTaches.txt.keep", "x");
+        EXPECT_TRUE(WriteWholeFile(workspace + "movarinTaches.txt.keep", "x"));
         const pid_t pid = StartMovarin(home, workspace);
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(FileExists(workspace + "Changelog.txt"));
@@ -123,7 +124,8 @@ TEST(Program, TermSignalClosesLikeTheExitButton) {
 TEST(Program, TermSignalDuringTheLeftoverQuestionKeepsTheList) {
     TestHome home;
     const std::string workspace = PrivateTempDir();
-    WriteWholeFile(workspace + "movarinTaches.txt", "/v/a.avi,/v/b.avi,1-2, 320x240, \r\n");
+    EXPECT_TRUE(
+        WriteWholeFile(workspace + "movarinTaches.txt", "/v/a.avi,/v/b.avi,1-2, 320x240, \r\n"));
     const pid_t pid = StartMovarin(home, workspace);
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -137,7 +139,7 @@ TEST(Program, PlayPlaysTheFileThenEnds) {
     TestHome home;
     const std::string workspace = PrivateTempDir();
     std::filesystem::create_directories(home.path(".mplayer"));
-    WriteWholeFile(home.path(".mplayer/config"), "vo=null\nao=null\n");
+    EXPECT_TRUE(WriteWholeFile(home.path(".mplayer/config"), "vo=null\nao=null\n"));
     ClipSpec params;
     params.width = 160;
     params.height = 120;
@@ -169,4 +171,27 @@ TEST(Program, CrashedInstanceDoesNotBlockTheNextStart) {
     EXPECT_TRUE(FileExists(workspace + "Changelog.txt"));
     ::kill(next, SIGTERM);
     EXPECT_EQ(WaitProcess(next), 0);
+}
+
+TEST(Program, WorkspaceHeldByAnotherProgramIsNamedAndRefused) {
+    TestHome home;
+    const std::string workspace = PrivateTempDir();
+    std::filesystem::create_directories(workspace);
+    WorkspaceLock held(workspace);
+    ASSERT_EQ(held.tryLock(ProcessName(::getpid())), WorkspaceLock::State::Taken);
+    SpawnOptions options;
+    options.stderrFile = home.path("movarin.err");
+    const pid_t pid = SpawnProcess(Program(), {}, options);
+    ASSERT_GT(pid, 0);
+    const std::string named = ProcessName(::getpid()) + " (process " + std::to_string(::getpid());
+    // The refusal is shown in a message box (and said on the error stream);
+    // closing the box ends the program with status 1.
+    ASSERT_TRUE(WaitFor([&] {
+        return ReadWholeFile(home.path("movarin.err")).value_or("").find(named) !=
+               std::string::npos;
+    })) << ReadWholeFile(home.path("movarin.err")).value_or("");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitProcess(pid), 1);
+    EXPECT_FALSE(FileExists(workspace + "Changelog.txt"));
 }

@@ -167,7 +167,8 @@ TEST(Startup, DesktopEntryQuotesAnyPath) {
 TEST(Startup, LeftoverTaskListQuestion) {
     for (const int answer : {int(QMessageBox::No), int(QMessageBox::Yes)}) {
         StartedHome h;
-        WriteWholeFile(h.workspace + "movarinTaches.txt", "/v/a.avi,/v/a_x.avi,1-2, 320x240, \r\n");
+        EXPECT_TRUE(WriteWholeFile(h.workspace + "movarinTaches.txt",
+                                   "/v/a.avi,/v/a_x.avi,1-2, 320x240, \r\n"));
         TForm1 form({});
         QString title;
         AnswerNextDialog(answer, &title);
@@ -186,7 +187,7 @@ TEST(Startup, LeftoverTaskListQuestion) {
 TEST(Startup, LeftoverQuestionComesFirstAndClosingKeepsTheList) {
     StartedHome h;
     const std::string taches = h.workspace + "movarinTaches.txt";
-    WriteWholeFile(taches, "/v/a.avi,/v/a_x.avi,1-2, 320x240, \r\n");
+    ASSERT_TRUE(WriteWholeFile(taches, "/v/a.avi,/v/a_x.avi,1-2, 320x240, \r\n"));
     {
         TForm1 form({});
         TForm11 chooser;
@@ -221,7 +222,7 @@ TEST(Startup, InputVideoArgumentProposesTheOutput) {
     const std::string video = h.home.path("videos/clip.v1.avi");
     ASSERT_TRUE(MakeClip(video, SmallClip()));
     // The proposed output exists already in its "_Archos_" spelling.
-    WriteWholeFile(h.home.path("videos/clip.v1_Archos_.AVI"), "x");
+    EXPECT_TRUE(WriteWholeFile(h.home.path("videos/clip.v1_Archos_.AVI"), "x"));
     TForm1 form({QString::fromStdString(video)});
     form.Device = "Archos";
     form.Edit1 = new QLineEdit(&form);
@@ -251,8 +252,8 @@ TEST(Startup, CloseCleansWorkspaceAndProgressValues) {
         registry.setString(RegRoot::HKCU, kSettingsKey, name, "1");
     for (const char* name : {"MencoderPos", "MencoderSize", "MencoderTrem", "MencoderSpeed"})
         registry.setString(RegRoot::HKCU, "", name, "5");
-    WriteWholeFile(h.workspace + "00000001.jpg", "x");
-    WriteWholeFile(h.workspace + "movarinTaches.txt", "x");
+    EXPECT_TRUE(WriteWholeFile(h.workspace + "00000001.jpg", "x"));
+    EXPECT_TRUE(WriteWholeFile(h.workspace + "movarinTaches.txt", "x"));
     form.close();
     EXPECT_EQ(form.windowTitle(), "Fermer");
     EXPECT_FALSE(FileExists(h.workspace + "Changelog.txt"));
@@ -285,8 +286,8 @@ TEST(Startup, FailedCleanupEndsTheEncoders) {
     // The folder stands where the player program would be.
     ::unlink((h.workspace + "mplayer").c_str());
     std::filesystem::create_directories(h.workspace + "mplayer");
-    WriteWholeFile(h.workspace + "mplayer/kept", "x");
-    WriteWholeFile(h.workspace + "00000001.jpg", "x");
+    EXPECT_TRUE(WriteWholeFile(h.workspace + "mplayer/kept", "x"));
+    EXPECT_TRUE(WriteWholeFile(h.workspace + "00000001.jpg", "x"));
 
     form.close();
     EXPECT_EQ(WaitProcess(encoder), 128 + 9);
@@ -311,13 +312,13 @@ TEST(Startup, RefusedWorkspaceIsNamedThenAnotherFolderAsked) {
     } cases[] = {
         {"a file",
          [](TestHome& h) {
-             WriteWholeFile(h.path("ws"), "x");
+             EXPECT_TRUE(WriteWholeFile(h.path("ws"), "x"));
              return h.path("ws/");
          },
          "is a file, not a folder", false},
         {"under a file",
          [](TestHome& h) {
-             WriteWholeFile(h.path("file"), "x");
+             EXPECT_TRUE(WriteWholeFile(h.path("file"), "x"));
              return h.path("file/ws/");
          },
          "cannot be created", false},
@@ -385,7 +386,7 @@ TEST(Startup, RefusedWorkspaceIsNamedThenAnotherFolderAsked) {
     {
         // Chosen: "Temp/" inside it becomes the stored workspace.
         TestHome home;
-        WriteWholeFile(home.path("file"), "x");
+        EXPECT_TRUE(WriteWholeFile(home.path("file"), "x"));
         std::filesystem::create_directories(home.path("chosen"));
         Registry registry;
         registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", home.path("file/ws/"));

@@ -53,7 +53,7 @@ TEST(Workspace, FontFileAndSubtitleSize) {
         TestHome home;
         Registry registry;
         const std::string ws = PrivateTempDir();
-        WriteWholeFile(ws + "Vera.ttf", "font");
+        EXPECT_TRUE(WriteWholeFile(ws + "Vera.ttf", "font"));
         QString subSize = "x";
         EXPECT_EQ(FntFile(registry, QString::fromStdString(ws), &subSize).toStdString(),
                   ws + "Vera.ttf");
@@ -86,7 +86,7 @@ TEST(Workspace, ExtractionWritesEveryCarriedFile) {
     TestHome home;
     const std::string ws = PrivateTempDir();
     // A stale tool from an older run is replaced, not kept.
-    WriteWholeFile(ws + "Stagor", "old");
+    EXPECT_TRUE(WriteWholeFile(ws + "Stagor", "old"));
     const QString workspace = QString::fromStdString(ws);
     ASSERT_TRUE(extraireFichiers(workspace, workspace));
     EXPECT_EQ(QDir::currentPath() + "/", workspace);
@@ -147,7 +147,7 @@ TEST(Workspace, ExitRemovesWorkingFilesAndKeepsTheUsers) {
     for (const char* name : {"1.txt", "2.txt", "temp.bat", "Temp.txt", "00000001.jpg",
                              "00000123.jpg", "movarinTaches.txt", "frame.jpg", "readme.txt",
                              "my video.avi", "PDA_gauche_over.bmp", "Help.htm"})
-        WriteWholeFile(ws + name, "x");
+        EXPECT_TRUE(WriteWholeFile(ws + name, "x"));
     ASSERT_TRUE(effacerFichiers(workspace));
     NettoyerJPG(workspace);
 
@@ -166,10 +166,10 @@ TEST(Workspace, LeftoverPlayerFolderStopsTheDeletions) {
     const std::string ws = PrivateTempDir();
     const QString workspace = QString::fromStdString(ws);
     std::filesystem::create_directories(ws + "mplayer");
-    WriteWholeFile(ws + "mplayer/config", "vo=null\n");
-    WriteWholeFile(ws + "mplayer/input.conf", "x");
+    EXPECT_TRUE(WriteWholeFile(ws + "mplayer/config", "vo=null\n"));
+    EXPECT_TRUE(WriteWholeFile(ws + "mplayer/input.conf", "x"));
     for (const char* name : {"Template.ini", "1.txt", "en.ini"})
-        WriteWholeFile(ws + name, "x");
+        EXPECT_TRUE(WriteWholeFile(ws + name, "x"));
     EXPECT_FALSE(effacerFichiers(workspace));
     // Deleted before the folder, kept after it.
     EXPECT_FALSE(FileExists(ws + "Template.ini"));

@@ -153,7 +153,7 @@ TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
     w.f1->dxButton4Click();
     ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
     EXPECT_EQ(w.f8->Label1->text(),
-              "1 task(s) processed.\nNo output was written for: b_Archos_.avi");
+              "1 task(s) processed.\nTask failed: b_Archos_.avi (no output was written)");
     // The device gets the rewritten file; the engine's own output went.
     const MediaFacts m = ProbeMedia(dir + "a_Archos_.avi");
     EXPECT_TRUE(m.decodes);

@@ -5,7 +5,10 @@
 #include "common/words.h"
 #include "tests/support/testenv.h"
 
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,14 +41,13 @@ TEST(JobScript, ArchosTwoPassExample) {
         "./mencoder \"/V/a_Archos.avi\" -noodml -audio-preload 1.0 -delay 0.1 -ovc copy -oac copy "
         "-ffourcc XVID -o \"/V/a_Archos_.avi\" >> 1.txt 2>> 2.txt",
         kFiller, kFiller,
-        // The intermediate file is removed at the task's end by the program,
-        // once the rewritten one is there: no delete line here.
-        kFiller, kFiller, "echo " + std::string(55, '~') + " >> 1.txt",
-        "echo " + std::string(55, '~') + " >> 2.txt", kFiller, kFiller,
-        "./Stagor 50 5 \"/V/a_Archos.avi\""};
+        // The launcher removes the intermediate file once the rewritten one is there.
+        "./Stagor VDub \"/V/a_Archos.avi\" \"/V/a_Archos_.avi\"", kFiller, kFiller,
+        "echo " + std::string(55, '~') + " >> 1.txt", "echo " + std::string(55, '~') + " >> 2.txt",
+        kFiller, kFiller, "./Stagor 50 5 \"/V/a_Archos.avi\""};
+    EXPECT_EQ(s.lines.size(), 22u);
     EXPECT_EQ(s.lines, expected);
     EXPECT_TRUE(s.rewrite);
-    EXPECT_TRUE(s.deleteAfterRewrite);
     EXPECT_EQ(s.rewriteTarget, "/V/a_Archos_.avi");
     EXPECT_EQ(s.finalOutput, "/V/a_Archos_.avi");
 }
@@ -80,6 +82,7 @@ TEST(JobScript, ShapesAndStageNumbers) {
          false,
          {"./Stagor 39 1 \"Encoding PASS 1\"", "./Stagor VDub \"/V/a_Archos.avi\"",
           "./Stagor 91 1 \"Encoding PASS 2\"", "./Stagor 99 1 \"AVI container creation\"",
+          "./Stagor VDub \"/V/a_Archos.avi\" \"/V/a_Archos_.avi\"",
           "./Stagor 99 5 \"/V/a_Archos.avi\""},
          true},
         {"DVD two passes, weight 1",
@@ -87,13 +90,16 @@ TEST(JobScript, ShapesAndStageNumbers) {
          "Archos 404 series",
          false,
          {"./Stagor 0 1 \"Encoding PASS 1\"", "./Stagor 0 1 \"Encoding PASS 2\"",
-          "./Stagor 1 1 \"AVI container creation\"", "./Stagor 1 5 \"/V/a_Archos.avi\""},
+          "./Stagor 1 1 \"AVI container creation\"",
+          "./Stagor VDub \"/V/a_Archos.avi\" \"/V/a_Archos_.avi\"",
+          "./Stagor 1 5 \"/V/a_Archos.avi\""},
          true},
         {"Archos one pass",
          Job(100, false),
          "Archos AV700 series",
          false,
          {"./Stagor 92 1 \"Encoding streams\"", "./Stagor 100 1 \"AVI container creation\"",
+          "./Stagor VDub \"/V/a_Archos.avi\" \"/V/a_Archos_.avi\"",
           "./Stagor 100 5 \"/V/a_Archos.avi\""},
          true},
         {"Archos preview",
@@ -101,6 +107,16 @@ TEST(JobScript, ShapesAndStageNumbers) {
          "Archos AV700 series",
          true,
          {"./Stagor 100 1 \"Encoding streams\"", "./Stagor 100 5 \"/V/a_Archos.avi\""},
+         false},
+        // A DVD preview keeps the Part's delete line, guarded: with no
+        // rewrite there is nothing to replace the output, so it stays.
+        {"Archos DVD preview",
+         Job(100, false, true),
+         "Archos AV700 series",
+         true,
+         {"./Stagor 100 1 \"Encoding streams\"",
+          "./Stagor VDub \"/V/a_Archos.avi\" \"/V/a_Archos_.avi\"",
+          "./Stagor 100 5 \"/V/a_Archos.avi\""},
          false},
         {"DVD two passes",
          Job(100, true, true),
@@ -150,12 +166,22 @@ TEST(JobScript, DevicesWhoseIntermediateFileIsDeleted) {
         {"Archos", false},
         {"PDA", false},
     };
+    // The launcher's guarded delete line: the engine's file, then the
+    // rewritten file that must be there first.
+    auto deleteLines = [](const JobScript& s) {
+        int n = 0;
+        for (const std::string& line : s.lines)
+            if (line.rfind("./Stagor VDub ", 0) == 0 &&
+                line.find("_Archos_.avi") != std::string::npos)
+                ++n;
+        return n;
+    };
     for (const Case& c : cases) {
         EXPECT_EQ(DeletesIntermediate(c.device), c.deletes) << c.device;
         const JobScript s = MakeJobScript(Job(100, false), c.device, false);
-        EXPECT_EQ(s.deleteAfterRewrite, c.deletes) << c.device;
+        EXPECT_EQ(deleteLines(s), c.deletes ? 1 : 0) << c.device;
         // Every Archos name rewrites; a preview never deletes.
-        EXPECT_FALSE(MakeJobScript(Job(100, false), c.device, true).deleteAfterRewrite) << c.device;
+        EXPECT_EQ(deleteLines(MakeJobScript(Job(100, false), c.device, true)), 0) << c.device;
     }
 }
 
@@ -221,28 +247,34 @@ TEST(JobScript, PathsReachTheInterpreterUnchanged) {
     EXPECT_EQ(end[3], j.fich);
 }
 
-TEST(JobScript, RewriteIsUndoneOnlyWhenItsResultIsThere) {
+TEST(JobScript, LauncherDeletesTheRewriteInputOnlyWhenItsResultIsThere) {
     TestHome home;
-    EngineJob j = Job(100, false);
-    j.fich = home.path("a_Archos.avi");
-    const JobScript s = MakeJobScript(j, "Archos 404 series", false);
-    ASSERT_TRUE(WriteWholeFile(j.fich, "engine output"));
+    const std::string stagor = ToolsDir() + "Stagor";
+    if (!FileExists(stagor))
+        GTEST_SKIP() << "the launcher is not built";
+    const std::string input = home.path("a_Archos.avi"), target = home.path("a_Archos_.avi");
+    auto vdub = [&] { return RunCapture(stagor, {"VDub", input, target}); };
+    auto stamp = [](const std::string& path, std::time_t when) {
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    };
+    ASSERT_TRUE(WriteWholeFile(input, "engine output"));
     // The rewrite failed: nothing written.
-    EXPECT_FALSE(FinishRewrite(s, j.fich));
-    EXPECT_TRUE(FileExists(j.fich));
+    EXPECT_EQ(vdub(), 0);
+    EXPECT_TRUE(FileExists(input));
     // The rewrite wrote an empty file: still kept.
-    ASSERT_TRUE(WriteWholeFile(s.rewriteTarget, ""));
-    EXPECT_FALSE(FinishRewrite(s, j.fich));
-    EXPECT_TRUE(FileExists(j.fich));
-    ASSERT_TRUE(WriteWholeFile(s.rewriteTarget, "rewritten"));
-    // A rewritten file older than the job is a leftover of an earlier run.
-    const std::time_t later = std::time(nullptr) + 60;
-    EXPECT_FALSE(FinishRewrite(s, j.fich, later));
-    EXPECT_FALSE(OutputWritten(s.rewriteTarget, later));
-    EXPECT_TRUE(FileExists(j.fich));
-    EXPECT_TRUE(FinishRewrite(s, j.fich, std::time(nullptr) - 5));
-    EXPECT_FALSE(FileExists(j.fich));
-    EXPECT_TRUE(OutputWritten(s.rewriteTarget));
+    ASSERT_TRUE(WriteWholeFile(target, ""));
+    EXPECT_EQ(vdub(), 0);
+    EXPECT_TRUE(FileExists(input));
+    // A rewritten file older than the input is a leftover of an earlier run.
+    ASSERT_TRUE(WriteWholeFile(target, "rewritten"));
+    stamp(target, std::time(nullptr) - 100);
+    EXPECT_EQ(vdub(), 0);
+    EXPECT_TRUE(FileExists(input));
+    stamp(target, std::time(nullptr) + 1);
+    EXPECT_EQ(vdub(), 0);
+    EXPECT_FALSE(FileExists(input));
+    EXPECT_TRUE(FileExists(target));
 }
 
 TEST(JobScript, LauncherArguments) {

@@ -1,7 +1,9 @@
 // The task-list handlers of the main window, offscreen.
 #include "app/jobs/taskrecord.h"
+#include "app/monitor/runqueue.h"
 #include "common/fileio.h"
 #include "platform/registry.h"
+#include "tests/support/media.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -137,30 +139,68 @@ TEST(TaskListWindow, BuilderShowsTheTaskSwitchesInTheBoxes) {
 }
 
 // At a task's end the output counts only when written since the job started:
-// an Archos rewrite left by an earlier run is no success, and its engine
-// output is kept.
+// an Archos rewrite left by an earlier run is no success, though it is a
+// good video; the rewrite of this job is. The run queue deletes nothing at
+// the end: the engine's output is the job script's to remove.
 TEST(TaskListWindow, OutputCheckIgnoresFilesOlderThanTheJob) {
     WindowFixture w;
+    if (!InstallTools(w.workspace)) {
+        SKIP_UNLESS_CI("the console programs are not built");
+    }
+    // The test plays the script's part itself: a launcher that only waits.
+    ASSERT_TRUE(WriteWholeFile(w.workspace + "Stagor", "#!/bin/sh\nexec sleep 30\n"));
+    std::filesystem::permissions(w.workspace + "Stagor", std::filesystem::perms::owner_all);
     w.f1->Device = "Archos 404 series";
+    const std::string input = w.home.path("in.avi");
+    ClipSpec clip;
+    clip.width = 176;
+    clip.height = 144;
+    clip.seconds = 2;
+    ASSERT_TRUE(MakeClip(input, clip));
+    const std::string video = *ReadWholeFile(input);
     const std::string engine = w.home.path("x_Archos.avi");
     const std::string rewritten = w.home.path("x_Archos_.avi");
-    ASSERT_TRUE(WriteWholeFile(rewritten, "from an earlier run"));
-    std::filesystem::last_write_time(rewritten, std::filesystem::file_time_type::clock::now() -
-                                                    std::chrono::hours(1));
-    w.f1->RemplacerListeTaches(
-        {QString::fromStdString("/in.avi," + engine +
-                                ",12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
-                                "0;0;0;0;0;0;0;0;0;0;0;0;0;25.000,100")});
-    ASSERT_TRUE(w.f1->toutCompresser());
-    ASSERT_TRUE(WriteWholeFile(engine, "engine output"));
-    QString output;
-    EXPECT_FALSE(w.f1->FinirTache(&output));
-    EXPECT_EQ(output.toStdString(), rewritten);
-    EXPECT_TRUE(FileExists(engine)) << "the only good file went";
-    // The rewrite of this job: the device's file is there, the engine's goes.
-    ASSERT_TRUE(WriteWholeFile(rewritten, "rewritten"));
-    EXPECT_TRUE(w.f1->FinirTache(&output));
-    EXPECT_FALSE(FileExists(engine));
+    const QString record =
+        QString::fromStdString(input + "," + engine +
+                               ",12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
+                               "0;0;0;0;0;0;0;0;0;0;0;0;0;25.000,100");
+
+    struct Case {
+        const char* what;
+        bool rewrittenByTheJob;
+        const char* reason; // "" when the task counts as written
+    } cases[] = {
+        {"left by an earlier run", false, "older than the task"},
+        {"rewritten by this job", true, ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteWholeFile(rewritten, video));
+        std::filesystem::last_write_time(rewritten, std::filesystem::file_time_type::clock::now() -
+                                                        std::chrono::hours(1));
+        w.f1->RemplacerListeTaches({record});
+        ASSERT_TRUE(w.f1->toutCompresser()) << c.what;
+        EXPECT_EQ(w.f1->Execution->currentOutput(), rewritten);
+        ASSERT_TRUE(WriteWholeFile(engine, video));
+        if (c.rewrittenByTheJob) {
+            ASSERT_TRUE(WriteWholeFile(rewritten, video));
+        }
+        // The end step of the job.
+        Registry reg;
+        reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", "100");
+        reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", "5");
+        reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", rewritten);
+        w.f1->Execution->poll();
+        ASSERT_EQ(w.f1->Execution->outcomes().size(), 1u) << c.what;
+        const TaskOutcome& o = w.f1->Execution->outcomes()[0];
+        EXPECT_EQ(o.output, rewritten) << c.what;
+        EXPECT_EQ(o.written, *c.reason == '\0') << c.what << ": " << o.reason;
+        EXPECT_NE(o.reason.find(c.reason), std::string::npos) << c.what << ": " << o.reason;
+        EXPECT_FALSE(w.f1->Execution->active()) << c.what;
+        EXPECT_EQ(ReadWholeFile(engine), video) << c.what << ": the engine's output was touched";
+        EXPECT_EQ(ReadWholeFile(input), video) << c.what;
+        KillProcess("sleep", w.workspace);
+        w.f8->close();
+    }
 }
 
 TEST(TaskListWindow, ListFilesOpenAndSave) {

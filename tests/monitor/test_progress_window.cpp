@@ -1,6 +1,7 @@
 // The progress and completion windows, offscreen, fed by values written
 // into the store and by stand-in job processes.
 #include "app/jobs/taskrecord.h"
+#include "app/monitor/runqueue.h"
 #include "common/fileio.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -53,10 +54,10 @@ int JobProcesses(const std::string& workspace) {
 
 TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     WindowFixture w;
-    // The test plays the launcher's part itself: a launcher that does nothing
+    // The test plays the script's part itself: a launcher that only waits
     // keeps a real job from writing the channel under its feet.
-    std::filesystem::copy_file("/bin/true", w.workspace + "Stagor",
-                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(WriteWholeFile(w.workspace + "Stagor", "#!/bin/sh\nexec sleep 30\n"));
+    std::filesystem::permissions(w.workspace + "Stagor", std::filesystem::perms::owner_all);
     const std::string out = w.home.root() + "out";
     std::filesystem::create_directories(out);
     w.f1->RemplacerListeTaches({Record(out, "a", 40), Record(out, "b", 100)});
@@ -81,19 +82,23 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     EXPECT_EQ(w.f2->Panels[0]->text(), "Encoding streams (50.00%)");
     EXPECT_EQ(w.f2->Panels[3]->text(), "Total : 20%");
 
-    // The first task ends with its output written: the next one starts.
+    // The first task ends (with a file that is no video): the
+    // next one starts, showing nothing of the first.
+    Registry().setDword(RegRoot::HKCU, "", "MencoderSpeed", 99);
+    w.f2->Timer1Timer();
+    EXPECT_EQ(w.f2->Panels[1]->text(), "Speed: 99 fps");
     ASSERT_TRUE(WriteWholeFile(out + "/a_PC.avi", "data"));
     Stage(40, 5, out + "/a_PC.avi");
     w.f2->Timer1Timer();
     EXPECT_TRUE(w.records().isEmpty());
     EXPECT_EQ(w.f2->Fichier, "b_PC.avi");
     EXPECT_EQ(w.f2->Suivi.modeogg, 0);
+    EXPECT_EQ(w.f2->Panels[1]->text(), "");
     EXPECT_NE(ReadWholeFile(w.workspace + "temp.bat")->find("b_PC.avi"), std::string::npos);
-    ASSERT_EQ(w.f2->Resultats.size(), 1u);
-    EXPECT_TRUE(w.f2->Resultats[0].written);
+    ASSERT_EQ(w.f1->Execution->outcomes().size(), 1u);
+    EXPECT_FALSE(w.f1->Execution->outcomes()[0].written);
 
     // 40 -> 100 half done: 70 %. The size shows on the last task.
-    Pos(0);
     Stage(100, 1, "Encoding streams");
     w.f2->Timer1Timer();
     Pos(5000);
@@ -110,7 +115,11 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
     EXPECT_EQ(*Registry().getString(RegRoot::HKCU, kSettingsKey, "Stopper"), "oui");
     EXPECT_TRUE(w.f8->isVisible());
-    EXPECT_EQ(w.f8->Label1->text(), "1 task(s) processed.\nNo output was written for: b_PC.avi");
+    EXPECT_EQ(w.f8->Label1->text().toStdString(),
+              "0 task(s) processed.\n"
+              "Task failed: a_PC.avi (the output holds no video the engine recognises)\n"
+              "Task failed: b_PC.avi (no output was written)");
+    KillProcess("Stagor", w.workspace);
     EXPECT_FALSE(w.f8->Memo1->isVisible());
     EXPECT_TRUE(w.f8->Memo1->toPlainText().contains(">  ./mencoder \"/in/b.avi\""));
 
@@ -170,7 +179,7 @@ TEST(ProgressWindow, StopEndsTheJobProcessesAndKeepsTheFiles) {
     EXPECT_EQ(*Registry().getString(RegRoot::HKCU, kSettingsKey, "Stopper"), "oui");
     EXPECT_TRUE(FileExists(w.workspace + "movarinTaches.txt"));
     EXPECT_TRUE(w.f8->isVisible());
-    EXPECT_TRUE(w.f8->Label1->text().startsWith("0 "));
+    EXPECT_EQ(w.f8->Label1->text(), "The run was stopped after 0 of 0 task(s).");
     const QString report = w.f8->Memo1->toPlainText();
     EXPECT_TRUE(report.endsWith("a\nThe encoding process was stopped before the end..."));
     w.f8->dxButton5Click();
@@ -202,26 +211,19 @@ TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
     EXPECT_FALSE(w.f1->modeDVD);
 }
 
-TEST(ProgressWindow, PriorityChoiceReachesTheJobProcesses) {
+TEST(ProgressWindow, PriorityChoiceGoesToTheRunNotToMovarin) {
     WindowFixture w;
-    std::filesystem::copy_file("/bin/sleep", w.workspace + "mencoder",
-                               std::filesystem::copy_options::overwrite_existing);
-    SpawnOptions opts;
-    opts.workingDirectory = w.workspace;
-    const pid_t engine = SpawnProcess(w.workspace + "mencoder", {"30"}, opts);
-    ASSERT_GT(engine, 0);
-    ASSERT_TRUE(WaitFor([&] { return JobProcesses(w.workspace) == 1; }, 3000));
+    const int own = getpriority(PRIO_PROCESS, 0);
     w.f2->DebutRun();
-    w.f2->stopper = false;
-    w.f2->Timer1Timer(); // item 0 is the idle class
-    EXPECT_FALSE(w.f2->Suivi.mettreEnIdle);
-    errno = 0;
-    EXPECT_EQ(getpriority(PRIO_PROCESS, engine), 19);
+    EXPECT_EQ(w.f1->Execution->priority(), PriorityClass::Idle); // item 0 is the idle class
+    w.f2->ComboBox1->setCurrentIndex(1);
+    EXPECT_EQ(w.f1->Execution->priority(), PriorityClass::Normal);
     w.f2->ComboBox1->setCurrentIndex(2);
+    EXPECT_EQ(w.f1->Execution->priority(), PriorityClass::High);
     EXPECT_TRUE(w.f2->Suivi.mettreEnIdle); // applied at the next step
+    w.f2->Timer1Timer();
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), own);
     w.f2->Timer1->stop();
-    KillProcess("mencoder", w.workspace);
-    WaitProcess(engine);
 }
 
 TEST(ProgressWindow, WithoutATrayTheWindowsAreMinimised) {

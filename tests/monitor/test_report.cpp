@@ -54,13 +54,19 @@ TEST(CompletionReport, ShortOrMissingLogsContributeNothing) {
     EXPECT_EQ(r.back(), "");
 }
 
-TEST(CompletionReport, CompletionLineNamesFailedTasks) {
-    EXPECT_EQ(CompletionLine({{"/v/a.avi", true}, {"/v/b.avi", true}, {"/v/c.avi", true}},
-                             "task(s) encoded", "Failed:"),
-              "3 task(s) encoded");
-    EXPECT_EQ(CompletionLine({{"/v/a.avi", true}, {"/v/b.avi", false}, {"/v/c.avi", false}},
-                             "task(s) encoded", "Failed:"),
-              "1 task(s) encoded\nFailed: b.avi, c.avi");
+TEST(CompletionReport, CompletionLineNamesFailedTasksAndAStop) {
+    const CompletionTexts texts;
+    EXPECT_EQ(CompletionLine({{"/v/a.avi", true}, {"/v/b.avi", true}, {"/v/c.avi", true}}, texts),
+              "3 task(s) processed.");
+    EXPECT_EQ(CompletionLine({{"/v/a.avi", true, ""},
+                              {"/v/b.avi", false, "no output was written"},
+                              {"/v/c.avi", false, "the output has no audio"}},
+                             texts),
+              "1 task(s) processed.\nTask failed: b.avi (no output was written)\n"
+              "Task failed: c.avi (the output has no audio)");
+    // Stopped during the third of four tasks: two were done.
+    EXPECT_EQ(CompletionLine({{"/v/a.avi", true}, {"/v/b.avi", true}}, texts, true, 4),
+              "The run was stopped after 2 of 4 task(s).");
 }
 
 TEST(ProblemReportMail, FailuresAndHandOver) {

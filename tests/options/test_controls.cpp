@@ -245,7 +245,7 @@ TEST_F(Controls, SizeEstimateAndVideoCopy) {
     EXPECT_NEAR(form->EstimationMo, 20.1, 1e-9);
 
     const std::string input = home->path("clip.avi");
-    WriteWholeFile(input, std::string(3 * 1024 * 1024 + 10, 'x'));
+    EXPECT_TRUE(WriteWholeFile(input, std::string(3 * 1024 * 1024 + 10, 'x')));
     form->Edit1->blockSignals(true); // no input analysis here
     form->Edit1->setText(Q(input));
     form->Edit1->blockSignals(false);
@@ -298,7 +298,7 @@ TEST_F(Controls, RestoreWithoutKeyUsesTheDefaults) {
 
 TEST_F(Controls, SettingsFileWithOnlyADevice) {
     const std::string file = home->path("pc.mvrx");
-    WriteWholeFile(file, "[AdvancedOptions]\r\nDevice=PC\r\n");
+    EXPECT_TRUE(WriteWholeFile(file, "[AdvancedOptions]\r\nDevice=PC\r\n"));
     form->dxCheckbox1->setChecked(true);
     form->ReadConfig(Q(file));
     EXPECT_EQ(form->Device, "PC");
@@ -348,9 +348,10 @@ TEST_F(Controls, SettingsFileBeyondBoundsIsRefused) {
 
 TEST_F(Controls, SettingsFileOrientationReachesTheKeyAtTheNextSave) {
     const std::string file = home->path("pda.mvrx");
-    WriteWholeFile(file, "[Options]\nAudioQuality=4\nAudioFrequency=0\nAudioChannels=100\n"
-                         "VideoQuality=500\n[AdvancedOptions]\nDevice=PDA\nOrientation=Gauche\n"
-                         "ArchosScreen=1\nVHQ=0\nFramerate=1\nFPS=23.976\n");
+    ASSERT_TRUE(
+        WriteWholeFile(file, "[Options]\nAudioQuality=4\nAudioFrequency=0\nAudioChannels=100\n"
+                             "VideoQuality=500\n[AdvancedOptions]\nDevice=PDA\nOrientation=Gauche\n"
+                             "ArchosScreen=1\nVHQ=0\nFramerate=1\nFPS=23.976\n"));
     form->ReadConfig(Q(file));
     EXPECT_EQ(form->Orientation, "Gauche");
     EXPECT_EQ(form->ArchosScreen, 1);

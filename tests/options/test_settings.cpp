@@ -11,7 +11,7 @@
 namespace {
 QString Write(const TestHome& home, const std::string& name, const std::string& text) {
     const std::string path = home.path(name);
-    WriteWholeFile(path, text);
+    EXPECT_TRUE(WriteWholeFile(path, text));
     return Q(path);
 }
 } // namespace

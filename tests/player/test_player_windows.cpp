@@ -6,6 +6,7 @@
 #include "app/jobs/commandbuilder.h"
 #include "app/jobs/taskrecord.h"
 #include "app/monitor/jobstop.h"
+#include "app/monitor/runqueue.h"
 #include "app/player/TForm12.h"
 #include "common/fileio.h"
 #include "platform/processes.h"
@@ -212,8 +213,9 @@ TEST(PlayerWindow, ResyncIsWatchedLikeARunAndShiftsTheAudio) {
     // The video now starts 0.2 s after the audio; the input had no delay.
     EXPECT_DOUBLE_EQ(StreamStarts(dir + "my clip.AVI")["vids"], 0.0);
     EXPECT_NEAR(StreamStarts(out)["vids"] - StreamStarts(out)["auds"], 0.2, 0.001);
-    ASSERT_EQ(w.f2->Resultats.size(), 1u);
-    EXPECT_TRUE(w.f2->Resultats[0].written);
+    ASSERT_EQ(w.f1->Execution->outcomes().size(), 1u);
+    EXPECT_TRUE(w.f1->Execution->outcomes()[0].written) << w.f1->Execution->outcomes()[0].reason;
+    EXPECT_EQ(w.f1->Execution->outcomes()[0].output, out);
     EXPECT_TRUE(FileExists(dir + "my clip.AVI"));
     w.f8->dxButton5Click();
 }

@@ -81,3 +81,24 @@ bool RunningAsRoot(const std::string& what) {
         std::cout << "skipped (needs root): " << what << "\n";
     return false;
 }
+
+SmallTmpfs::SmallTmpfs(const std::string& folder, const std::string& size, bool noexec)
+    : folder_(folder) {
+    std::filesystem::create_directories(folder);
+    if (::geteuid() != 0) {
+        reason_ = "mounting a small tmpfs needs root; this test runs as another user";
+        return;
+    }
+    std::string err;
+    const std::string options = "size=" + size + (noexec ? ",noexec" : "") + ",mode=0755";
+    if (RunCapture("mount", {"-t", "tmpfs", "-o", options, "tmpfs", folder}, nullptr, &err) != 0) {
+        reason_ = "cannot mount a tmpfs here (" + err + ")";
+        return;
+    }
+    mounted_ = true;
+}
+
+SmallTmpfs::~SmallTmpfs() {
+    if (mounted_)
+        RunCapture("umount", {"-l", folder_});
+}

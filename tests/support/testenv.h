@@ -3,6 +3,7 @@
 // programs started by parallel tests never share a lock), removed afterwards.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,3 +51,29 @@ int RunCapture(const std::string& program, const std::vector<std::string>& args,
 // mount a small file system). Otherwise it says what it skips, and under
 // CI=true, where every case must run, it fails the test.
 bool RunningAsRoot(const std::string& what);
+
+// A small tmpfs mounted for one test (a full disk on demand), unmounted
+// afterwards. Mounting needs root: without it, skipReason() says why, and
+// the test skips (or fails when CI=true, where it must run).
+class SmallTmpfs {
+public:
+    SmallTmpfs(const std::string& folder, const std::string& size, bool noexec = false);
+    ~SmallTmpfs();
+    bool mounted() const { return mounted_; }
+    const std::string& skipReason() const { return reason_; }
+
+private:
+    std::string folder_;
+    std::string reason_;
+    bool mounted_ = false;
+};
+
+// Skips the test (or fails it under CI=true) when the tmpfs is missing.
+#define REQUIRE_TMPFS(fs)                                                                          \
+    do {                                                                                           \
+        if (!(fs).mounted()) {                                                                     \
+            if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")                     \
+                FAIL() << (fs).skipReason();                                                       \
+            GTEST_SKIP() << (fs).skipReason();                                                     \
+        }                                                                                          \
+    } while (0)

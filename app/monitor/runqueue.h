@@ -1,0 +1,158 @@
+// The run of a task list, once for the window and movarin-cli: it owns the
+// records of the run, builds and starts each job, follows the progress
+// channel, notices the launcher's end at once, checks each task's output
+// and reports steps, task outcomes and the end through signals. The
+// progress and completion windows only draw what it reports.
+#pragma once
+
+#include "app/jobs/commandbuilder.h"
+#include "app/jobs/jobscript.h"
+#include "app/monitor/outputcheck.h"
+#include "app/monitor/progresschannel.h"
+#include "app/monitor/report.h"
+#include "platform/processes.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+class QTimer;
+
+// Applies the class to the processes that do a job's work (engine and
+// joiner) in the workspace. The launcher and the interpreter keep the
+// starter's value, so each later pass starts from it: an unprivileged user
+// who chose Idle can still go back to Normal from the next pass. False
+// while some process refused or none runs yet.
+bool ApplyJobPriority(const std::string& workspace, PriorityClass priority);
+
+class RunQueue : public QObject {
+    Q_OBJECT
+
+public:
+    explicit RunQueue(QObject* parent = nullptr);
+    ~RunQueue() override;
+
+    // The workspace, with its trailing "/".
+    void setWorkspace(const std::string& workspace);
+    const std::string& workspace() const { return workspace_; }
+    // What a job takes from outside its record (device, font...), asked
+    // when each job is built.
+    void setSettingsProvider(std::function<BuildSettings()> provider);
+    // A preview run: no container rewrite, no final delete line.
+    void setPreview(bool preview) { preview_ = preview; }
+    // How long the engine's position and the output's size may stand still
+    // before the job is ended as failed.
+    void setStallSeconds(int seconds) { stallSeconds_ = seconds; }
+    void setPriority(PriorityClass priority);
+    PriorityClass priority() const { return priority_; }
+
+    // "Encode all" steps before the run starts: logs emptied, weights,
+    // persistence file. False (records unchanged) when a weight is bad.
+    bool prepare(std::vector<std::string>& records, std::string* error);
+    // Run start: progress, outcomes and stage values back to nothing.
+    void begin(std::vector<std::string> records);
+    // Builds and starts the job of the first record, which leaves the
+    // list; a record whose job cannot start becomes a failed task and the
+    // next one is tried. False when no job was started.
+    bool launchNext();
+    // Polling begins.
+    void follow();
+    // prepare, begin, launchNext and follow.
+    bool start(std::vector<std::string> records, std::string* error);
+    // One job outside the task list (the resynchronisation of an encoded
+    // file), after begin: its script and launcher arguments are given, it
+    // must leave its inputs alone, and its output is checked as a task's
+    // is (a video as long as the input, with audio when the input has it).
+    // The records stay for a later run. A job that cannot start is a failed
+    // task (false, with the reason); the run then ends at its first step.
+    struct SingleJob {
+        std::vector<std::string> script;
+        std::vector<std::string> launcherArguments;
+        std::vector<std::string> inputs;
+        std::string output;
+    };
+    bool launchSingle(const SingleJob& single, std::string* reason);
+    // False while the run is a single job outside the list.
+    bool runsList() const { return !single_; }
+    // Follows a job that another program started (its starter is gone),
+    // whose record is the first of the persistence file.
+    bool followForeign(const std::string& output, pid_t launcher, std::time_t jobStart);
+    // One polling step.
+    void poll();
+    // The stop button: the job's processes end, the list stays for resuming.
+    void stop();
+    // Timers off; the job, if any, goes on by itself.
+    void halt();
+
+    QTimer* pollTimer() const { return timer_; }
+    ProgressTracker& tracker() { return tracker_; }
+    const std::vector<std::string>& records() const { return records_; }
+    const std::vector<TaskOutcome>& outcomes() const { return outcomes_; }
+    bool active() const { return active_; }
+    bool jobRunning() const { return job_.running; }
+    bool stoppedByUser() const { return stopped_; }
+    // The name of the running task's output (the file the device gets).
+    const std::string& currentOutput() const { return job_.output; }
+
+signals:
+    // A job was started for the first record, which left the list.
+    void taskLaunched(const EngineJob& job, const std::string& output);
+    // A task ended: written, or failed with its reason.
+    void taskEnded(const TaskOutcome& outcome);
+    // One polling step was made; the tracker holds the progress.
+    void stepped(const ProgressTracker::Step& step);
+    // The run is over (stopped: by the user).
+    void runEnded(bool stopped);
+
+private:
+    struct Job {
+        bool running = false;
+        std::string record;
+        EngineJob engine;
+        std::string output;       // the file the device gets
+        std::string rewriteInput; // the engine's output before a rewrite
+        std::time_t start = 0;
+        pid_t launcher = 0;
+        bool launcherGone = false;
+        bool foreign = false;
+        // Set when the check does not come from the record.
+        std::optional<OutputExpectation> expectation;
+        long long lastSize = -1;
+        int lastPosition = -1;
+        int lastState = -1;
+        std::chrono::steady_clock::time_point lastMotion;
+    };
+    bool launch(std::string* reason);
+    // Writes the job script and starts the launcher; fills job_ for it.
+    bool startJob(const std::vector<std::string>& script, const std::vector<std::string>& arguments,
+                  const std::string& output, std::string* reason);
+    void watchLauncher(pid_t pid);
+    void unwatchLauncher();
+    void finishTask(const std::string& failure);
+    void endRun(bool stopped);
+    bool stalled();
+    void savePersistence(const std::vector<std::string>& records);
+
+    std::string workspace_;
+    std::function<BuildSettings()> settings_;
+    bool preview_ = false;
+    bool single_ = false;
+    int stallSeconds_ = 300;
+    PriorityClass priority_ = PriorityClass::Idle;
+    std::vector<std::string> records_;
+    std::vector<TaskOutcome> outcomes_;
+    ProgressTracker tracker_;
+    Job job_;
+    bool active_ = false;
+    bool stopped_ = false;
+    bool polling_ = false;
+    QTimer* timer_ = nullptr;
+    QSocketNotifier* launcherWatch_ = nullptr;
+    int launcherFd_ = -1;
+};
