@@ -201,9 +201,9 @@ TEST(PlayerWindow, ResyncIsWatchedLikeARunAndShiftsTheAudio) {
     EXPECT_EQ(w.f2->Fichier, "my clip_resynched.avi");
     EXPECT_TRUE(w.f2->isVisible());
     EXPECT_EQ(w.records(), QStringList{"pending,task"});
-    // Left in the list, the run would go on with it once the file is done.
-    w.f1->ListBox1->clear();
     ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 60000)) << "the run did not end";
+    // A run of the one file: the pending task was neither run nor dropped.
+    EXPECT_EQ(w.records(), QStringList{"pending,task"});
     const std::string out = dir + "my clip_resynched.avi";
     const MediaFacts m = ProbeMedia(out);
     EXPECT_TRUE(m.decodes);
@@ -257,6 +257,47 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
     // The sample was handed to the player; it may not get far without a display.
     KillProcess("mplayer", w.workspace);
+}
+
+// A sample that cannot be made says why, and the preview ends as after a
+// sample: the pending tasks and the main window come back, the input is
+// untouched, and nothing is kept for resuming.
+TEST(PlayerWindow, PreviewThatCannotRunSaysWhyAndGivesTheListBack) {
+    struct Case {
+        const char* what;
+        bool sampleIsTheInput; // the output field names the input itself
+        bool tools;            // the workspace keeps its launcher
+        const char* message;
+    } cases[] = {
+        {"sample over its input", true, true, "overwrite the input"},
+        {"no launcher", false, false, "the launcher cannot start"},
+    };
+    for (const Case& c : cases) {
+        WindowFixture w;
+        if (c.tools && !InstallTools(w.workspace)) {
+            SKIP_UNLESS_CI("the console programs are not built");
+        }
+        if (!c.tools)
+            std::filesystem::remove(w.workspace + "Stagor");
+        const std::string input = w.home.path("clip.avi");
+        ASSERT_TRUE(WriteWholeFile(input, "the user's video"));
+        const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y"};
+        w.f1->ListBox1->addItem(pending[0]);
+        w.f1->VidsizeDVD = 1;
+        w.setInput(input, c.sampleIsTheInput ? input : w.home.path("clip_PC.avi"));
+        ModalCloser closer;
+        w.f1->dxButton16Click();
+        ASSERT_TRUE(
+            WaitFor([&] { return w.f2->dxCheckbox3->isEnabled() && w.f1->isEnabled(); }, 30000))
+            << c.what << ": the preview did not end";
+        WaitFor([&] { return !closer.texts.isEmpty(); }, 2000);
+        ASSERT_EQ(closer.texts.size(), 1) << c.what << ": " << closer.texts.join("|").toStdString();
+        EXPECT_TRUE(closer.texts[0].contains(c.message))
+            << c.what << ": " << closer.texts[0].toStdString();
+        EXPECT_EQ(w.records(), pending) << c.what;
+        EXPECT_EQ(ReadWholeFile(input), "the user's video") << c.what;
+        EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt")) << c.what;
+    }
 }
 
 TEST(PlayerWindow, EndingMovarinDuringAPreviewLeavesNoEngine) {
