@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QThread>
 
 #include <cstdio>
 
@@ -117,12 +118,17 @@ int main(int argc, char* argv[]) {
         return 0;
     form1.show();
     if (jobRunning) {
-        // The job's end gives the workspace to this Movarin.
+        // The job's end gives the workspace to this Movarin; a program that
+        // took it meanwhile gets a few seconds to let it go.
         QObject::connect(form1.Execution, &RunQueue::runEnded, &app, [&lock] {
-            if (lock.tryLock("Movarin") != WorkspaceLock::State::Taken) {
-                QMessageBox::critical(nullptr, "Movarin",
-                                      "Movarin cannot go on: " + Q(lock.refusal()) + ".");
-                QCoreApplication::exit(1);
+            for (int tries = 0; lock.tryLock("Movarin") != WorkspaceLock::State::Taken; ++tries) {
+                if (tries == 50) {
+                    QMessageBox::critical(nullptr, "Movarin",
+                                          "Movarin cannot go on: " + Q(lock.refusal()) + ".");
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                QThread::msleep(100);
             }
         });
         form1.setEnabled(false);
