@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -131,6 +132,13 @@ int main(int argc, char* argv[]) {
                 QThread::msleep(100);
             }
         });
+        // The device prompt waits for the end of the followed job.
+        const bool prompt = form1.Timer5 && form1.Timer5->isActive();
+        if (prompt) {
+            form1.Timer5->stop();
+            QObject::connect(form1.Execution, &RunQueue::runEnded, form1.Timer5,
+                             [&form1] { form1.Timer5->start(360); });
+        }
         form1.setEnabled(false);
         form1.Execution->setWorkspace(S(form1.TempRep));
         form2.SuivreTravail(holder.jobOutput, holder.launcher, holder.jobStart);
