@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -146,14 +148,26 @@ int main(int argc, char* argv[]) {
         return 0;
     form1.show();
     if (jobRunning) {
-        // The job's end gives the workspace to this Movarin.
+        // The job's end gives the workspace to this Movarin; a program that
+        // took it meanwhile gets a few seconds to let it go.
         QObject::connect(form1.Execution, &RunQueue::runEnded, &app, [&lock] {
-            if (lock->tryLock("Movarin") != WorkspaceLock::State::Taken) {
-                QMessageBox::critical(nullptr, "Movarin",
-                                      "Movarin cannot go on: " + Q(lock->refusal()) + ".");
-                QCoreApplication::exit(1);
+            for (int tries = 0; lock->tryLock("Movarin") != WorkspaceLock::State::Taken; ++tries) {
+                if (tries == 50) {
+                    QMessageBox::critical(nullptr, "Movarin",
+                                          "Movarin cannot go on: " + Q(lock->refusal()) + ".");
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                QThread::msleep(100);
             }
         });
+        // The device prompt waits for the end of the followed job.
+        const bool prompt = form1.Timer5 && form1.Timer5->isActive();
+        if (prompt) {
+            form1.Timer5->stop();
+            QObject::connect(form1.Execution, &RunQueue::runEnded, form1.Timer5,
+                             [&form1] { form1.Timer5->start(360); });
+        }
         form1.setEnabled(false);
         form1.Execution->setWorkspace(S(form1.TempRep));
         form2.SuivreTravail(holder.jobOutput, holder.launcher, holder.jobStart);

@@ -195,3 +195,52 @@ TEST(Program, WorkspaceHeldByAnotherProgramIsNamedAndRefused) {
     EXPECT_EQ(WaitProcess(pid), 1);
     EXPECT_FALSE(FileExists(workspace + "Changelog.txt"));
 }
+
+// Movarin started while a job of a killed starter runs: it leaves the
+// workspace alone, follows the job to its end, then holds the workspace.
+TEST(Program, FollowsAJobWhoseStarterIsGoneThenTakesTheWorkspace) {
+    TestHome home;
+    const std::string workspace = PrivateTempDir();
+    ClipSpec clip;
+    clip.width = 640;
+    clip.height = 480;
+    clip.seconds = 40;
+    ASSERT_TRUE(MakeClip(home.path("clip.avi"), clip));
+    const std::string output = home.path("clip_PC.avi");
+    SpawnOptions quiet;
+    quiet.stdoutFile = home.path("cli.out");
+    quiet.stderrFile = home.path("cli.err");
+    const pid_t cli = SpawnProcess(ToolsDir() + "movarin-cli",
+                                   {"encode", "--device", "PC", home.path("clip.avi")}, quiet);
+    ASSERT_GT(cli, 0);
+    auto jobRuns = [&] {
+        for (const ProcessInfo& p : ProcessSnapshot())
+            if (p.name == "mencoder" && IsWorkspaceProcess(p, workspace))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(jobRuns, 60)) << "the engine never started";
+    ::kill(cli, SIGKILL);
+    WaitProcess(cli);
+
+    SpawnOptions options;
+    options.stderrFile = home.path("movarin.err");
+    const pid_t movarin = SpawnProcess(Program(), {}, options);
+    ASSERT_GT(movarin, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(jobRuns() || FileExists(output));
+    EXPECT_TRUE(FileExists(workspace + "Stagor")); // nothing deleted under the job
+    ASSERT_TRUE(WaitFor([&] { return !jobRuns(); }, 120));
+    // Once the job has ended the workspace is this Movarin's.
+    const std::string holder = "program=Movarin\npid=" + std::to_string(movarin) + "\n";
+    ASSERT_TRUE(WaitFor([&] {
+        return ReadWholeFile(workspace + "movarin.lock").value_or("") == holder;
+    })) << ReadWholeFile(workspace + "movarin.lock").value_or("");
+    std::string out, err;
+    EXPECT_EQ(RunCapture(ToolsDir() + "movarin-cli", {"probe", home.path("clip.avi")}, &out, &err),
+              2);
+    EXPECT_NE(err.find("Movarin (process " + std::to_string(movarin)), std::string::npos) << err;
+    EXPECT_TRUE(ProbeMedia(output).decodes);
+    ::kill(movarin, SIGTERM);
+    EXPECT_EQ(WaitProcess(movarin), 0);
+}
