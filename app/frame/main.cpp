@@ -113,8 +113,9 @@ int main(int argc, char* argv[]) {
     if (const QString engine = ProblemeMoteur(); !engine.isEmpty())
         QMessageBox::warning(nullptr, "Movarin", engine);
 
+    // No display name: the platform would append it to every window's own
+    // caption ("Movarin - Help and settings — Movarin").
     app.setApplicationName("Movarin");
-    app.setApplicationDisplayName("Movarin");
     QStringList arguments = app.arguments();
     arguments.removeFirst();
     arguments = AbsoluteArguments(arguments);
