@@ -608,9 +608,9 @@ int CmdCheck(const Arguments& a) {
     if (!probe->unreadableLine.isEmpty())
         return Fail("the analysis stopped at: " + probe->unreadableLine);
     const InfoSheet sheet = CheckInput(probe->info, device, ThisSystem());
-    for (const InfoRowSpec& spec : InfoRows()) {
-        QString line = InfoRowLabel(spec.row) + " " + sheet.text(spec.row);
-        const InfoMark& mark = sheet.markOf(spec.row);
+    for (const InfoRowSpec& rowInfo : InfoRows()) {
+        QString line = InfoRowLabel(rowInfo.row) + " " + sheet.text(rowInfo.row);
+        const InfoMark& mark = sheet.markOf(rowInfo.row);
         if (mark.verdict != Verdict::None)
             line += "  [" + VerdictWord(mark.verdict) + "] " + mark.explanation;
         std::cout << S(line) << "\n";

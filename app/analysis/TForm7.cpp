@@ -97,29 +97,29 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
     }
 
     InfoGroup group = InfoGroup::System; // none yet
-    for (const InfoRowSpec& spec : InfoRows()) {
-        const int i = static_cast<int>(spec.row);
-        QGridLayout* grid = grids[spec.group == InfoGroup::Video ? 0 : 1];
-        if (spec.group != group) {
-            group = spec.group;
+    for (const InfoRowSpec& rowInfo : InfoRows()) {
+        const int i = static_cast<int>(rowInfo.row);
+        QGridLayout* grid = grids[rowInfo.group == InfoGroup::Video ? 0 : 1];
+        if (rowInfo.group != group) {
+            group = rowInfo.group;
             if (grid->rowCount() > 1)
                 grid->setRowMinimumHeight(grid->rowCount(), 12);
             grid->addWidget(*titles[static_cast<int>(group)], grid->rowCount(), 0, 1, 3);
         }
         const int line = grid->rowCount();
-        Labels[i] = new QLabel(InfoRowLabel(spec.row), this);
-        Labels[i]->setObjectName(spec.label);
+        Labels[i] = new QLabel(InfoRowLabel(rowInfo.row), this);
+        Labels[i]->setObjectName(rowInfo.label);
         Edits[i] = new QLineEdit(this);
-        Edits[i]->setObjectName(spec.field);
+        Edits[i]->setObjectName(rowInfo.field);
         Edits[i]->setReadOnly(true);
-        Edits[i]->setMinimumWidth(spec.group == InfoGroup::System ? 220 : 150);
+        Edits[i]->setMinimumWidth(rowInfo.group == InfoGroup::System ? 220 : 150);
         grid->addWidget(Labels[i], line, 0);
         grid->addWidget(Edits[i], line, 1);
-        if (spec.mark) {
+        if (rowInfo.mark) {
             Images[i] = new QLabel(this);
-            Images[i]->setObjectName(spec.mark);
+            Images[i]->setObjectName(rowInfo.mark);
             Images[i]->setFixedSize(kIconSize, kIconSize);
-            const InfoRow row = spec.row;
+            const InfoRow row = rowInfo.row;
             new ClickFilter(Images[i], [this, row] { ImageClick(row); });
             Images[i]->setCursor(Qt::ArrowCursor);
             grid->addWidget(Images[i], line, 2);

@@ -152,8 +152,8 @@ const InfoRowSpec& InfoRowOf(InfoRow row) {
 }
 
 QString InfoRowLabel(InfoRow row) {
-    const InfoRowSpec& spec = InfoRowOf(row);
-    return LangText(QString("Form7/") + spec.langKey, spec.caption);
+    const InfoRowSpec& rowInfo = InfoRowOf(row);
+    return LangText(QString("Form7/") + rowInfo.langKey, rowInfo.caption);
 }
 
 QString InfoGroupTitle(InfoGroup group) {

@@ -68,15 +68,15 @@ InfoSheet Check(const TVidInfo& info, const QString& device) {
 
 TEST(Compatibility, PlayableFileIsCompatibleEverywhere) {
     const InfoSheet s = Check(Playable(), kAV300);
-    for (const InfoRowSpec& spec : InfoRows()) {
-        const InfoMark& m = s.markOf(spec.row);
-        if (!spec.mark) {
-            EXPECT_EQ(m.verdict, Verdict::None) << spec.field;
-        } else if (spec.row == InfoRow::Hertz) {
+    for (const InfoRowSpec& rowInfo : InfoRows()) {
+        const InfoMark& m = s.markOf(rowInfo.row);
+        if (!rowInfo.mark) {
+            EXPECT_EQ(m.verdict, Verdict::None) << rowInfo.field;
+        } else if (rowInfo.row == InfoRow::Hertz) {
             EXPECT_EQ(m.verdict, Verdict::Yes); // 44100 is the top of the range
         } else {
-            EXPECT_EQ(m.verdict, Verdict::Yes) << spec.field;
-            EXPECT_EQ(m.explanation, kOk) << spec.field;
+            EXPECT_EQ(m.verdict, Verdict::Yes) << rowInfo.field;
+            EXPECT_EQ(m.explanation, kOk) << rowInfo.field;
         }
     }
     EXPECT_FALSE(s.refused());

@@ -80,12 +80,12 @@ protected:
 
 TEST_F(InfoWindow, H264AgainstAnArchosIsRefused) {
     const std::string clip = media + "it's $HOME `x`; 50%.avi";
-    ClipSpec spec;
-    spec.width = 720;
-    spec.height = 576;
-    spec.videoCodec = "libx264";
-    spec.sampleRate = 48000;
-    ASSERT_TRUE(MakeClip(clip, spec));
+    ClipSpec rowInfo;
+    rowInfo.width = 720;
+    rowInfo.height = 576;
+    rowInfo.videoCodec = "libx264";
+    rowInfo.sampleRate = 48000;
+    ASSERT_TRUE(MakeClip(clip, rowInfo));
     form1->Device = "Archos AV100/AV300 series";
     form1->ChooseInputs({Q(clip)});
     ASSERT_EQ(form1->Edit1->text(), Q(clip));
@@ -152,9 +152,9 @@ TEST_F(InfoWindow, H264AgainstAnArchosIsRefused) {
 
 TEST_F(InfoWindow, PlayHandsTheInputToThePlayerUnchanged) {
     const std::string clip = media + "quote\" dollar$ tick` semi; 100%.avi";
-    ClipSpec spec;
-    spec.seconds = 1;
-    ASSERT_TRUE(MakeClip(clip, spec));
+    ClipSpec rowInfo;
+    rowInfo.seconds = 1;
+    ASSERT_TRUE(MakeClip(clip, rowInfo));
     form1->Device = "PDA";
     form1->ChooseInputs({Q(clip)});
     // A player that only writes down its arguments.
