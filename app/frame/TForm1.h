@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+struct PathCheck;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -102,8 +103,11 @@ public:
     void AlignerSortie();
     // The analysed input as "Add" freezes it (sizes, cut, tracks).
     AnalysedInput EntreeCourante() const;
-    // False, with a message, when a name holds a line break.
+    // False, with a message, when a name cannot be kept in a task record
+    // (a line break, the list's escape texts).
     bool NomsTransmissibles(const QStringList& names);
+    // True when the check found nothing; otherwise shows its message.
+    bool MontrerProblemeChemin(const PathCheck& paths);
     // Builds and launches the job of the first record, which leaves the list
     // (the run queue's launch). False when no job was started.
     bool toutCompresser();

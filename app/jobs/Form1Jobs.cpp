@@ -223,11 +223,8 @@ bool TForm1::AjouterTaches() {
         inputs.push_back(S(ListBox5->item(i)->text()));
     for (int i = 0; ListBox6 && i < ListBox6->count(); ++i)
         outputs.push_back(S(ListBox6->item(i)->text()));
-    if (const PathCheck paths = CheckTaskPaths(inputs, outputs, S(Device)); !paths.ok()) {
-        Message(this, LangText(PathProblemKey(paths.problem), Q(PathProblemText(paths.problem))) +
-                          "\n" + Q(PathProblemMessage(paths)).section('\n', 1));
+    if (!MontrerProblemeChemin(CheckTaskPaths(inputs, outputs, S(Device))))
         return false;
-    }
     if (dxCheckbox2 && dxCheckbox2->isChecked() && Edit3 && !VerifierFramerate())
         return false;
     AlignerSortie();
@@ -290,18 +287,20 @@ bool TForm1::AjouterTaches() {
 }
 
 bool TForm1::NomsTransmissibles(const QStringList& names) {
-    // Records and job scripts are lines: a name holding a line break could
-    // not reach the engine whole.
-    for (const QString& name : names) {
-        if (name.contains('\n') || name.contains('\r')) {
-            Message(this, LangText("Lang_LineBreakInName",
-                                   "A file name holds a line break, which Movarin cannot pass "
-                                   "to the encoder. Please rename the file:") +
-                              "\n" + QString(name).replace('\n', ' ').replace('\r', ' '));
-            return false;
-        }
-    }
-    return true;
+    // A task record is a line of comma- and semicolon-separated fields: a
+    // name with a line break or with the list's escape texts cannot be kept.
+    std::vector<std::string> all;
+    for (const QString& name : names)
+        all.push_back(S(name));
+    return MontrerProblemeChemin(CheckTaskPaths(all, {}, ""));
+}
+
+bool TForm1::MontrerProblemeChemin(const PathCheck& paths) {
+    if (paths.ok())
+        return true;
+    Message(this, LangText(PathProblemKey(paths.problem), Q(PathProblemText(paths.problem))) +
+                      "\n" + Q(PathProblemMessage(paths)).section('\n', 1));
+    return false;
 }
 
 void TForm1::AlignerSortie() {

@@ -1,5 +1,7 @@
 #include "language.h"
 
+#include "app/devices/catalogue.h"
+
 #include "common/inifile.h"
 
 #include <QFile>
@@ -666,13 +668,12 @@ QString ResolutionText(int archosScreen) {
 }
 
 QString ResolutionHint(int archosScreen, const QString& shortDevice) {
-    QString hint = LangText(ResolutionKey(archosScreen) + "_Hint", QString());
-    hint.replace("Archos", shortDevice, Qt::CaseInsensitive);
-    // Template and Archos devices read as "the device".
+    // As the device chooser words it, then Archos devices too read as
+    // "the device".
+    QString hint =
+        AdapterIndication(LangText(ResolutionKey(archosScreen) + "_Hint", QString()), shortDevice);
     static const char* const kWordings[][2] = {
-        {"l'Encoded", "l'appareil"}, {"the Encoded", "the device"}, {"Encoded", "PMP"},
-        {"l'Archos", "l'appareil"},  {"the Archos", "the device"},  {"Archos", "PMP"},
-    };
+        {"l'Archos", "l'appareil"}, {"the Archos", "the device"}, {"Archos", "PMP"}};
     for (const auto& wording : kWordings)
         hint.replace(wording[0], wording[1], Qt::CaseInsensitive);
     return hint;

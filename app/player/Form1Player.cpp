@@ -5,6 +5,7 @@
 #include "app/frame/qtstrings.h"
 #include "app/jobs/commandbuilder.h"
 #include "app/jobs/jobscript.h"
+#include "app/jobs/taskpaths.h"
 #include "app/jobs/taskrecord.h"
 #include "app/lang/language.h"
 #include "app/monitor/TForm2.h"
@@ -222,7 +223,11 @@ void TForm1::dxButton12Click() {
 }
 
 bool TForm1::Resynchroniser(const QString& file) {
-    if (!NomsTransmissibles({file}))
+    // The resync script is not a task list: only a line break is in the way.
+    PathCheck name;
+    if (file.contains('\n') || file.contains('\r'))
+        name = {PathProblem::LineBreak, S(file), {}};
+    if (!MontrerProblemeChemin(name))
         return false;
     const std::string f = S(file);
     const std::string r = ResyncTarget(f);

@@ -387,3 +387,23 @@ TEST(PlayerWindow, SeekBarAndButtonsSendTheirCommands) {
     EXPECT_EQ(sent, (std::vector<std::string>{"seek 50 1", "seek 23 1", "seek 8", "seek -8",
                                               "pause", "frame_step", "quit"}));
 }
+
+// A sample's task is a list record like any other: a name holding the
+// list's escape texts is refused before anything starts.
+TEST(PlayerWindow, PreviewRefusesNamesTheListCannotKeep) {
+    WindowFixture w;
+    const std::string input = w.home.path("a_comma_b.avi");
+    ASSERT_TRUE(WriteWholeFile(input, "the user's video"));
+    const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y"};
+    w.f1->ListBox1->addItem(pending[0]);
+    w.f1->VidsizeDVD = 1;
+    w.setInput(input, w.home.path("sample_PC.avi"));
+    ModalCloser closer;
+    w.f1->dxButton16Click();
+    ASSERT_EQ(closer.texts.size(), 1) << closer.texts.join("|").toStdString();
+    EXPECT_TRUE(closer.texts[0].contains("_comma_")) << closer.texts[0].toStdString();
+    EXPECT_TRUE(w.f1->isEnabled());
+    EXPECT_EQ(w.records(), pending);
+    EXPECT_EQ(ReadWholeFile(input), "the user's video");
+    EXPECT_FALSE(FileExists(w.home.path("sample_PC.avi")));
+}
