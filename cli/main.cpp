@@ -256,9 +256,14 @@ struct Workspace {
     QString folder;
 };
 
+// One connection to the settings store serves the whole command.
+Registry& Store() {
+    static Registry registry;
+    return registry;
+}
+
 bool OpenWorkspace(Workspace& w) {
-    Registry registry;
-    w.folder = TmpRep(registry);
+    w.folder = TmpRep(Store());
     // The lock goes only into a folder that is ours alone.
     if (const FolderCheck folder = MakePrivateFolder(S(w.folder), "workspace"); !folder.ok()) {
         Fail(Q(folder.message));
@@ -285,7 +290,7 @@ bool OpenWorkspace(Workspace& w) {
 
 BuildSettings BuildSettingsFor(const DeviceState& device, const QString& workspace,
                                const QString& audioFormatTag) {
-    Registry registry;
+    Registry& registry = Store();
     BuildSettings b;
     b.device = S(device.Device);
     b.devFile = S(device.DevFile);
@@ -793,7 +798,7 @@ int main(int argc, char* argv[]) {
                        a.command == "script" || a.command == "run" || a.command == "encode" ||
                        a.command == "preview";
     if (known) {
-        if (const QString store = ProblemeMagasinReglages(); !store.isEmpty())
+        if (const QString store = ProblemeMagasinReglages(Store()); !store.isEmpty())
             return Fail(store);
     }
     if (known && a.command != "script") {

@@ -76,7 +76,8 @@ static bool AppendWithFlags(const std::string& path, const std::string& data, in
     return ok;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error) {
+bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error,
+                    Durability durability) {
     auto fail = [&](const char* what, int err) {
         if (error)
             *error = std::string(what) + " \"" + path + "\": " + std::strerror(err);
@@ -103,8 +104,8 @@ bool WriteWholeFile(const std::string& path, const std::string& data, std::strin
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok =
-        ::fchmod(fd, mode) == 0 && WriteFully(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && WriteFully(fd, data.data(), data.size()) &&
+              (durability == Durability::Scratch || ::fsync(fd) == 0);
     int err = errno;
     if (::close(fd) != 0 && ok)
         ok = false, err = errno;

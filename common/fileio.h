@@ -11,12 +11,18 @@ bool DirectoryExists(const std::string& path);
 // Reads the whole file; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// How long a written file must last. A scratch file (a job script, a log
+// emptied for the next run) is made again whenever it is needed, so it is
+// not worth waiting for the disk: a crash can lose it, never half of it.
+enum class Durability { Kept, Scratch };
+
 // Replaces the file with data, whole or not at all: the data goes to a
-// temporary file in the same folder, which is synced and renamed over the
-// path, so a crash or a full disk never leaves half a file. An existing
-// file keeps its mode.
+// temporary file in the same folder, which is synced (unless scratch) and
+// renamed over the path, so a crash or a full disk never leaves half a
+// file. An existing file keeps its mode.
 [[nodiscard]] bool WriteWholeFile(const std::string& path, const std::string& data,
-                                  std::string* error = nullptr);
+                                  std::string* error = nullptr,
+                                  Durability durability = Durability::Kept);
 
 // Appends data to the file, creating it when missing.
 [[nodiscard]] bool AppendToFile(const std::string& path, const std::string& data,

@@ -91,7 +91,7 @@ bool SaveToOEMFile(const std::vector<std::string>& lines, const std::string& fil
         }
         out += "\r\n";
     }
-    return WriteWholeFile(fileName, out, error);
+    return WriteWholeFile(fileName, out, error, Durability::Scratch);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

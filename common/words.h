@@ -42,7 +42,8 @@ inline std::string ASCII2ANSI(const std::string& text) {
 }
 
 // Writes a script: every "%" doubled, every line ended by CR LF. Returns
-// false and fills error when the file cannot be written.
+// false and fills error when the file cannot be written. Scripts are
+// written for the run at hand, whole but not synced.
 [[nodiscard]] bool SaveToOEMFile(const std::vector<std::string>& lines, const std::string& fileName,
                                  std::string* error = nullptr);
 

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -39,62 +41,45 @@ std::string StripSlash(std::string path) {
 
 pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& args,
                    const SpawnOptions& options, std::string* errorText) {
-    // fork/exec rather than posix_spawn: the child must change folder first.
-    int errPipe[2];
-    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
-        if (errorText)
-            *errorText = std::strerror(errno);
-        return -1;
-    }
+    // posix_spawn rather than fork: no copy of a large caller's page tables,
+    // and a failure to change folder, open a redirection or run the program
+    // comes back as its return value. The steps run in order, so relative
+    // redirections are opened in the new folder.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!options.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
+    const int outFlags =
+        O_WRONLY | O_CREAT | O_NOFOLLOW | (options.appendOutput ? O_APPEND : O_TRUNC);
+    if (!options.stdinFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, options.stdinFile.c_str(), O_RDONLY, 0);
+    if (!options.stdoutFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, options.stdoutFile.c_str(), outFlags, 0644);
+    if (!options.stderrFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, options.stderrFile.c_str(), outFlags, 0644);
+    if (options.stderrToStdout)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+
+    // The program gets the default SIGPIPE, whatever this process chose.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
     std::vector<char*> argv = ArgVector(program, args);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
+    pid_t pid = -1;
+    const int r =
+        program.find('/') != std::string::npos
+            ? ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
+            : ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (r != 0) {
         if (errorText)
-            *errorText = std::strerror(errno);
-        ::close(errPipe[0]);
-        ::close(errPipe[1]);
-        return -1;
-    }
-    if (pid == 0) {
-        auto fail = [&](int err) {
-            ::write(errPipe[1], &err, sizeof err);
-            ::_exit(127);
-        };
-        if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0)
-            fail(errno);
-        auto redirect = [&](const std::string& file, int target, int flags) {
-            if (file.empty())
-                return;
-            const int fd = ::open(file.c_str(), flags | O_CLOEXEC, 0644);
-            if (fd < 0 || ::dup2(fd, target) < 0)
-                fail(errno);
-            ::close(fd);
-        };
-        const int outFlags =
-            O_WRONLY | O_CREAT | O_NOFOLLOW | (options.appendOutput ? O_APPEND : O_TRUNC);
-        redirect(options.stdinFile, 0, O_RDONLY);
-        redirect(options.stdoutFile, 1, outFlags);
-        redirect(options.stderrFile, 2, outFlags);
-        if (options.stderrToStdout)
-            ::dup2(1, 2);
-        ::signal(SIGPIPE, SIG_DFL);
-        if (program.find('/') != std::string::npos)
-            ::execv(program.c_str(), argv.data());
-        else
-            ::execvp(program.c_str(), argv.data());
-        fail(errno);
-    }
-    ::close(errPipe[1]);
-    int childErr = 0;
-    ssize_t n;
-    do {
-        n = ::read(errPipe[0], &childErr, sizeof childErr);
-    } while (n < 0 && errno == EINTR);
-    ::close(errPipe[0]);
-    if (n == sizeof childErr) {
-        ::waitpid(pid, nullptr, 0);
-        if (errorText)
-            *errorText = program + ": " + std::strerror(childErr);
+            *errorText = program + ": " + std::strerror(r);
         return -1;
     }
     return pid;
@@ -115,21 +100,47 @@ int WaitProcess(pid_t pid) {
     return -1;
 }
 
-int WaitProcessFor(pid_t pid, int timeoutMs) {
-    for (int waited = 0;; waited += 10) {
+std::optional<int> WaitProcessUntil(pid_t pid, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Sleeping on a process descriptor sees the end at once; a short sleep
+    // stands in where the system has none.
+    const int handle = OpenProcessHandle(pid);
+    std::optional<int> result;
+    for (;;) {
         int status = 0;
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (r < 0 && errno != EINTR)
-            return -1;
-        if (waited >= timeoutMs) {
-            ::kill(pid, SIGKILL);
-            WaitProcess(pid);
-            return -1;
+        if (r == pid) {
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
         }
-        ::usleep(10000);
+        if (r < 0 && errno != EINTR) {
+            result = -1;
+            break;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        const int slice = static_cast<int>(std::min<long long>(left, 1000));
+        if (handle >= 0) {
+            pollfd ready{handle, POLLIN, 0};
+            ::poll(&ready, 1, slice);
+        } else {
+            ::usleep(static_cast<useconds_t>(std::min(slice, 10)) * 1000);
+        }
     }
+    if (handle >= 0)
+        ::close(handle);
+    return result;
+}
+
+int WaitProcessFor(pid_t pid, int timeoutMs) {
+    if (const std::optional<int> status = WaitProcessUntil(pid, timeoutMs))
+        return *status;
+    ::kill(pid, SIGKILL);
+    WaitProcess(pid);
+    return -1;
 }
 
 int RunAndWait(const std::string& program, const std::vector<std::string>& args,

@@ -3,6 +3,7 @@
 // job processes that work in the workspace.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -24,6 +25,10 @@ pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& a
 // Waits for the child; returns its exit status, 128+signal when killed,
 // -1 when it cannot be waited for.
 int WaitProcess(pid_t pid);
+
+// Waits at most timeoutMs for the child: its exit status as WaitProcess
+// gives it, or nothing when the time ran out (the child still runs).
+std::optional<int> WaitProcessUntil(pid_t pid, int timeoutMs);
 
 // Waits at most timeoutMs for the child; past that it is killed and -1
 // returned.

@@ -4,15 +4,7 @@
 #include "common/words.h"
 #include "platform/processes.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <poll.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -37,37 +29,12 @@ void KillTree(pid_t pid) {
 }
 
 // Waits for the child at most timeoutMs; kills its whole tree past that.
-// The wait sleeps on a process descriptor, so the end is seen at once; a
-// short sleep stands in where the system has none.
 ScriptRun WaitWithLimit(pid_t pid, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    ScriptRun result = ScriptRun::Finished;
-    for (;;) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR))
-            break;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            KillTree(pid);
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            result = ScriptRun::TimedOut;
-            break;
-        }
-        if (pidfd >= 0) {
-            pollfd ready{pidfd, POLLIN, 0};
-            ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    if (pidfd >= 0)
-        ::close(pidfd);
-    return result;
+    if (WaitProcessUntil(pid, timeoutMs))
+        return ScriptRun::Finished;
+    KillTree(pid);
+    WaitProcess(pid);
+    return ScriptRun::TimedOut;
 }
 
 } // namespace

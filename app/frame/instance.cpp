@@ -69,8 +69,11 @@ void WorkspaceLock::writeHolder() {
     if (!job_.empty())
         text += "job=" + job_ + "\nlauncher=" + std::to_string(launcher_) +
                 "\nstart=" + std::to_string(static_cast<long long>(jobStart_)) + "\n";
-    if (::ftruncate(fd_, 0) == 0) [[maybe_unused]]
-        const ssize_t n = ::pwrite(fd_, text.data(), text.size(), 0);
+    // Written over, then cut to length: emptying it first would make the
+    // file system flush it when it is closed.
+    if (::pwrite(fd_, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()))
+        [[maybe_unused]]
+        const int r = ::ftruncate(fd_, static_cast<off_t>(text.size()));
 }
 
 void WorkspaceLock::describeJob(const std::string& output, pid_t launcher, std::time_t start) {

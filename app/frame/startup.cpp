@@ -85,6 +85,10 @@ bool EffacerValeursCanal(Registry& registry) {
 
 QString ProblemeMagasinReglages() {
     Registry registry;
+    return ProblemeMagasinReglages(registry);
+}
+
+QString ProblemeMagasinReglages(Registry& registry) {
     if (registry.isOpen() && registry.checkWritable())
         return QString();
     return Q(registry.lastError());

@@ -44,6 +44,7 @@ bool EffacerValeursCanal(Registry& registry);
 // another program holding it), found at once rather than after every
 // write has waited; empty when it can.
 QString ProblemeMagasinReglages();
+QString ProblemeMagasinReglages(Registry& registry);
 
 // The message naming the missing Debian engine packages; empty when the
 // engine is installed.

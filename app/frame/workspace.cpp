@@ -2,17 +2,22 @@
 
 #include "app/frame/qtstrings.h"
 #include "common/fileio.h"
+#include "common/words.h"
 #include "platform/privatefolder.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QResource>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +38,10 @@ const QHash<QString, QString>& ResourceIndex() {
 }
 
 QString ResourcePath(const QString& resource) {
+    // The name as written is found without listing the folder.
+    const QString exact = QString(kResourceFolder) + "/" + resource;
+    if (QResource(exact).isValid())
+        return exact;
     const auto found = ResourceIndex().constFind(resource.toLower());
     if (found == ResourceIndex().constEnd())
         return {};
@@ -200,6 +209,50 @@ bool decompresserFichier(const QString& resource, const QString& fileName, bool 
     return ok;
 }
 
+namespace {
+
+// Where unpacking notes which carried files it found right, so that a later
+// unpack need not read them again: one line per file, its name, what it was
+// unpacked from and what the file looked like then.
+const char* const kStampFile = ".carried-stamps";
+
+// A file seen within this many seconds of its last change is not noted: a
+// change made in the same clock tick would leave its times as they were.
+constexpr std::time_t kSettleSeconds = 2;
+
+// What a carried resource is: its size and the time it was packed.
+std::string ResourceStamp(const QString& resource) {
+    const QResource r(ResourcePath(resource));
+    return std::to_string(r.uncompressedSize()) + ":" +
+           std::to_string(r.lastModified().toMSecsSinceEpoch());
+}
+
+// What a file is on disk; any write, rename over it, mode or owner change
+// gives a different text. Empty when it is no settled regular file.
+std::string FileStamp(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        std::time(nullptr) - st.st_ctim.tv_sec < kSettleSeconds)
+        return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(st.st_size) + ":" + std::to_string(st.st_mode) + ":" +
+           std::to_string(st.st_uid) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+           std::to_string(st.st_ctim.tv_nsec);
+}
+
+std::map<std::string, std::string> ReadStamps(const std::string& file) {
+    std::map<std::string, std::string> stamps;
+    for (const std::string& line : SplitLines(ReadWholeFile(file).value_or(""))) {
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            stamps[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return stamps;
+}
+
+} // namespace
+
 bool extraireFichiers(const QString& directory, const QString& workspace, int* firstError) {
     if (firstError)
         *firstError = 0;
@@ -208,10 +261,35 @@ bool extraireFichiers(const QString& directory, const QString& workspace, int* f
     QString folder = directory;
     if (!folder.endsWith('/'))
         folder += '/';
+    const std::string stampFile = S(folder) + kStampFile;
+    const std::map<std::string, std::string> noted = ReadStamps(stampFile);
+
+    std::map<std::string, std::string> stamps;
     for (const CarriedFile& carried : CarriedFiles()) {
-        if (!decompresserFichier(Q(carried.resource), folder + Q(carried.file), carried.program) &&
-            firstError && !*firstError && errno)
-            *firstError = errno;
+        const std::string target = S(folder) + carried.file;
+        const QString resource = Q(carried.resource);
+        const std::string resourceStamp = ResourceStamp(resource);
+        std::string fileStamp = FileStamp(target);
+        const auto seen = noted.find(carried.file);
+        if (fileStamp.empty() || seen == noted.end() ||
+            seen->second != resourceStamp + "\t" + fileStamp) {
+            if (!decompresserFichier(resource, Q(target), carried.program)) {
+                if (firstError && !*firstError && errno)
+                    *firstError = errno;
+                continue;
+            }
+            fileStamp = FileStamp(target);
+        }
+        if (!fileStamp.empty())
+            stamps[carried.file] = resourceStamp + "\t" + fileStamp;
+    }
+    if (stamps != noted) {
+        std::string text;
+        for (const auto& [file, stamp] : stamps)
+            text += file + "\t" + stamp + "\n";
+        // Without the notes the next unpack only reads more.
+        if (!WriteWholeFile(stampFile, text, nullptr, Durability::Scratch))
+            ::unlink(stampFile.c_str());
     }
     QDir::setCurrent(workspace);
     return true;
@@ -249,8 +327,8 @@ bool effacerFichiers(const QString& workspace) {
     // by us: what is there is not ours to delete.
     if (!MakePrivateFolder(ws, "workspace").ok())
         return true;
-    DeleteNamed(ws, {"Template.ini", "Template.bmp", "Template_over.bmp", "Log.txt", "input.ini",
-                     "mplayer", "mplayer.ini", "changelog.txt"});
+    DeleteNamed(ws, {kStampFile, "Template.ini", "Template.bmp", "Template_over.bmp", "Log.txt",
+                     "input.ini", "mplayer", "mplayer.ini", "changelog.txt"});
     DeleteNamed(ws, {"PDA_droite.bmp",
                      "PDA_droite_over.bmp",
                      "PDA_gauche.bmp",

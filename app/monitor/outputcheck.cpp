@@ -78,21 +78,28 @@ double LengthTolerance(double seconds) {
     return std::max(1.0, 0.02 * seconds);
 }
 
-OutputExpectation ExpectOutput(const std::string& workspace, const std::string& record,
-                               const EngineJob& job, const std::string& finalOutput,
-                               std::time_t jobStart) {
+std::future<std::optional<MediaIdentity>>
+IdentifyMediaLater(const std::string& workspace, const std::string& path, bool scanData) {
+    return std::async(std::launch::async, IdentifyMedia, workspace, path, scanData);
+}
+
+std::string ExpectationSource(const EngineJob& job) {
+    return job.dvd
+               ? ResolveCase(ReplaceAll(ReplaceAll(job.dvdStem, "_comma_", ","), "_ptvirg_", ";") +
+                             "_1.vob")
+               : job.fichierDepart;
+}
+
+OutputExpectation ExpectOutput(const std::string& record, const EngineJob& job,
+                               const std::string& finalOutput, std::time_t jobStart,
+                               const std::optional<MediaIdentity>& in) {
     OutputExpectation e;
     e.output = finalOutput;
     e.jobStart = jobStart;
     const std::string f3 = RecordField(record, 3);
-    // A DVD title is identified by its first part; its length is the
-    // listing's, kept as the size weight (1000 stands for "unknown").
-    const std::string input =
-        job.dvd ? ResolveCase(ReplaceAll(ReplaceAll(job.dvdStem, "_comma_", ","), "_ptvirg_", ";") +
-                              "_1.vob")
-                : job.fichierDepart;
-    const std::optional<MediaIdentity> in = IdentifyMedia(workspace, input, false);
     e.audio = !job.switches.noAudio && in && in->audio;
+    // A DVD title's length is the listing's, kept as the size weight (1000
+    // stands for "unknown").
     double length = in && !job.dvd ? in->seconds : -1;
     if (job.dvd) {
         const auto weight = ParseIntField(ExtraitMot(f3, 6, '-'));
@@ -109,6 +116,13 @@ OutputExpectation ExpectOutput(const std::string& workspace, const std::string& 
     }
     e.seconds = length;
     return e;
+}
+
+OutputExpectation ExpectOutput(const std::string& workspace, const std::string& record,
+                               const EngineJob& job, const std::string& finalOutput,
+                               std::time_t jobStart) {
+    return ExpectOutput(record, job, finalOutput, jobStart,
+                        IdentifyMedia(workspace, ExpectationSource(job), false));
 }
 
 std::string CheckOutput(const std::string& workspace, const OutputExpectation& e) {

@@ -6,6 +6,7 @@
 #include "app/jobs/commandbuilder.h"
 
 #include <ctime>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,11 @@ struct MediaIdentity {
 std::optional<MediaIdentity> IdentifyMedia(const std::string& workspace, const std::string& path,
                                            bool scanData);
 
+// IdentifyMedia run on another thread, so that it overlaps the job it
+// concerns. Dropping the answer unread waits for the run to end.
+std::future<std::optional<MediaIdentity>>
+IdentifyMediaLater(const std::string& workspace, const std::string& path, bool scanData);
+
 // What a task's output must be.
 struct OutputExpectation {
     std::string output; // the file the device gets
@@ -30,8 +36,17 @@ struct OutputExpectation {
     double seconds = -1; // the length asked; -1 when unknown
 };
 
-// The expectation of a task: its record, the job built from it and the
-// file the device gets. Identifies the input for its length and audio.
+// The file whose identity sets a task's expectation: the input, or a DVD
+// title's first part.
+std::string ExpectationSource(const EngineJob& job);
+
+// The expectation of a task: its record, the job built from it, the file
+// the device gets and what the identify mode said of ExpectationSource.
+OutputExpectation ExpectOutput(const std::string& record, const EngineJob& job,
+                               const std::string& finalOutput, std::time_t jobStart,
+                               const std::optional<MediaIdentity>& input);
+
+// The same, identifying the input first.
 OutputExpectation ExpectOutput(const std::string& workspace, const std::string& record,
                                const EngineJob& job, const std::string& finalOutput,
                                std::time_t jobStart);

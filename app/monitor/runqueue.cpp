@@ -78,7 +78,7 @@ void RunQueue::savePersistence(const std::vector<std::string>& records) {
 bool RunQueue::prepare(std::vector<std::string>& records, std::string* error) {
     DeleteFileIfExists(workspace_ + kPersistence);
     for (const char* log : {"1.txt", "2.txt"})
-        if (!WriteWholeFile(workspace_ + log, "", error))
+        if (!WriteWholeFile(workspace_ + log, "", error, Durability::Scratch))
             return false;
     if (records.empty())
         return true;
@@ -123,6 +123,8 @@ bool RunQueue::launch(std::string* reason) {
     job_.record = record;
     job_.engine = engine;
     job_.rewriteInput = js.rewrite ? engine.fich : std::string();
+    // The input is identified while the engine starts, not after the job.
+    job_.inputIdentity = IdentifyMediaLater(workspace_, ExpectationSource(engine), false);
     records_.erase(records_.begin());
     emit taskLaunched(engine, js.finalOutput);
     return true;
@@ -191,18 +193,14 @@ bool RunQueue::launchSingle(const SingleJob& single, std::string* reason) {
             return failed();
         }
     }
-    OutputExpectation expected;
-    expected.output = single.output;
-    if (!single.inputs.empty()) {
-        if (const auto in = IdentifyMedia(workspace_, single.inputs.front(), false)) {
-            expected.audio = in->audio;
-            expected.seconds = in->seconds;
-        }
-    }
     if (!startJob(single.script, single.launcherArguments, single.output, reason))
         return failed();
+    OutputExpectation expected;
+    expected.output = single.output;
     expected.jobStart = job_.start;
     job_.expectation = expected;
+    if (!single.inputs.empty())
+        job_.inputIdentity = IdentifyMediaLater(workspace_, single.inputs.front(), false);
     emit taskLaunched(EngineJob{}, single.output);
     return true;
 }
@@ -363,11 +361,23 @@ void RunQueue::finishTask(const std::string& failure) {
     outcome.output = job_.output;
     outcome.reason = failure;
     if (outcome.reason.empty()) {
-        const OutputExpectation expected =
-            job_.expectation ? *job_.expectation
-            : job_.record.empty()
-                ? OutputExpectation{job_.output, job_.start, false, -1}
-                : ExpectOutput(workspace_, job_.record, job_.engine, job_.output, job_.start);
+        std::optional<MediaIdentity> input;
+        if (job_.inputIdentity.valid())
+            input = job_.inputIdentity.get();
+        else if (!job_.expectation && !job_.record.empty())
+            input = IdentifyMedia(workspace_, ExpectationSource(job_.engine), false);
+        OutputExpectation expected;
+        if (job_.expectation) {
+            expected = *job_.expectation;
+            if (input) {
+                expected.audio = input->audio;
+                expected.seconds = input->seconds;
+            }
+        } else if (job_.record.empty()) {
+            expected = OutputExpectation{job_.output, job_.start, false, -1};
+        } else {
+            expected = ExpectOutput(job_.record, job_.engine, job_.output, job_.start, input);
+        }
         outcome.reason = CheckOutput(workspace_, expected);
     }
     outcome.written = outcome.reason.empty();

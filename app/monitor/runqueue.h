@@ -123,6 +123,8 @@ private:
         bool foreign = false;
         // Set when the check does not come from the record.
         std::optional<OutputExpectation> expectation;
+        // The input's identity, taken while the job runs.
+        std::future<std::optional<MediaIdentity>> inputIdentity;
         long long lastSize = -1;
         int lastPosition = -1;
         int lastState = -1;

@@ -8,9 +8,13 @@
 
 #include <QDir>
 #include <QString>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -227,4 +231,32 @@ TEST(Workspace, UnpackingAgainRewritesOnlyWhatDiffers) {
     ASSERT_EQ(::lstat((ws + "Form1_glassy.jpg").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(ReadWholeFile(users), std::optional<std::string>("mine"));
+}
+
+// Once a carried file has been found right and left alone for a while, the
+// next unpack goes by its noted size, times and inode instead of reading
+// it; a change made in place, keeping the size, is still found and mended.
+TEST(Workspace, NotedFilesChangedInPlaceAreStillReplaced) {
+    TestHome home;
+    const std::string ws = PrivateTempDir();
+    const QString workspace = QString::fromStdString(ws);
+    ASSERT_TRUE(extraireFichiers(workspace, workspace));
+    const std::optional<std::string> changelog = ReadWholeFile(ws + "Changelog.txt");
+    ASSERT_TRUE(changelog && changelog->size() > 10);
+    // Files changed within the last two seconds are never noted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    ASSERT_TRUE(extraireFichiers(workspace, workspace));
+    ASSERT_TRUE(FileExists(ws + ".carried-stamps"));
+
+    const int fd = ::open((ws + "Changelog.txt").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const char other = (*changelog)[5] == 'x' ? 'y' : 'x';
+    ASSERT_EQ(::pwrite(fd, &other, 1, 5), 1);
+    ::close(fd);
+    ASSERT_TRUE(extraireFichiers(workspace, workspace));
+    EXPECT_EQ(ReadWholeFile(ws + "Changelog.txt"), changelog);
+
+    // The notes go with the other working files.
+    ASSERT_TRUE(effacerFichiers(workspace));
+    EXPECT_FALSE(FileExists(ws + ".carried-stamps"));
 }
