@@ -30,6 +30,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -307,6 +308,10 @@ bool IsAviFile(const std::string& path) {
     return avi;
 }
 
+// How often the engine's output is read while it runs: the progress
+// values are not written more often than this anyway.
+constexpr int kBatchMs = 100;
+
 bool IsStatusLine(const std::string& line) {
     const std::size_t at = line.find_first_not_of(' ');
     return at != std::string::npos && line.compare(at, 4, "Pos:") == 0 &&
@@ -356,17 +361,28 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
 
     // Lines end with LF or CR; the engine ends its status line with CR so
     // that it overwrites itself on a console.
+    // The engine writes a status line per frame. Waking for each would take
+    // time from the engine; the output is read in batches instead, one per
+    // progress step, and the terminal's buffer holds what comes meanwhile.
+    // The wait ends at once when the engine's output closes.
+    ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK);
     std::string pending;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+    char buffer[65536];
+    for (bool ended = false; !ended;) {
+        for (;;) {
+            const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
+            if (got > 0) {
+                pending.append(buffer, static_cast<std::size_t>(got));
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            // EAGAIN: nothing more for now; end of file, or EIO from a
+            // terminal whose other side closed: the engine is done.
+            ended = !(got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
             break;
-        pending.append(buffer, static_cast<std::size_t>(got));
-        // Only the newest status line of what arrived together is handled:
-        // the registry writes must not fall behind the engine.
+        }
+        // Only the newest status line of a batch is handled.
         std::string newestStatus;
         std::size_t start = 0;
         for (;;) {
@@ -384,6 +400,10 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
         pending.erase(0, start);
         if (!newestStatus.empty())
             channel.statusLine(newestStatus);
+        if (!ended) {
+            pollfd closed{readEnd, 0, 0};
+            ::poll(&closed, 1, kBatchMs);
+        }
     }
     if (!pending.empty() && !IsStatusLine(pending))
         WriteFully(STDOUT_FILENO, pending.data(), pending.size());

@@ -80,7 +80,13 @@ double LengthTolerance(double seconds) {
 
 std::future<std::optional<MediaIdentity>>
 IdentifyMediaLater(const std::string& workspace, const std::string& path, bool scanData) {
-    return std::async(std::launch::async, IdentifyMedia, workspace, path, scanData);
+    // Only a plain file is read alongside the job: from a pipe or a device
+    // the identify run would take data from the engine. Those wait until
+    // the answer is asked for.
+    struct stat st {};
+    const bool plain = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return std::async(plain ? std::launch::async : std::launch::deferred, IdentifyMedia, workspace,
+                      path, scanData);
 }
 
 std::string ExpectationSource(const EngineJob& job) {

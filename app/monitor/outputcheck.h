@@ -24,7 +24,8 @@ std::optional<MediaIdentity> IdentifyMedia(const std::string& workspace, const s
                                            bool scanData);
 
 // IdentifyMedia run on another thread, so that it overlaps the job it
-// concerns. Dropping the answer unread waits for the run to end.
+// concerns; for anything but a plain file it runs when the answer is asked
+// for. Dropping the answer unread waits for a started run to end.
 std::future<std::optional<MediaIdentity>>
 IdentifyMediaLater(const std::string& workspace, const std::string& path, bool scanData);
 
