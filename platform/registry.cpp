@@ -105,10 +105,6 @@ bool Registry::open(const std::string& dbPath, bool privateFolder) {
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
-    // Many short-lived programs open the store for a few writes each; a
-    // checkpoint at every close would sync the disk each time. The log is
-    // folded back when it grows large, whoever writes then.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
     const bool schema = exec("CREATE TABLE IF NOT EXISTS reg_key("
