@@ -35,7 +35,6 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -103,62 +102,59 @@ public:
         }
     }
 
-    void setEngine(pid_t pid) { pid_ = pid; }
+    void setEngine(pid_t pid) {
+        pid_ = pid;
+        start_ = std::chrono::steady_clock::now();
+    }
 
     // One status line of the engine: "Pos:  1.2s  30f ( 5%) 45.00fps ...".
-    // Between the throttle's steps the line is only kept; flush() writes the
-    // newest one kept.
+    // Only its frame count and percent are kept; step() writes.
     void statusLine(const std::string& line) {
         double seconds = 0;
         long frames = 0;
         if (std::sscanf(line.c_str(), " Pos:%lfs%ldf", &seconds, &frames) != 2)
             return;
-        const auto now = std::chrono::steady_clock::now();
-        if (!started_) {
-            started_ = true;
-            start_ = now;
-        }
-        if (!throttle_.due()) {
-            kept_ = line;
-            keptFrames_ = frames;
-            keptAt_ = now;
-            return;
-        }
-        kept_.clear();
-        write(line, frames, now);
+        frames_ = frames;
+        framesAt_ = std::chrono::steady_clock::now();
+        const std::size_t at = line.find("f (");
+        int percent = 0;
+        if (at != std::string::npos && std::sscanf(line.c_str() + at + 3, "%d%%", &percent) == 1)
+            percent_ = std::min(percent, 100);
+        seen_ = true;
     }
 
-    // Writes the newest status line that the throttle held back.
+    // Writes the values when the throttle's step has come.
+    void step() {
+        if (throttle_.due())
+            write();
+    }
+
+    // The last values, once the engine's output has ended.
     void flush() {
-        if (kept_.empty())
-            return;
-        write(kept_, keptFrames_, keptAt_);
-        kept_.clear();
+        if (seen_)
+            write();
     }
 
 private:
-    void write(const std::string& line, long frames, std::chrono::steady_clock::time_point now) {
+    void write() {
         throttle_.written();
+        const auto now = std::chrono::steady_clock::now();
         const double t = std::chrono::duration<double>(now - start_).count();
+        const double framesTime = std::chrono::duration<double>(framesAt_ - start_).count();
 
         // The fraction comes from the byte position in the input. A pipe, or
         // a file of 1000 bytes or less, gives none.
-        // Once the engine has ended (its last lines can still be on their
-        // way when this process was slow to run) its offset is gone; the
-        // whole percent of the status line, which the engine takes from the
-        // same byte position, stands in for it then.
+        // Once the engine has ended its offset is gone; the whole percent of
+        // its last status line, which the engine takes from the same byte
+        // position, stands in for it then.
         double p = 0;
         if (inputSize_ > 1000) {
             const std::optional<std::int64_t> offset = InputOffset();
             if (offset) {
                 lastFraction_ =
                     std::min(1.0, static_cast<double>(*offset) / static_cast<double>(inputSize_));
-            } else {
-                int percent = 0;
-                const std::size_t at = line.find("f (");
-                if (at != std::string::npos &&
-                    std::sscanf(line.c_str() + at + 3, "%d%%", &percent) == 1)
-                    lastFraction_ = std::max(lastFraction_, std::min(percent, 100) / 100.0);
+            } else if (seen_) {
+                lastFraction_ = std::max(lastFraction_, percent_ / 100.0);
             }
             p = lastFraction_;
         }
@@ -167,7 +163,8 @@ private:
             return;
         lastPos_ = pos;
 
-        const auto speed = static_cast<std::int32_t>(t > 1 ? frames / t : 0);
+        const auto speed = static_cast<std::int32_t>(
+            framesTime > 1 ? static_cast<double>(frames_) / framesTime : 0);
         const auto trem = static_cast<std::int32_t>(p > 0.001 ? (t / p - t) / 60 : 0);
         std::int32_t size = 0;
         if (p > 0.001) {
@@ -248,41 +245,21 @@ private:
     int infoFd_ = -1; // open /proc fdinfo entry of infoFdOf_
     int infoFdOf_ = -1;
     double lastFraction_ = 0;
-    bool started_ = false;
-    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point start_; // when the engine started
     std::int32_t lastPos_ = 100;
     ProgressThrottle throttle_;
-    std::string kept_;
-    long keptFrames_ = 0;
-    std::chrono::steady_clock::time_point keptAt_;
+    bool seen_ = false; // a status line came
+    long frames_ = 0;   // the newest status line's frame count
+    int percent_ = 0;   // and its whole percent
+    std::chrono::steady_clock::time_point framesAt_;
 };
 
-// The engine's standard output. The engine buffers its output fully when
-// it goes into a pipe, so its status lines would arrive in bursts of fifty
-// frames; on a terminal it writes each at once. A pseudo-terminal in raw
-// mode (no line-end translation) gives the status line frame by frame; a
-// pipe serves when no terminal can be had. A terminal reports the end of
-// the engine's output as EIO.
+// The engine's standard output: a pipe. The engine then buffers its output,
+// so its status lines come in bursts (some fifty frames each) instead of one
+// write per frame; writing each frame to a terminal cost the engine a few
+// percent of its time. The progress does not depend on the bursts: its
+// fraction is the engine's read offset, taken at every step.
 bool OpenOutputChannel(int* readEnd, int* writeEnd) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    char name[128];
-    if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 &&
-        ::ptsname_r(master, name, sizeof name) == 0) {
-        const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios mode{};
-        if (slave >= 0 && ::tcgetattr(slave, &mode) == 0) {
-            ::cfmakeraw(&mode);
-            if (::tcsetattr(slave, TCSANOW, &mode) == 0) {
-                *readEnd = master;
-                *writeEnd = slave;
-                return true;
-            }
-        }
-        if (slave >= 0)
-            ::close(slave);
-    }
-    if (master >= 0)
-        ::close(master);
     int p[2];
     if (::pipe2(p, O_CLOEXEC) != 0)
         return false;
@@ -361,10 +338,9 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
 
     // Lines end with LF or CR; the engine ends its status line with CR so
     // that it overwrites itself on a console.
-    // The engine writes a status line per frame. Waking for each would take
-    // time from the engine; the output is read in batches instead, one per
-    // progress step, and the terminal's buffer holds what comes meanwhile.
-    // The wait ends at once when the engine's output closes.
+    // The output is read in batches, one per progress step, while the pipe's
+    // buffer holds what comes meanwhile; the wait ends at once when the
+    // engine's output closes.
     ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK);
     std::string pending;
     char buffer[65536];
@@ -377,8 +353,7 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
             }
             if (got < 0 && errno == EINTR)
                 continue;
-            // EAGAIN: nothing more for now; end of file, or EIO from a
-            // terminal whose other side closed: the engine is done.
+            // EAGAIN: nothing more for now; end of file: the engine is done.
             ended = !(got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
             break;
         }
@@ -400,6 +375,7 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
         pending.erase(0, start);
         if (!newestStatus.empty())
             channel.statusLine(newestStatus);
+        channel.step();
         if (!ended) {
             pollfd closed{readEnd, 0, 0};
             ::poll(&closed, 1, kBatchMs);
