@@ -13,6 +13,7 @@
 #include "scriptline.h"
 
 #include "common/fileio.h"
+#include "common/spawn.h"
 #include "common/words.h"
 
 #include <cerrno>
@@ -55,28 +56,9 @@ pid_t StartProgram(const std::vector<std::string>& args, const StageFds& fds) {
     if (fds.err != STDERR_FILENO)
         posix_spawn_file_actions_adddup2(&actions, fds.err, STDERR_FILENO);
 
-    // Programs get the default SIGPIPE, whatever this process was given.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    pid_t pid = -1;
-    // A name with a "/" ("./Stagor") is taken as it stands; a bare name is
-    // looked up in PATH, never in the current folder.
-    const int r = args[0].find('/') != std::string::npos
-                      ? posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ)
-                      : posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    int r = 0;
+    const pid_t pid = SpawnArguments(args, &actions, &r);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
     if (r != 0) {
         Report(fds.err, args[0] + ": " + std::strerror(r));
         return -1;

@@ -1,6 +1,7 @@
 #include "processes.h"
 
 #include "common/fileio.h"
+#include "common/spawn.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -60,24 +61,12 @@ pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& a
     if (options.stderrToStdout)
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
 
-    // The program gets the default SIGPIPE, whatever this process chose.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> argv = ArgVector(program, args);
-    pid_t pid = -1;
-    const int r =
-        program.find('/') != std::string::npos
-            ? ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
-            : ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int r = 0;
+    const pid_t pid = SpawnArguments(argv, &actions, &r);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (r != 0) {
+    if (pid < 0) {
         if (errorText)
             *errorText = program + ": " + std::strerror(r);
         return -1;
