@@ -7,7 +7,6 @@
 #include "platform/registry.h"
 #include "platform/system.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -16,7 +15,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -220,11 +221,53 @@ const char* const kStampFile = ".carried-stamps";
 // change made in the same clock tick would leave its times as they were.
 constexpr std::time_t kSettleSeconds = 2;
 
-// What a carried resource is: its size and the time it was packed.
+// The linker's build ID of this program: a hash of its whole content, so of
+// every resource it carries. Empty when the program has none.
+std::string ProgramBuildId() {
+    static const std::string id = [] {
+        std::string found;
+        ::dl_iterate_phdr(
+            [](dl_phdr_info* info, std::size_t, void* out) {
+                // The first object listed is the program itself.
+                for (int i = 0; i < info->dlpi_phnum; ++i) {
+                    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                    if (ph.p_type != PT_NOTE)
+                        continue;
+                    const char* at = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
+                    const char* end = at + ph.p_memsz;
+                    while (at + sizeof(ElfW(Nhdr)) <= end) {
+                        const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(at);
+                        const char* name = at + sizeof(ElfW(Nhdr));
+                        const char* desc = name + ((note->n_namesz + 3) & ~3u);
+                        if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 &&
+                            std::memcmp(name, "GNU", 4) == 0 && desc + note->n_descsz <= end) {
+                            static const char hex[] = "0123456789abcdef";
+                            auto* text = static_cast<std::string*>(out);
+                            for (std::size_t k = 0; k < note->n_descsz; ++k) {
+                                const auto byte = static_cast<unsigned char>(desc[k]);
+                                *text += hex[byte >> 4];
+                                *text += hex[byte & 15];
+                            }
+                            return 1;
+                        }
+                        at = desc + ((note->n_descsz + 3) & ~3u);
+                    }
+                }
+                return 1;
+            },
+            &found);
+        return found;
+    }();
+    return id;
+}
+
+// What a carried resource is: the program that carries it and its size.
+// Empty when the program cannot name its build: nothing is noted then.
 std::string ResourceStamp(const QString& resource) {
-    const QResource r(ResourcePath(resource));
-    return std::to_string(r.uncompressedSize()) + ":" +
-           std::to_string(r.lastModified().toMSecsSinceEpoch());
+    if (ProgramBuildId().empty())
+        return {};
+    return ProgramBuildId() + ":" +
+           std::to_string(QResource(ResourcePath(resource)).uncompressedSize());
 }
 
 // What a file is on disk; any write, rename over it, mode or owner change
@@ -271,7 +314,7 @@ bool extraireFichiers(const QString& directory, const QString& workspace, int* f
         const std::string resourceStamp = ResourceStamp(resource);
         std::string fileStamp = FileStamp(target);
         const auto seen = noted.find(carried.file);
-        if (fileStamp.empty() || seen == noted.end() ||
+        if (resourceStamp.empty() || fileStamp.empty() || seen == noted.end() ||
             seen->second != resourceStamp + "\t" + fileStamp) {
             if (!decompresserFichier(resource, Q(target), carried.program)) {
                 if (firstError && !*firstError && errno)
@@ -280,7 +323,7 @@ bool extraireFichiers(const QString& directory, const QString& workspace, int* f
             }
             fileStamp = FileStamp(target);
         }
-        if (!fileStamp.empty())
+        if (!resourceStamp.empty() && !fileStamp.empty())
             stamps[carried.file] = resourceStamp + "\t" + fileStamp;
     }
     if (stamps != noted) {
