@@ -1,5 +1,6 @@
 #include "spawn.h"
 
+#include <cerrno>
 #include <csignal>
 
 extern char** environ;

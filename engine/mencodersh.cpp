@@ -28,8 +28,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 // The descriptors one stage of a pipeline starts with.

@@ -285,8 +285,8 @@ bool IsAviFile(const std::string& path) {
     return avi;
 }
 
-// How often the engine's output is read while it runs: the progress
-// values are not written more often than this anyway.
+// The longest wait for the engine's output: the progress values are
+// written at this step when nothing comes.
 constexpr int kBatchMs = 100;
 
 bool IsStatusLine(const std::string& line) {
@@ -338,9 +338,10 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
 
     // Lines end with LF or CR; the engine ends its status line with CR so
     // that it overwrites itself on a console.
-    // The output is read in batches, one per progress step, while the pipe's
-    // buffer holds what comes meanwhile; the wait ends at once when the
-    // engine's output closes.
+    // The engine's buffered output arrives in blocks of some fifty lines; a
+    // wait ends when a block comes, when the output closes, or at the next
+    // progress step. A stream copy writes blocks faster than a fixed step
+    // could empty the pipe, so the wait never leaves the engine blocked.
     ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK);
     std::string pending;
     char buffer[65536];
@@ -377,8 +378,8 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
             channel.statusLine(newestStatus);
         channel.step();
         if (!ended) {
-            pollfd closed{readEnd, 0, 0};
-            ::poll(&closed, 1, kBatchMs);
+            pollfd output{readEnd, POLLIN, 0};
+            ::poll(&output, 1, kBatchMs);
         }
     }
     if (!pending.empty() && !IsStatusLine(pending))

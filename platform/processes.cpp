@@ -19,8 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 std::vector<char*> ArgVector(const std::string& program, const std::vector<std::string>& args) {
