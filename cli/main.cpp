@@ -22,6 +22,7 @@
 #include "app/options/optionrules.h"
 #include "app/options/optionstate.h"
 #include "app/player/pictureactions.h"
+#include "cli/batch.h"
 #include "cli/shellcmd.h"
 #include "common/fileio.h"
 #include "common/words.h"
@@ -778,7 +779,7 @@ int main(int argc, char* argv[]) {
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.contains("--help") || args.contains("-h")) {
-        std::cout << kUsage;
+        std::cout << kUsage << kBatchUsage;
         return kOk;
     }
     if (args.contains("--version")) {
@@ -788,6 +789,8 @@ int main(int argc, char* argv[]) {
     // Numbers are written and read with "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
 
+    if (IsBatchCommand(args))
+        return CmdBatch(args);
     Arguments a;
     QString error;
     if (!ParseArguments(args, a, &error))

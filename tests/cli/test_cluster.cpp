@@ -1,0 +1,284 @@
+// Batches beyond one machine: a task list as a Slurm job array on a real
+// one-node cluster (scripts/slurm-local), and as shell commands run by GNU
+// parallel. Every task's output is checked as a device would get it.
+#include "app/jobs/taskrecord.h"
+#include "common/fileio.h"
+#include "common/words.h"
+#include "platform/processes.h"
+#include "tests/support/media.h"
+#include "tests/support/testenv.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Cli() {
+    return ToolsDir() + "movarin-cli";
+}
+
+std::string SourceDir() {
+    return MOVARIN_SOURCE_DIR;
+}
+
+int RunCli(const std::vector<std::string>& args, std::string* out = nullptr,
+           std::string* err = nullptr) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    return RunCapture(Cli(), args, out, err);
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    for (int waited = 0; waited < ms; waited += 100) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
+bool EmptyFolder(const std::string& folder) {
+    return fs::is_directory(folder) && fs::is_empty(folder);
+}
+
+// The local cluster for one test, in a folder and on ports of its own;
+// brought down when the test ends, passed or failed.
+class LocalCluster {
+public:
+    explicit LocalCluster(const std::string& folder) : folder_(folder) {
+        ::setenv("MOVARIN_SLURM_DIR", folder.c_str(), 1);
+        ::setenv("MOVARIN_SLURM_PORT", "16917", 1);
+        ::setenv("SLURM_CONF", (folder + "/slurm.conf").c_str(), 1);
+        std::string out;
+        up_ = RunCapture(Script(), {"up"}, &out, &error_) == 0;
+    }
+    ~LocalCluster() {
+        std::string out, err;
+        if (RunCapture(Script(), {"down"}, &out, &err) != 0)
+            ADD_FAILURE() << "slurm-local down: " << err;
+        ::unsetenv("SLURM_CONF");
+    }
+    bool up() const { return up_; }
+    const std::string& error() const { return error_; }
+    // Jobs the controller still knows.
+    std::string queue() const {
+        std::string out;
+        RunCapture("squeue", {"-h", "-o", "%i %T"}, &out);
+        return out;
+    }
+
+private:
+    static std::string Script() { return SourceDir() + "/scripts/slurm-local"; }
+    std::string folder_;
+    std::string error_;
+    bool up_ = false;
+};
+
+ClipSpec ShortClip() {
+    ClipSpec clip;
+    clip.width = 176;
+    clip.height = 144;
+    clip.seconds = 2;
+    return clip;
+}
+
+// What a Pocket PC gets from ShortClip: the picture keeps its size.
+void ExpectPlayable(const std::string& output) {
+    const MediaFacts m = ProbeMedia(output);
+    EXPECT_TRUE(m.decodes) << output;
+    EXPECT_EQ(m.width, 176) << output;
+    EXPECT_EQ(m.height, 144) << output;
+    EXPECT_EQ(m.videoCodec, "mpeg4") << output;
+    EXPECT_EQ(m.fourcc, "DX50") << output;
+    EXPECT_EQ(m.audioCodec, "mp3") << output;
+    EXPECT_NEAR(m.videoSeconds, 2.0, 0.3) << output;
+    EXPECT_NEAR(m.audioSeconds, 2.0, 0.3) << output;
+}
+
+// The lines of a run's error output that name a failed task.
+std::string FailureLines(const std::string& errors) {
+    std::string lines;
+    for (const std::string& line : SplitLines(errors))
+        if (line.rfind("movarin-cli: task failed: ", 0) == 0)
+            lines += line + "\n";
+    return lines;
+}
+
+} // namespace
+
+// Three tasks, the middle one with an output folder that is a file: two
+// verified outputs, one failed task with its reason, exit 1 and the summary
+// a local run prints; no task folder stays behind on the node.
+TEST(Cluster, ArrayRunsEachTaskAsALocalRunDoes) {
+    if (!RunningAsRoot("a Slurm node runs jobs as their users"))
+        return;
+    TestHome home;
+    const std::string d = home.root();
+    LocalCluster cluster(d + "slurm");
+    if (!cluster.up())
+        SKIP_UNLESS_CI("no local Slurm cluster: " + cluster.error());
+    ASSERT_EQ(::mkdir((d + "out").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((d + "blocked").c_str(), 0755), 0);
+    const std::string outputs[] = {d + "out/one.avi", d + "blocked/two.avi", d + "out/three.avi"};
+    const std::string list = d + "season.mvr";
+    int n = 0;
+    for (const std::string& output : outputs) {
+        const std::string input = d + "clip" + std::to_string(++n) + ".avi";
+        ASSERT_TRUE(MakeClip(input, ShortClip()));
+        std::string out, err;
+        ASSERT_EQ(RunCli({"add", "--list", list, "--device", "PDA", "-o", output, input}, &out,
+                         &err),
+                  0)
+            << err;
+    }
+    // The folder of the second output becomes a file: nobody can write there.
+    fs::remove(d + "blocked");
+    ASSERT_TRUE(WriteWholeFile(d + "blocked", "not a folder\n"));
+
+    std::string localOut, localErr;
+    EXPECT_EQ(RunCli({"run", "--device", "PDA", list}, &localOut, &localErr), 1) << localErr;
+    ASSERT_FALSE(FailureLines(localErr).empty()) << localErr;
+    fs::remove(outputs[0]);
+    fs::remove(outputs[2]);
+
+    ASSERT_EQ(::mkdir((d + "node-tmp").c_str(), 0700), 0);
+    ::setenv("TMPDIR", (d + "node-tmp").c_str(), 1);
+    std::string out, err;
+    const int status = RunCli({"run", "--device", "PDA", "--slurm", list}, &out, &err);
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_EQ(out, localOut);
+    EXPECT_EQ(FailureLines(err), FailureLines(localErr)) << err;
+    EXPECT_NE(err.find("job array"), std::string::npos) << err;
+    ExpectPlayable(outputs[0]);
+    ExpectPlayable(outputs[2]);
+    EXPECT_TRUE(EmptyFolder(d + "node-tmp")) << "a task's workspace was left behind";
+
+    // The failed task's result names its node and keeps the log's end.
+    const auto result = ReadWholeFile(list + ".results/task-1.result");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->rfind("status=failed\noutput=" + outputs[1] + "\nreason=", 0), 0u) << *result;
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    EXPECT_NE(result->find("\nnode=" + std::string(host).substr(0, std::string(host).find('.'))),
+              std::string::npos)
+        << *result;
+    // The same summary afterwards, from the results folder.
+    std::string later, laterErr;
+    EXPECT_EQ(RunCli({"report", list + ".results"}, &later, &laterErr), 1);
+    EXPECT_EQ(later, localOut);
+    EXPECT_EQ(FailureLines(laterErr), FailureLines(localErr));
+    EXPECT_EQ(RunCli({"run", "--collect", list}, &later, &laterErr), 1);
+    EXPECT_EQ(later, localOut);
+}
+
+// Ctrl-C while the array runs cancels it: nothing stays queued, no task
+// folder and no output is left, and the submitter says what was left.
+TEST(Cluster, InterruptCancelsTheArray) {
+    if (!RunningAsRoot("a Slurm node runs jobs as their users"))
+        return;
+    TestHome home;
+    const std::string d = home.root();
+    LocalCluster cluster(d + "slurm");
+    if (!cluster.up())
+        SKIP_UNLESS_CI("no local Slurm cluster: " + cluster.error());
+    // An input that never ends keeps the task running until it is stopped.
+    ClipSpec clip = ShortClip();
+    clip.videoCodec = "wrapped_avframe";
+    clip.extraArgs = "-pix_fmt yuv420p";
+    ASSERT_TRUE(MakeClip(d + "start.y4m", clip));
+    HeldOpenInput input(d + "long.y4m", *ReadWholeFile(d + "start.y4m"));
+    ASSERT_TRUE(input.made());
+    TaskSettings t;
+    t.input = d + "long.y4m";
+    t.output = d + "long_PocketPC.avi";
+    t.sizeWeight = 60;
+    ASSERT_TRUE(SaveTaskList(d + "l.mvr", {MakeTaskRecord(t)}, nullptr));
+
+    ASSERT_EQ(::mkdir((d + "node-tmp").c_str(), 0700), 0);
+    ::setenv("TMPDIR", (d + "node-tmp").c_str(), 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    SpawnOptions options;
+    options.stdoutFile = d + "out.txt";
+    options.stderrFile = d + "err.txt";
+    const pid_t pid =
+        SpawnProcess(Cli(), {"run", "--device", "PDA", "--slurm", d + "l.mvr"}, options);
+    ::unsetenv("TMPDIR");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return !EmptyFolder(d + "node-tmp"); }, 60000))
+        << "the task never started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::kill(pid, SIGINT);
+    const auto status = WaitProcessUntil(pid, 90000);
+    ASSERT_TRUE(status) << "the submitter did not end";
+    EXPECT_EQ(*status, 130);
+    const std::string err = ReadWholeFile(d + "err.txt").value_or("");
+    EXPECT_NE(err.find("cancelled"), std::string::npos) << err;
+    EXPECT_NE(err.find("not written: " + t.output), std::string::npos) << err;
+    EXPECT_EQ(cluster.queue(), "");
+    EXPECT_TRUE(EmptyFolder(d + "node-tmp")) << "a task's workspace was left behind";
+    EXPECT_FALSE(fs::exists(t.output));
+}
+
+// One shell line per task, run by GNU parallel two at a time: names with
+// quotes, "$", "`", "," and ";" reach the engine whole, and so does a
+// results folder whose name holds a line break.
+TEST(Cluster, PrintedCommandsRunThroughParallel) {
+    TestHome home;
+    if (RunCapture("parallel", {"--version"}) != 0)
+        SKIP_UNLESS_CI("GNU parallel is missing");
+    const std::string d = home.root();
+    const std::string names[][2] = {
+        {"it's a \"clip\".avi", "out $HOME `echo x` one.avi"},
+        {"two $(id) ;.avi", "b,c'd;e.avi"},
+        {"three\\n$.avi", "'$x'.avi"},
+    };
+    const std::string folder = d + "list\nfolder $x";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string list = folder + "/l.mvr";
+    for (const auto& name : names) {
+        ASSERT_TRUE(MakeClip(d + name[0], ShortClip())) << name[0];
+        std::string out, err;
+        ASSERT_EQ(RunCli({"add", "--list", list, "--device", "PDA", "-o", d + name[1],
+                          d + name[0]},
+                         &out, &err),
+                  0)
+            << err;
+    }
+    std::string commands, err;
+    ASSERT_EQ(RunCli({"run", "--print-commands", "--device", "PDA", list}, &commands, &err), 0)
+        << err;
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), '\n'), 3) << "one line per task:\n"
+                                                                      << commands;
+    ASSERT_TRUE(WriteWholeFile(d + "commands", commands));
+    std::string out;
+    EXPECT_EQ(RunCapture("sh", {"-c", "parallel --will-cite -j2 < \"$1\"", "sh", d + "commands"},
+                         &out, &err),
+              0)
+        << err;
+    std::string expected;
+    for (const auto& name : names) {
+        ExpectPlayable(d + name[1]);
+        expected += d + name[1] + "\n";
+    }
+    std::string report;
+    EXPECT_EQ(RunCli({"report", list + ".results"}, &report, &err), 0) << err;
+    EXPECT_EQ(report, expected);
+    // Nothing left in the folder but the list and its results.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"l.mvr", "l.mvr.results"}));
+}
