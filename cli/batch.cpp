@@ -107,8 +107,8 @@ std::optional<BatchArguments> ParseBatch(const QStringList& qargs, std::string* 
             }
             return args[++i];
         };
-        if (a.mode != Mode::Report && (arg == "--slurm" || arg == "--print-commands" ||
-                                       arg == "--collect")) {
+        if (a.mode != Mode::Report &&
+            (arg == "--slurm" || arg == "--print-commands" || arg == "--collect")) {
             if (!setMode(arg == "--slurm"            ? Mode::Slurm
                          : arg == "--print-commands" ? Mode::PrintCommands
                                                      : Mode::Collect))
@@ -232,7 +232,8 @@ ShellLine ShellCommand(const std::vector<std::string>& words, int raw = -1) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (!line.command.empty())
             line.command += ' ';
-        line.command += static_cast<int>(i) == raw ? words[i] : ShellWord(words[i], &line.prefix, &n);
+        line.command +=
+            static_cast<int>(i) == raw ? words[i] : ShellWord(words[i], &line.prefix, &n);
     }
     return line;
 }
@@ -309,7 +310,8 @@ int PrintSummary(const std::vector<std::string>& records, const std::string& res
         }
         status = kTaskFailed;
         std::cerr << "movarin-cli: task failed: " << (r ? r->output : OutputOf(records[i])) << ": "
-                  << (r ? r->reason : "no result: the task did not run, or ended before it could say")
+                  << (r ? r->reason
+                        : "no result: the task did not run, or ended before it could say")
                   << "\n";
     }
     return status;
@@ -384,6 +386,8 @@ std::string ReasonFrom(const std::string& errors, const std::string& output, int
 }
 
 int RunTask(const BatchArguments& a) {
+    // A cancel must find the folder it would otherwise leave behind.
+    CatchStopSignals();
     std::vector<std::string> records;
     if (a.record) {
         records = {*a.record};
@@ -424,14 +428,13 @@ int RunTask(const BatchArguments& a) {
     name += std::to_string(a.task) + "-XXXXXX";
     std::string folder = TaskFolderBase() + "/" + name;
     if (!::mkdtemp(folder.data())) {
-        result.reason = "cannot make a workspace in " + TaskFolderBase() + ": " +
-                        std::strerror(errno);
+        result.reason =
+            "cannot make a workspace in " + TaskFolderBase() + ": " + std::strerror(errno);
         return finish({});
     }
     const std::string list = folder + "/task.mvr";
     if (::mkdir((folder + "/config").c_str(), 0700) != 0 ||
-        ::mkdir((folder + "/cache").c_str(), 0700) != 0 ||
-        !SaveTaskList(list, {record}, &error)) {
+        ::mkdir((folder + "/cache").c_str(), 0700) != 0 || !SaveTaskList(list, {record}, &error)) {
         result.reason = "cannot prepare the workspace " + folder;
         return finish(folder);
     }
@@ -445,7 +448,6 @@ int RunTask(const BatchArguments& a) {
     SpawnOptions options;
     options.stdoutFile = folder + "/out.txt";
     options.stderrFile = folder + "/err.txt";
-    CatchStopSignals();
     const pid_t pid = SpawnProcess(ThisProgram(), args, options, &error);
     if (pid < 0) {
         result.reason = "cannot start movarin-cli: " + error;
@@ -634,8 +636,8 @@ std::optional<PreparedBatch> Prepare(const BatchArguments& a, bool cluster) {
                     return std::nullopt;
                 }
                 if (storage == Storage::LocalDisk && said.insert(path).second)
-                    std::cerr << "movarin-cli: warning: " << path << " is on " << kind
-                              << "; node " << others.front() << " sees it only if it is shared\n";
+                    std::cerr << "movarin-cli: warning: " << path << " is on " << kind << "; node "
+                              << others.front() << " sees it only if it is shared\n";
             }
             std::string kind;
             if (const char* home = std::getenv("HOME");
@@ -650,8 +652,13 @@ std::optional<PreparedBatch> Prepare(const BatchArguments& a, bool cluster) {
         Refuse("cannot make the results folder " + batch.results);
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < batch.records.size() + 1000; ++i)
-        DeleteFileIfExists(ResultFile(batch.results, static_cast<int>(i)));
+    // Results of an earlier batch would pass for this one's.
+    for (const auto& entry : fs::directory_iterator(batch.results, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("task-", 0) == 0 && name.size() > 12 &&
+            name.compare(name.size() - 7, 7, ".result") == 0)
+            DeleteFileIfExists(entry.path().string());
+    }
     if (!SaveTaskList(batch.results + "/" + kSnapshot, batch.records, &error)) {
         Refuse("cannot write in the results folder: " + error);
         return std::nullopt;
@@ -673,8 +680,8 @@ int PrintCommands(const BatchArguments& a) {
     if (!batch)
         return kRefused;
     for (std::size_t i = 0; i < batch->records.size(); ++i)
-        std::cout << ShellCommand(TaskWords(*batch, std::to_string(i),
-                                            {"--record", batch->records[i]}))
+        std::cout << ShellCommand(
+                         TaskWords(*batch, std::to_string(i), {"--record", batch->records[i]}))
                          .whole()
                   << "\n";
     return kOk;
@@ -706,6 +713,14 @@ int SubmitToSlurm(const BatchArguments& a) {
     const ShellLine line = ShellCommand(words, 3);
     const std::string body = "#!/bin/sh\n# One task of a Movarin list per array task.\n" +
                              line.prefix + "exec " + line.command + "\n";
+    // The job script and sbatch's words are of no use once it returned.
+    struct Scratch {
+        std::vector<std::string> files;
+        ~Scratch() {
+            for (const std::string& file : files)
+                DeleteFileIfExists(file);
+        }
+    } scratch{{script, submitted, refused}};
     std::string error;
     if (!WriteWholeFile(script, body, &error))
         return Refuse("cannot write the job script: " + error);
@@ -785,9 +800,6 @@ int SubmitToSlurm(const BatchArguments& a) {
         SayWhatIsLeft(*batch);
         return kStopped;
     }
-    DeleteFileIfExists(script);
-    DeleteFileIfExists(submitted);
-    DeleteFileIfExists(refused);
     return PrintSummary(batch->records, batch->results);
 }
 

@@ -136,9 +136,8 @@ TEST(Cluster, ArrayRunsEachTaskAsALocalRunDoes) {
         const std::string input = d + "clip" + std::to_string(++n) + ".avi";
         ASSERT_TRUE(MakeClip(input, ShortClip()));
         std::string out, err;
-        ASSERT_EQ(RunCli({"add", "--list", list, "--device", "PDA", "-o", output, input}, &out,
-                         &err),
-                  0)
+        ASSERT_EQ(
+            RunCli({"add", "--list", list, "--device", "PDA", "-o", output, input}, &out, &err), 0)
             << err;
     }
     // The folder of the second output becomes a file: nobody can write there.
@@ -180,6 +179,24 @@ TEST(Cluster, ArrayRunsEachTaskAsALocalRunDoes) {
     EXPECT_EQ(FailureLines(laterErr), FailureLines(localErr));
     EXPECT_EQ(RunCli({"run", "--collect", list}, &later, &laterErr), 1);
     EXPECT_EQ(later, localOut);
+
+    // A node without the engine fails each task with that reason (options
+    // after "--" go to sbatch).
+    ::setenv("TMPDIR", (d + "node-tmp").c_str(), 1);
+    EXPECT_EQ(RunCli({"run", "--device", "PDA", "--slurm", list, "--",
+                      "--export=ALL,MOVARIN_ENGINE_DIR=" + d + "no-engine"},
+                     &out, &err),
+              1);
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(out, "");
+    const std::vector<std::string> failures = SplitLines(FailureLines(err));
+    EXPECT_EQ(std::count_if(failures.begin(), failures.end(),
+                            [](const std::string& line) {
+                                return line.find("mencoder and mplayer") != std::string::npos;
+                            }),
+              3)
+        << err;
+    EXPECT_TRUE(EmptyFolder(d + "node-tmp")) << "a task's workspace was left behind";
 }
 
 // Ctrl-C while the array runs cancels it: nothing stays queued, no task
@@ -228,7 +245,9 @@ TEST(Cluster, InterruptCancelsTheArray) {
     EXPECT_NE(err.find("not written: " + t.output), std::string::npos) << err;
     EXPECT_EQ(cluster.queue(), "");
     EXPECT_TRUE(EmptyFolder(d + "node-tmp")) << "a task's workspace was left behind";
-    EXPECT_FALSE(fs::exists(t.output));
+    const auto result = ReadWholeFile(d + "l.mvr.results/task-0.result");
+    ASSERT_TRUE(result) << "the stopped task left no result";
+    EXPECT_EQ(result->rfind("status=failed\n", 0), 0u) << *result;
 }
 
 // One shell line per task, run by GNU parallel two at a time: names with
@@ -250,8 +269,7 @@ TEST(Cluster, PrintedCommandsRunThroughParallel) {
     for (const auto& name : names) {
         ASSERT_TRUE(MakeClip(d + name[0], ShortClip())) << name[0];
         std::string out, err;
-        ASSERT_EQ(RunCli({"add", "--list", list, "--device", "PDA", "-o", d + name[1],
-                          d + name[0]},
+        ASSERT_EQ(RunCli({"add", "--list", list, "--device", "PDA", "-o", d + name[1], d + name[0]},
                          &out, &err),
                   0)
             << err;
@@ -260,7 +278,7 @@ TEST(Cluster, PrintedCommandsRunThroughParallel) {
     ASSERT_EQ(RunCli({"run", "--print-commands", "--device", "PDA", list}, &commands, &err), 0)
         << err;
     EXPECT_EQ(std::count(commands.begin(), commands.end(), '\n'), 3) << "one line per task:\n"
-                                                                      << commands;
+                                                                     << commands;
     ASSERT_TRUE(WriteWholeFile(d + "commands", commands));
     std::string out;
     EXPECT_EQ(RunCapture("sh", {"-c", "parallel --will-cite -j2 < \"$1\"", "sh", d + "commands"},
