@@ -405,14 +405,15 @@ int RunTask(const BatchArguments& a) {
     result.output = OutputOf(record);
     result.node = NodeName();
     std::string error;
+    // The result comes last: once it is there, the task left nothing.
     auto finish = [&](const std::string& folder) {
-        if (!SaveResult(a.results, a.task, result, &error))
-            std::cerr << "movarin-cli: cannot leave the result in " << a.results << ": " << error
-                      << "\n";
         if (!folder.empty()) {
             std::error_code ec;
             fs::remove_all(folder, ec);
         }
+        if (!SaveResult(a.results, a.task, result, &error))
+            std::cerr << "movarin-cli: cannot leave the result in " << a.results << ": " << error
+                      << "\n";
         if (!result.written)
             std::cerr << "movarin-cli: task failed: " << result.output << ": " << result.reason
                       << "\n";
@@ -696,6 +697,18 @@ void SayWhatIsLeft(const PreparedBatch& batch) {
     }
 }
 
+// True while the controller still holds a task of the job array; nullopt
+// when it cannot be asked.
+std::optional<bool> InQueue(const std::string& job) {
+    const auto tasks = Capture("squeue", {"-h", "-r", "-o", "%F"});
+    if (!tasks)
+        return std::nullopt;
+    for (const std::string& line : SplitLines(*tasks))
+        if (Trim(line) == job)
+            return true;
+    return false;
+}
+
 int SubmitToSlurm(const BatchArguments& a) {
     for (const char* tool : {"sbatch", "scancel", "squeue", "sinfo"})
         if (!InPath(tool))
@@ -713,7 +726,7 @@ int SubmitToSlurm(const BatchArguments& a) {
     const ShellLine line = ShellCommand(words, 3);
     const std::string body = "#!/bin/sh\n# One task of a Movarin list per array task.\n" +
                              line.prefix + "exec " + line.command + "\n";
-    // The job script and sbatch's words are of no use once it returned.
+    // The job script and sbatch's words are of no use once the job ended.
     struct Scratch {
         std::vector<std::string> files;
         ~Scratch() {
@@ -724,11 +737,8 @@ int SubmitToSlurm(const BatchArguments& a) {
     std::string error;
     if (!WriteWholeFile(script, body, &error))
         return Refuse("cannot write the job script: " + error);
-    std::vector<std::string> args = {"--parsable",
-                                     "--wait",
-                                     "--array=0-" + std::to_string(total - 1),
-                                     "--job-name=movarin",
-                                     "--output=/dev/null",
+    std::vector<std::string> args = {"--parsable", "--array=0-" + std::to_string(total - 1),
+                                     "--job-name=movarin", "--output=/dev/null",
                                      "--cpus-per-task=1"};
     args.insert(args.end(), a.sbatch.begin(), a.sbatch.end());
     args.push_back(script);
@@ -736,22 +746,20 @@ int SubmitToSlurm(const BatchArguments& a) {
     options.stdoutFile = submitted;
     options.stderrFile = refused;
     CatchStopSignals();
-    const pid_t pid = SpawnProcess("sbatch", args, options, &error);
-    if (pid < 0)
-        return Refuse("cannot start sbatch: " + error);
-    std::string job;
+    // sbatch returns once the array is queued. Its --wait would follow the
+    // job for half a minute after the last task ended: the results and the
+    // queue say sooner when it is over.
+    const int status = RunAndWait("sbatch", args, options, &error);
+    const auto ids = SplitLines(ReadWholeFile(submitted).value_or(""));
+    const std::string first = ids.empty() ? std::string() : Trim(ids.front());
+    const std::string job = first.substr(0, first.find(';'));
+    if (status != 0 || job.empty() || job.find_first_not_of("0123456789") != std::string::npos) {
+        const std::string why = Trim(ReadWholeFile(refused).value_or(error));
+        return Refuse("sbatch refused the job array" + (why.empty() ? "" : ": " + why));
+    }
+    std::cerr << "movarin-cli: job array " << job << " submitted: " << total << " task(s)\n";
     std::set<int> seen;
-    bool cancelled = false;
     auto look = [&] {
-        if (job.empty()) {
-            const std::string first = Trim(SplitLines(ReadWholeFile(submitted).value_or("")).empty()
-                                               ? std::string()
-                                               : SplitLines(*ReadWholeFile(submitted)).front());
-            job = first.substr(0, first.find(';'));
-            if (!job.empty())
-                std::cerr << "movarin-cli: job array " << job << " submitted: " << total
-                          << " task(s)\n";
-        }
         for (int i = 0; i < total; ++i) {
             if (seen.count(i))
                 continue;
@@ -763,33 +771,29 @@ int SubmitToSlurm(const BatchArguments& a) {
                       << ": " << (r->written ? "written" : "failed") << " on " << r->node << "\n";
         }
     };
-    std::optional<int> status;
-    for (;;) {
-        status = WaitProcessUntil(pid, 250);
-        look();
-        if (gSignal && !cancelled && !job.empty()) {
+    bool cancelled = false;
+    for (int step = 0;; ++step) {
+        if (gSignal && !cancelled) {
             cancelled = true;
             std::cerr << "movarin-cli: cancelling job array " << job << "\n";
             if (RunAndWait("scancel", {job}) != 0)
                 std::cerr << "movarin-cli: scancel " << job << " failed\n";
         }
-        if (status)
+        look();
+        if (static_cast<int>(seen.size()) == total)
             break;
-    }
-    if (job.empty()) {
-        const std::string why = Trim(ReadWholeFile(refused).value_or(""));
-        return Refuse("sbatch refused the job array" + (why.empty() ? "" : ": " + why));
-    }
-    if (cancelled || gSignal) {
-        if (!cancelled && RunAndWait("scancel", {job}) != 0)
-            std::cerr << "movarin-cli: scancel " << job << " failed\n";
-        // The tasks stop their runs and remove their folders: wait for them.
-        for (int i = 0; i < 600; ++i) {
-            const auto queued = Capture("squeue", {"-h", "-j", job, "-o", "%i"});
-            if (!queued || Trim(*queued).empty())
-                break;
-            ::usleep(100'000);
+        // A task that ended without a result (its node failed, it was
+        // killed) leaves the queue all the same.
+        if (step % 4 == 0 && InQueue(job) == std::optional<bool>(false)) {
+            look();
+            break;
         }
+        ::usleep(250'000);
+    }
+    if (cancelled) {
+        // Its tasks stop their runs and go: say what was left once they did.
+        for (int i = 0; i < 1200 && InQueue(job) != std::optional<bool>(false); ++i)
+            ::usleep(100'000);
         look();
         int done = 0;
         for (int i = 0; i < total; ++i)
