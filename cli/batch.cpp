@@ -80,10 +80,30 @@ struct BatchArguments {
     std::vector<std::string> sbatch; // after "--"
 };
 
-std::optional<BatchArguments> ParseBatch(const QStringList& qargs, std::string* error) {
+// The arguments as the bytes they are: a name that is not UTF-8 must reach
+// the task unchanged, which a round trip through QString does not promise.
+std::vector<std::string> RawArguments(const QStringList& qargs) {
     std::vector<std::string> args;
+    if (const auto line = ReadWholeFile("/proc/self/cmdline")) {
+        std::size_t at = 0;
+        while (at < line->size()) {
+            const std::size_t end = line->find('\0', at);
+            args.push_back(line->substr(at, end == std::string::npos ? end : end - at));
+            at = end == std::string::npos ? line->size() : end + 1;
+        }
+    }
+    if (args.size() == static_cast<std::size_t>(qargs.size()) + 1) {
+        args.erase(args.begin());
+        return args;
+    }
+    args.clear();
     for (const QString& arg : qargs)
         args.push_back(Bytes(arg));
+    return args;
+}
+
+std::optional<BatchArguments> ParseBatch(const QStringList& qargs, std::string* error) {
+    const std::vector<std::string> args = RawArguments(qargs);
     BatchArguments a;
     if (args.empty())
         return std::nullopt;
@@ -378,8 +398,10 @@ std::string ReasonFrom(const std::string& errors, const std::string& output, int
         if (line.rfind("movarin-cli: ", 0) == 0)
             last = line.substr(13);
     }
-    if (status == kStopped || status > 128)
+    if (gSignal)
         return "stopped: the task was cancelled";
+    if (status > 128 && status != kStopped)
+        return "movarin-cli was ended by signal " + std::to_string(status - 128);
     if (!last.empty())
         return last;
     return "movarin-cli ended with status " + std::to_string(status);
@@ -772,6 +794,9 @@ int SubmitToSlurm(const BatchArguments& a) {
         }
     };
     bool cancelled = false;
+    // Queue checks (one a second) without an answer before giving up.
+    constexpr int kControllerPatience = 120;
+    int unanswered = 0;
     for (int step = 0;; ++step) {
         if (gSignal && !cancelled) {
             cancelled = true;
@@ -784,15 +809,26 @@ int SubmitToSlurm(const BatchArguments& a) {
             break;
         // A task that ended without a result (its node failed, it was
         // killed) leaves the queue all the same.
-        if (step % 4 == 0 && InQueue(job) == std::optional<bool>(false)) {
-            look();
-            break;
+        if (step % 4 == 0) {
+            const auto queued = InQueue(job);
+            if (queued == std::optional<bool>(false)) {
+                look();
+                break;
+            }
+            unanswered = queued ? 0 : unanswered + 1;
+            if (unanswered > kControllerPatience) {
+                std::cerr << "movarin-cli: the Slurm controller has not answered for two "
+                             "minutes; job array "
+                          << job << " may still run (report " << batch->results
+                          << " sums it up later)\n";
+                break;
+            }
         }
         ::usleep(250'000);
     }
     if (cancelled) {
         // Its tasks stop their runs and go: say what was left once they did.
-        for (int i = 0; i < 1200 && InQueue(job) != std::optional<bool>(false); ++i)
+        for (int i = 0; i < 600 && InQueue(job) != std::optional<bool>(false); ++i)
             ::usleep(100'000);
         look();
         int done = 0;
@@ -813,7 +849,8 @@ const char* const kBatchUsage =
     "More than one machine (a results folder LIST.mvr.results beside the list):\n"
     "       movarin-cli run [options] --slurm LIST.mvr [-- SBATCH-OPTIONS...]\n"
     "       movarin-cli run [options] --print-commands LIST.mvr > commands\n"
-    "       movarin-cli run --collect LIST.mvr | movarin-cli report LIST.mvr.results\n";
+    "       movarin-cli run --collect LIST.mvr\n"
+    "       movarin-cli report LIST.mvr.results\n";
 
 bool IsBatchCommand(const QStringList& args) {
     if (args.isEmpty())

@@ -55,9 +55,10 @@ bool EmptyFolder(const std::string& folder) {
 // brought down when the test ends, passed or failed.
 class LocalCluster {
 public:
-    explicit LocalCluster(const std::string& folder) : folder_(folder) {
+    // Tests may run side by side: each cluster has its own ports.
+    LocalCluster(const std::string& folder, int port) : folder_(folder) {
         ::setenv("MOVARIN_SLURM_DIR", folder.c_str(), 1);
-        ::setenv("MOVARIN_SLURM_PORT", "16917", 1);
+        ::setenv("MOVARIN_SLURM_PORT", std::to_string(port).c_str(), 1);
         ::setenv("SLURM_CONF", (folder + "/slurm.conf").c_str(), 1);
         std::string out;
         up_ = RunCapture(Script(), {"up"}, &out, &error_) == 0;
@@ -124,7 +125,7 @@ TEST(Cluster, ArrayRunsEachTaskAsALocalRunDoes) {
         return;
     TestHome home;
     const std::string d = home.root();
-    LocalCluster cluster(d + "slurm");
+    LocalCluster cluster(d + "slurm", 16917);
     if (!cluster.up())
         SKIP_UNLESS_CI("no local Slurm cluster: " + cluster.error());
     ASSERT_EQ(::mkdir((d + "out").c_str(), 0755), 0);
@@ -206,7 +207,7 @@ TEST(Cluster, InterruptCancelsTheArray) {
         return;
     TestHome home;
     const std::string d = home.root();
-    LocalCluster cluster(d + "slurm");
+    LocalCluster cluster(d + "slurm", 16927);
     if (!cluster.up())
         SKIP_UNLESS_CI("no local Slurm cluster: " + cluster.error());
     // An input that never ends keeps the task running until it is stopped.
@@ -233,11 +234,22 @@ TEST(Cluster, InterruptCancelsTheArray) {
         SpawnProcess(Cli(), {"run", "--device", "PDA", "--slurm", d + "l.mvr"}, options);
     ::unsetenv("TMPDIR");
     ASSERT_GT(pid, 0);
+    // A failed check must not leave the submitter running.
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            if (pid > 0 && !WaitProcessUntil(pid, 0)) {
+                ::kill(pid, SIGKILL);
+                WaitProcess(pid);
+            }
+        }
+    } reap{pid};
     ASSERT_TRUE(WaitFor([&] { return !EmptyFolder(d + "node-tmp"); }, 60000))
         << "the task never started";
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ::kill(pid, SIGINT);
     const auto status = WaitProcessUntil(pid, 90000);
+    reap.pid = status ? 0 : pid;
     ASSERT_TRUE(status) << "the submitter did not end";
     EXPECT_EQ(*status, 130);
     const std::string err = ReadWholeFile(d + "err.txt").value_or("");
