@@ -312,3 +312,34 @@ TEST(Cluster, PrintedCommandsRunThroughParallel) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"l.mvr", "l.mvr.results"}));
 }
+
+// What no node could use is refused before anything is sent, with exit 2
+// and the reason; the list is left as it was.
+TEST(Cluster, RefusesWhatANodeCannotUse) {
+    TestHome home;
+    const std::string d = home.root();
+    TaskSettings relative;
+    relative.input = "clip.avi";
+    relative.output = d + "clip_PocketPC.avi";
+    ASSERT_TRUE(SaveTaskList(d + "relative.mvr", {MakeTaskRecord(relative)}, nullptr));
+    ASSERT_TRUE(WriteWholeFile(d + "empty.mvr", "\r\n"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"run", "--print-commands", d + "relative.mvr"}, "clip.avi is not an absolute path"},
+        {{"run", "--print-commands", d + "empty.mvr"}, "the list is empty"},
+        {{"run", "--print-commands", d + "missing.mvr"}, "cannot read list"},
+        {{"run", "--print-commands", d + "empty.mvr", "--", "-p", "x"}, "need --slurm"},
+        {{"run", "--slurm", "--print-commands", d + "empty.mvr"}, "exclude each other"},
+        {{"report", d}, "no batch results"},
+        {{"run", "--collect", d + "relative.mvr"}, "no batch results"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(RunCli(c.args, &out, &err), 2) << c.says;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(out, "") << c.says;
+    }
+    EXPECT_TRUE(ReadWholeFile(d + "relative.mvr"));
+}
