@@ -31,7 +31,7 @@ pair() {
     ma=$(awk '{ print $1 }' "$work/rounds" | median)
     mb=$(awk '{ print $2 }' "$work/rounds" | median)
     mr=$(awk '{ print $1 / $2 }' "$work/rounds" | median)
-    each=$(awk '{ printf "%s%.3f", NR > 1 ? " " : "", $1 / $2 }' "$work/rounds")
+    each=$(awk '{ printf "%s%.3f", (NR > 1 ? " " : ""), $1 / $2 }' "$work/rounds")
     lo=$(awk '{ print $1 / $2 }' "$work/rounds" | sort -g | head -1)
     hi=$(awk '{ print $1 / $2 }' "$work/rounds" | sort -g | tail -1)
     awk -v a="$ma" -v b="$mb" -v r="$mr" -v l="$label" -v lo="$lo" -v hi="$hi" -v e="$each" \
