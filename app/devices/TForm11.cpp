@@ -3,6 +3,7 @@
 #include "app/devices/imagebutton.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/mainhold.h"
+#include "app/frame/qtstrings.h"
 #include "app/lang/language.h"
 #include "app/options/clickfilter.h"
 #include "app/options/optionrules.h"
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QFileInfo>
@@ -195,36 +197,85 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent) {
     Label2->installEventFilter(this);
 
     placerBas(168, 96, 80);
-    FormCreate();
+    // The templates are read when the chooser first needs them: the start
+    // of the program does not wait for hundreds of archives.
+    NettoyerTemplate();
 }
 
+namespace {
+// Each template file's path, size and time: a file added, changed or
+// removed changes it.
+QStringList EmpreinteTemplates(const QStringList& folders) {
+    QStringList empreinte;
+    for (const QString& path : ListerFichiersTemplates(folders)) {
+        const QFileInfo file(path);
+        empreinte << path + '\n' + QString::number(file.size()) + '\n' +
+                         QString::number(file.lastModified().toMSecsSinceEpoch());
+    }
+    return empreinte;
+}
+
+// The picture of a template file, or a null image.
+QImage ImageTemplate(const QString& path, const QString& workspace) {
+    const auto t = LireTemplate(path, workspace);
+    return t && t->picture ? QImage(workspace + kTemplateBmp) : QImage();
+}
+} // namespace
+
 void TForm11::FormCreate() {
+    viderBande();
+    modeles_.clear();
+    TemplateNb = 0;
+    TForm1* main = Form1();
+    if (!main || main->TempRep.isEmpty())
+        return;
+    const QStringList folders = DossiersTemplates(main->CurDir);
+    // Taken first: a file saved during the reading shows as a change later.
+    empreinte_ = EmpreinteTemplates(folders);
+    charges_ = true;
+    Rapport = ChargerTemplates(folders, main->TempRep, [this](const LoadedTemplate& t) {
+        modeles_.push_back({t.name, t.path});
+    });
+    TemplateNb = static_cast<int>(modeles_.size());
+    AfficherLigneEtat(TexteTemplatesIgnores(Rapport));
+}
+
+void TForm11::ActualiserTemplates() {
+    TForm1* main = Form1();
+    if (!charges_ || (main && EmpreinteTemplates(DossiersTemplates(main->CurDir)) != empreinte_))
+        FormCreate();
+}
+
+void TForm11::viderBande() {
     for (QPushButton* b : TabTempl)
         delete b;
     for (QLabel* l : TabLab)
         delete l;
     TabTempl.clear();
     TabLab.clear();
-    TemplateNb = 0;
-    NettoyerTemplate();
-    TForm1* main = Form1();
-    if (!main || main->TempRep.isEmpty())
-        return;
-    Rapport = ChargerTemplates(DossiersTemplates(main->CurDir), main->TempRep,
-                               [this](const LoadedTemplate& t) { CreerImageTemplate(t); });
-    AfficherLigneEtat(TexteTemplatesIgnores(Rapport));
+    TemplateStrip->hide();
+    TemplateStrip->move(0, 0);
+    Label2->show();
 }
 
-void TForm11::CreerImageTemplate(const LoadedTemplate& t) {
-    const int n = ++TemplateNb;
+void TForm11::construireBande() {
+    if (!TabTempl.empty())
+        return;
+    for (int n = 1; n <= TemplateNb; ++n)
+        CreerImageTemplate(n);
+    TemplateStrip->resize(TemplateNb * 160 + 240 + 400, TemplateStrip->height());
+}
+
+void TForm11::CreerImageTemplate(int n) {
+    const Modele& t = modeles_[static_cast<std::size_t>(n - 1)];
     auto* button = new ImageButton(TemplateStrip);
     button->setObjectName(QString("ImTempl%1").arg(n));
     button->setText(t.name); // shown while there is no picture
     button->setToolTip(t.name);
     button->setProperty("helpKeyword", t.path);
     button->setGeometry(n * 160 + 240, 15, 100, 100);
-    if (t.picture)
-        button->loadPicture(Form1()->TempRep + kTemplateBmp);
+    if (TForm1* main = Form1())
+        button->setPicture(ImageTemplate(t.path, main->TempRep));
     button->setMouseTracking(true);
     button->installEventFilter(this);
     const QString name = t.name;
@@ -246,8 +297,6 @@ void TForm11::CreerImageTemplate(const LoadedTemplate& t) {
     label->installEventFilter(this);
     label->show();
     TabLab.push_back(label);
-
-    TemplateStrip->resize(n * 160 + 240 + 400, TemplateStrip->height());
 }
 
 void TForm11::NettoyerTemplate() {
@@ -256,27 +305,36 @@ void TForm11::NettoyerTemplate() {
 }
 
 bool TForm11::AppliquerParamsTemplate(QPushButton* TemplateName) {
+    if (!TemplateName)
+        return false;
+    return appliquerModele(TemplateName->toolTip(),
+                           TemplateName->property("helpKeyword").toString(), AsImage(TemplateName));
+}
+
+bool TForm11::appliquerModele(const QString& name, const QString& path, ImageButton* button) {
     TForm1* main = Form1();
-    if (!main || !TemplateName)
+    if (!main)
         return false;
     QString reason;
-    auto t = LireTemplate(TemplateName->property("helpKeyword").toString(), main->TempRep, &reason);
+    auto t = LireTemplate(path, main->TempRep, &reason);
     if (!t) {
-        AfficherLigneEtat("Template skipped: " +
-                          QFileInfo(TemplateName->property("helpKeyword").toString()).fileName() +
-                          ": " + reason);
+        AfficherLigneEtat("Template skipped: " + QFileInfo(path).fileName() + ": " + reason);
         return false;
     }
     if (auto* picture = AsImage(main->futureImage11)) {
-        picture->copyPictures(AsImage(TemplateName));
-        const QImage bitmap(main->TempRep + kTemplateBmp);
-        if (t->picture && !bitmap.isNull())
-            picture->setPictures(bitmap, picture->rollover());
+        const QImage bitmap = t->picture ? QImage(main->TempRep + kTemplateBmp) : QImage();
+        if (button) {
+            picture->copyPictures(button);
+            if (!bitmap.isNull())
+                picture->setPictures(bitmap, picture->rollover());
+        } else {
+            picture->setPicture(bitmap);
+        }
         // The resolution button's choice 0 shows the device.
         if (auto* resolution = AsImage(main->futureImage17))
             resolution->copyPictures(picture);
     }
-    t->name = TemplateName->toolTip();
+    t->name = name;
     AppliquerTemplate(*main, *t);
     main->Label28->show();
     EcrireDevice(main->DevFile);
@@ -302,10 +360,16 @@ void TForm11::CheckBoxTemplate() {
 }
 
 void TForm11::futureImage10Click(QPushButton* button) {
+    if (button)
+        cliquerModele(button->toolTip(), button->property("helpKeyword").toString(),
+                      AsImage(button));
+}
+
+void TForm11::cliquerModele(const QString& name, const QString& path, ImageButton* button) {
     TForm1* main = Form1();
     if (!main)
         return;
-    if (!AppliquerParamsTemplate(button)) {
+    if (!appliquerModele(name, path, button)) {
         close();
         return;
     }
@@ -320,7 +384,10 @@ void TForm11::futureImage10Click(QPushButton* button) {
 }
 
 void TForm11::montrerBande() {
+    if (TemplateStrip->isVisible())
+        return;
     Label2->hide();
+    construireBande();
     TemplateStrip->show();
 }
 
@@ -358,6 +425,7 @@ void TForm11::ouvrirPagePrincipale(int width) {
     for (const MainButton& b : kMain)
         (this->*(b.member))->show();
     setFixedWidth(width > 0 ? width : 665);
+    ActualiserTemplates();
     chargerImages();
     LabelURL1->show();
     if (TemplateNb == 0) {
@@ -439,6 +507,44 @@ void TForm11::FormClose() {
         EcrireSeenDeviceWarning(dxCheckbox5->isChecked());
 }
 
+std::vector<TForm11::Modele> TForm11::modelesNommes(const QString& name) {
+    std::vector<Modele> found;
+    if (!charges_) {
+        TForm1* main = Form1();
+        if (!main || main->TempRep.isEmpty())
+            return found;
+        const QStringList files = ListerFichiersTemplates(DossiersTemplates(main->CurDir));
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (Q(NomTemplate(S(files[i]))) != name)
+                continue;
+            // Past the first kMaxTemplates files only the whole reading
+            // tells whether it is among the loaded ones.
+            if (i >= kMaxTemplates) {
+                FormCreate();
+                break;
+            }
+            if (std::none_of(name.begin(), name.end(),
+                             [](QChar c) { return c.unicode() < 0x20; }) &&
+                LireTemplate(files[i], main->TempRep))
+                found.push_back({name, files[i]});
+            return found;
+        }
+        if (!charges_)
+            return found;
+    }
+    for (const Modele& m : modeles_)
+        if (m.name == name)
+            found.push_back(m);
+    return found;
+}
+
+ImageButton* TForm11::boutonDe(const QString& path) const {
+    for (QPushButton* button : TabTempl)
+        if (button->property("helpKeyword").toString() == path)
+            return AsImage(button);
+    return nullptr;
+}
+
 void TForm11::ReappliquerTemplates(const QString& name) {
     // A catalogue device restored after a template (a settings file, say)
     // must not keep the template's sliders and boxes.
@@ -446,15 +552,13 @@ void TForm11::ReappliquerTemplates(const QString& name) {
         NettoyerTemplate();
         return;
     }
-    for (QPushButton* button : std::vector<QPushButton*>(TabTempl))
-        if (button->toolTip() == name)
-            AppliquerParamsTemplate(button);
+    for (const Modele& m : modelesNommes(name))
+        appliquerModele(m.name, m.path, boutonDe(m.path));
 }
 
 void TForm11::CliquerTemplates(const QString& name) {
-    for (QPushButton* button : std::vector<QPushButton*>(TabTempl))
-        if (button->toolTip() == name)
-            futureImage10Click(button);
+    for (const Modele& m : modelesNommes(name))
+        cliquerModele(m.name, m.path, boutonDe(m.path));
 }
 
 void TForm11::deviceClick(const QString& name) {

@@ -11,6 +11,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QFrame;
+class ImageButton;
 
 class TForm11 : public QWidget {
     Q_OBJECT
@@ -46,16 +47,20 @@ public:
     QLabel* Label2 = nullptr;             // "Templates List", until the mouse comes
 
     // Loaded templates: one picture button (hint the name, "helpKeyword"
-    // the file) and one caption each.
+    // the file) and one caption each, built when the strip is first shown.
     int TemplateNb = 0;
     std::vector<QPushButton*> TabTempl;
     std::vector<QLabel*> TabLab;
     TemplatesReport Rapport; // what the last loading left out
 
-    // Loads every template of the program's and the user's folders.
+    // Loads every template of the program's and the user's folders; their
+    // buttons come when the strip is first shown.
     void FormCreate();
-    // Adds one template, whose working files are in the workspace, to the strip.
-    void CreerImageTemplate(const LoadedTemplate& t);
+    // Loads the templates again when a file was added, changed or removed
+    // since the last loading (or none was loaded yet).
+    void ActualiserTemplates();
+    // Adds the n-th loaded template to the strip.
+    void CreerImageTemplate(int n);
     // Applies the template of a strip button; false when its file is no
     // longer a usable template (nothing changes then).
     bool AppliquerParamsTemplate(QPushButton* TemplateName);
@@ -64,6 +69,8 @@ public:
     // A strip button clicked: applies its template and closes.
     void futureImage10Click(QPushButton* button);
     void NettoyerTemplate();
+    // The strip replaces "Templates List", its buttons built the first time.
+    void montrerBande();
     // Scrolls the strip for a mouse at x in strip coordinates.
     void defilerTemplates(int x);
 
@@ -86,12 +93,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Modele {
+        QString name;
+        QString path;
+    };
+    // Applies a template by its name and file; the picture when given is
+    // the strip button's.
+    bool appliquerModele(const QString& name, const QString& path, ImageButton* button);
+    void cliquerModele(const QString& name, const QString& path, ImageButton* button);
+    ImageButton* boutonDe(const QString& path) const; // its strip button, if built
+    // The loaded templates named name; reads only that one while the
+    // others are not loaded.
+    std::vector<Modele> modelesNommes(const QString& name);
+    void construireBande();
+    void viderBande();
     void deviceClick(const QString& name);
     void modelClick(const QString& name);
     void chargerImages(); // the nine pictures of the main page
-    void montrerBande();  // the strip replaces "Templates List"
     void placerBas(int height, int checkBoxTop, int linkTop);
     bool archosPage_ = false;
+    bool charges_ = false;        // the templates were read
+    QStringList empreinte_;       // each file's path, size and time at that reading
+    std::vector<Modele> modeles_; // the good ones, in strip order
 };
 
 // The one instance, created at start-up.

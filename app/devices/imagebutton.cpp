@@ -41,26 +41,46 @@ bool ImageButton::loadPicture(const QString& fileName) {
     QImage image;
     if (!image.load(fileName))
         return false;
-    setPictures(image, AugmenterLuminosite(image));
+    setPicture(image);
     return true;
+}
+
+void ImageButton::setPicture(const QImage& normal) {
+    normal_ = normal;
+    rollover_ = QImage();
+    glowPending_ = !normal.isNull();
+    update();
 }
 
 void ImageButton::setPictures(const QImage& normal, const QImage& rollover) {
     normal_ = normal;
     rollover_ = rollover.isNull() ? normal : rollover;
+    glowPending_ = false;
     update();
 }
 
 void ImageButton::copyPictures(const ImageButton* other) {
-    if (other)
-        setPictures(other->normal_, other->rollover_);
+    if (!other)
+        return;
+    normal_ = other->normal_;
+    rollover_ = other->rollover_;
+    glowPending_ = other->glowPending_;
+    update();
+}
+
+const QImage& ImageButton::rollover() const {
+    if (glowPending_) {
+        glowPending_ = false;
+        rollover_ = AugmenterLuminosite(normal_);
+    }
+    return rollover_;
 }
 
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::Antialiasing);
-    const QImage& image = hovered_ ? rollover_ : normal_;
+    const QImage& image = hovered_ ? rollover() : normal_;
     if (!image.isNull()) {
         const QSize size = image.size().scaled(this->size(), Qt::KeepAspectRatio);
         const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),

@@ -14,13 +14,15 @@ class ImageButton : public QPushButton {
 public:
     explicit ImageButton(QWidget* parent = nullptr);
 
-    // Loads a picture file; its rollover is built from it. False (and the
-    // pictures unchanged) when the file cannot be read.
+    // Loads a picture file; its rollover is built from it when first
+    // needed. False (and the pictures unchanged) when the file cannot be read.
     bool loadPicture(const QString& fileName);
+    // The picture, its rollover built from it when first needed.
+    void setPicture(const QImage& normal);
     void setPictures(const QImage& normal, const QImage& rollover);
     void copyPictures(const ImageButton* other);
     const QImage& picture() const { return normal_; }
-    const QImage& rollover() const { return rollover_; }
+    const QImage& rollover() const;
     bool hovered() const { return hovered_; }
 
 signals:
@@ -33,7 +35,9 @@ protected:
 
 private:
     QImage normal_;
-    QImage rollover_;
+    // Most buttons are never hovered: their glow is made on the first need.
+    mutable QImage rollover_;
+    mutable bool glowPending_ = false;
     bool hovered_ = false;
 };
 

@@ -286,8 +286,11 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
         vhq = sw.vhq ? "nopacked:noqpel:nogmc:notrellis:vhq=4:profile=asp5:threads=2:"
                      : "nopacked:noqpel:nogmc:notrellis:profile=asp5:threads=2:";
     else
-        vhq = sw.vhq ? ":v4mv:mbd=2:trell:dia=-1:last_pred=3:vqcomp=0.6:vstrict=1:threads=2"
-                     : ":mbd=1:last_pred=2:vstrict=1:threads=2";
+        // One slice thread: a second costs this engine build about 9 % more
+        // CPU for the same picture, and tasks side by side take a core each
+        // (bench/threads).
+        vhq = sw.vhq ? ":v4mv:mbd=2:trell:dia=-1:last_pred=3:vqcomp=0.6:vstrict=1:threads=1"
+                     : ":mbd=1:last_pred=2:vstrict=1:threads=1";
     const std::string fps = sw.fixedFps ? " -ofps " + rd.framerate(j.framerate) + " " : " ";
 
     // 20. to 22. Subtitle rendering options, for every task.

@@ -157,11 +157,11 @@ bool ApplyWeights(std::vector<std::string>& records, std::string* error) {
 }
 
 bool SaveTaskList(const std::string& path, const std::vector<std::string>& records,
-                  std::string* error) {
+                  std::string* error, Durability durability) {
     std::string data;
     for (const std::string& record : records)
         data += record + "\r\n";
-    return WriteWholeFile(path, data, error);
+    return WriteWholeFile(path, data, error, durability);
 }
 
 std::optional<std::vector<std::string>> LoadTaskList(const std::string& path) {

@@ -5,6 +5,8 @@
 // skips empty fields, so writers put " " wherever a value is absent.
 #pragma once
 
+#include "common/fileio.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,8 +103,9 @@ constexpr long long kMaxSizeWeight = 1'000'000'000;
 bool ApplyWeights(std::vector<std::string>& records, std::string* error);
 
 // Task list files: one record per line, CR LF after each, no header.
+// Written whole; synced unless scratch.
 [[nodiscard]] bool SaveTaskList(const std::string& path, const std::vector<std::string>& records,
-                                std::string* error);
+                                std::string* error, Durability durability = Durability::Kept);
 // Lines split at CR, LF or both, each kept unchanged.
 std::optional<std::vector<std::string>> LoadTaskList(const std::string& path);
 

@@ -70,8 +70,11 @@ void RunQueue::setPriority(PriorityClass priority) {
 }
 
 void RunQueue::savePersistence(const std::vector<std::string>& records) {
-    // A list that cannot be kept only costs the resume offer; the run goes on.
-    if (!SaveTaskList(workspace_ + kPersistence, records, nullptr))
+    // A list that cannot be kept only costs the resume offer; the run goes
+    // on. Renamed into place whole, it outlives a crash of the program; not
+    // synced, since a sync per task waits on the disk's journal, which every
+    // run of the machine shares.
+    if (!SaveTaskList(workspace_ + kPersistence, records, nullptr, Durability::Scratch))
         DeleteFileIfExists(workspace_ + kPersistence);
 }
 

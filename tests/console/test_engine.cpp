@@ -157,7 +157,7 @@ TEST_F(EngineJobs, SinglePassFromAFile) {
                               FontOptions() +
                               "  -noodml  -vf pp=ac,scale=176:144,eq2=1.0:1.0:0.03:1.0,harddup "
                               " -sws 9   -ovc lavc -lavcopts vcodec=mpeg4:mbd=1:last_pred=2:"
-                              "vstrict=1:threads=2:vmax_b_frames=0:vbitrate=248 -ffourcc DX50 "
+                              "vstrict=1:threads=1:vmax_b_frames=0:vbitrate=248 -ffourcc DX50 "
                               "-o " +
                               DQ + fich + DQ);
     RunJob(ws_, MakeJobScript(job, "PDA", false).lines, 100, fich);
@@ -221,7 +221,7 @@ TEST_F(EngineJobs, ArchosContainerRewrite) {
     const EngineJob job = Build(t, "Archos 404 series");
     EXPECT_EQ(job.params, "   -oac mp3lame -lameopts mode=0:cbr:br=128  " + FontOptions() +
                               "  -noodml  -vf pp=ac,scale=176:144,harddup  -sws 9   -ovc lavc "
-                              "-lavcopts vcodec=mpeg4:mbd=1:last_pred=2:vstrict=1:threads=2:"
+                              "-lavcopts vcodec=mpeg4:mbd=1:last_pred=2:vstrict=1:threads=1:"
                               "vmax_b_frames=0:vbitrate=388 -ffourcc XVID -o " +
                               DQ + fich + DQ);
     const JobScript js = MakeJobScript(job, "Archos 404 series", false);
@@ -324,7 +324,7 @@ TEST_F(EngineJobs, EveryBranchGivesAPlayableFile) {
          " -nosound   -subfont-autoscale 3  -unicode -font " + f +
              "   -ss  1  -endpos 1  -noodml  -vf pp=ac,scale=176:144,eq2=1.0:1.10:0.40:2.4,"
              "expand=220:176,harddup  -sws 9   -ovc lavc -lavcopts vcodec=mpeg4:v4mv:mbd=2:"
-             "trell:dia=-1:last_pred=3:vqcomp=0.6:vstrict=1:threads=2:vmax_b_frames=2:"
+             "trell:dia=-1:last_pred=3:vqcomp=0.6:vstrict=1:threads=1:vmax_b_frames=2:"
              "vbitrate=248 -ffourcc DX50",
          220, 176, "DX50", 1.0, false},
     };

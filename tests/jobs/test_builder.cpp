@@ -58,7 +58,7 @@ TEST(CommandBuilder, DocumentedExampleCharacterForCharacter) {
         " -subfont-autoscale 3 " + " -subcp " + DQ + "latin1" + DQ + " -font " + DQ +
         "C:\\W\\Vera.ttf" + DQ + " " + " " + " -noodml " + " -vf pp=ac" + "," +
         "scale=" + "320:240" + ",eq2=1.0:1.0:0.03:1.0" + ",harddup  -sws 9 " + " " +
-        " -ovc lavc -lavcopts vcodec=mpeg4" + ":mbd=1:last_pred=2:vstrict=1:threads=2" +
+        " -ovc lavc -lavcopts vcodec=mpeg4" + ":mbd=1:last_pred=2:vstrict=1:threads=1" +
         ":vmax_b_frames=0" + ":vbitrate=" + "248" + " -ffourcc " + "DX50" + " -o " + DQ +
         "C:\\Films\\clip_PocketPC.avi" + DQ;
     EXPECT_EQ(job.params, expected);
@@ -81,7 +81,7 @@ TEST(CommandBuilder, DeviceRules) {
         {"Archos AV100/AV300 series",
          true,
          {"bitrate=248:noqpel:nogmc -ffourcc XVID", "-ovc xvid"},
-         {"vstrict=1:threads=2:"}},
+         {"vstrict=1:threads=1:"}},
         {"Archos AV100/AV300 series", false, {":vbitrate=248:vstrict=1 -ffourcc XVID"}, {}},
         {"Gemsoc Media Jukebox",
          false,

@@ -57,9 +57,9 @@ TEST_F(GeneratedTemplate, DrivesTheWindowTheCliAndARealEncode) {
     EXPECT_EQ(file, DossierTemplatesUtilisateur() + "Test Player 192.mvrt");
 
     // Movarin's window: the strip shows it and a click applies it.
-    chooser->FormCreate();
-    ASSERT_EQ(chooser->TemplateNb, 1);
     chooser->ouvrirPagePrincipale(673);
+    ASSERT_EQ(chooser->TemplateNb, 1);
+    chooser->montrerBande();
     chooser->TabTempl[0]->click();
     EXPECT_EQ(form->Device, "Test Player 192");
     EXPECT_EQ(form->LMax, 192);
@@ -99,10 +99,10 @@ TEST_F(GeneratedTemplate, DrivesTheWindowTheCliAndARealEncode) {
          dir + "by file.avi"},
     };
     // The job the template gives: its FourCC and its audio preload.
-    ASSERT_EQ(RunCli({"add", "--list", dir + "l.mvr", "--device", "Test Player 192",
-                      dir + "clip.avi"},
-                     &out, &err),
-              0)
+    ASSERT_EQ(
+        RunCli({"add", "--list", dir + "l.mvr", "--device", "Test Player 192", dir + "clip.avi"},
+               &out, &err),
+        0)
         << err;
     ASSERT_EQ(RunCli({"script", "--device", "Test Player 192", dir + "l.mvr"}, &out, &err), 0)
         << err;

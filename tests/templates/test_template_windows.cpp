@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -74,6 +75,24 @@ TEST_F(TemplateStrip, LayoutHoverAndScrolling) {
     ASSERT_TRUE(MakeTemplate(folder + "Mid.mvrt", kPsp));
     chooser->FormCreate();
     ASSERT_EQ(chooser->TemplateNb, 3);
+    // The buttons wait for the strip to be shown.
+    EXPECT_TRUE(chooser->TabTempl.empty());
+
+    chooser->ouvrirPagePrincipale(673);
+    EXPECT_EQ(chooser->height(), 324);
+    EXPECT_EQ(chooser->dxCheckbox5->y(), 248);
+    EXPECT_EQ(chooser->LabelURL1->y(), 240);
+    EXPECT_TRUE(chooser->TemplateFrame->isVisible());
+    EXPECT_EQ(chooser->TemplateFrame->width(), 633);
+    // The strip waits behind "Templates List" for the mouse.
+    EXPECT_FALSE(chooser->TemplateStrip->isVisible());
+    EXPECT_TRUE(chooser->Label2->isVisible());
+    EXPECT_TRUE(chooser->TabTempl.empty());
+    Move(chooser->Label2, 20);
+    EXPECT_TRUE(chooser->TemplateStrip->isVisible());
+    EXPECT_FALSE(chooser->Label2->isVisible());
+
+    ASSERT_EQ(chooser->TabTempl.size(), 3u);
     const char* names[] = {"alpha", "Mid", "Zed"};
     for (int n = 1; n <= 3; ++n) {
         QPushButton* b = chooser->TabTempl[static_cast<std::size_t>(n - 1)];
@@ -88,21 +107,12 @@ TEST_F(TemplateStrip, LayoutHoverAndScrolling) {
     EXPECT_FALSE(AsImage(chooser->TabTempl[1])->picture().isNull());
     EXPECT_EQ(chooser->TemplateStrip->width(), 3 * 160 + 240 + 400);
 
-    chooser->ouvrirPagePrincipale(673);
-    EXPECT_EQ(chooser->height(), 324);
-    EXPECT_EQ(chooser->dxCheckbox5->y(), 248);
-    EXPECT_EQ(chooser->LabelURL1->y(), 240);
-    EXPECT_TRUE(chooser->TemplateFrame->isVisible());
-    EXPECT_EQ(chooser->TemplateFrame->width(), 633);
-    // The strip waits behind "Templates List" for the mouse.
-    EXPECT_FALSE(chooser->TemplateStrip->isVisible());
-    EXPECT_TRUE(chooser->Label2->isVisible());
-    Move(chooser->Label2, 20);
-    EXPECT_TRUE(chooser->TemplateStrip->isVisible());
-    EXPECT_FALSE(chooser->Label2->isVisible());
-
     Hover(chooser->TabTempl[1]);
     EXPECT_EQ(chooser->windowTitle(), "Select Your Target Device Below :  Mid");
+    // The glow of the hovered picture: its centre brightened.
+    const ImageButton* mid = AsImage(chooser->TabTempl[1]);
+    EXPECT_EQ(mid->rollover().size(), mid->picture().size());
+    EXPECT_NE(mid->rollover().pixelColor(50, 50), mid->picture().pixelColor(50, 50));
     // left = x * (633 - W) div W, W = 3 x 160 + 800, x in strip coordinates.
     Move(chooser->TemplateStrip, 560);
     EXPECT_EQ(chooser->TemplateStrip->x(), 560 * (633 - 1280) / 1280);
@@ -121,6 +131,7 @@ TEST_F(TemplateStrip, ClickAppliesEveryFieldAndRestoresApplyItAgain) {
     form->ListBox5->addItem("/videos/clip.avi");
     form->setEnabled(false);
     chooser->ouvrirPagePrincipale(673);
+    Move(chooser->Label2, 20);
     chooser->TabTempl[0]->click();
 
     EXPECT_FALSE(chooser->isVisible());
@@ -174,8 +185,8 @@ TEST_F(TemplateStrip, ClickAppliesEveryFieldAndRestoresApplyItAgain) {
 }
 
 TEST_F(TemplateStrip, StartupPromptAppliesTheStoredTemplateSilently) {
+    // The chooser has read no template yet, as at start-up.
     ASSERT_TRUE(MakeTemplate(UserTemplates() + "Sony PSP.mvrt", kPsp));
-    chooser->FormCreate();
     EcrireSeenDeviceWarning(true);
     EcrireDevice("Sony PSP");
     form->Device = "Sony PSP"; // as the first activation restored it
@@ -199,13 +210,43 @@ TEST_F(TemplateStrip, BrokenTemplatesAreSkippedWithOneStatusLine) {
     EXPECT_TRUE(line.startsWith("2 templates skipped: broken.mvrt: ")) << line.toStdString();
     EXPECT_TRUE(line.contains("empty.mvrt")) << line.toStdString();
 
-    // A template gone bad after loading changes nothing when clicked.
+    // A template gone bad while the chooser shows it changes nothing when
+    // clicked.
     choose("PDA");
-    ASSERT_TRUE(WriteWholeFile(folder + "good.mvrt", "gone"));
     chooser->ouvrirPagePrincipale(673);
+    Move(chooser->Label2, 20);
+    ASSERT_TRUE(WriteWholeFile(folder + "good.mvrt", "gone"));
     chooser->TabTempl[0]->click();
     EXPECT_EQ(form->Device, "PDA");
     EXPECT_TRUE(form->DevFile.isEmpty());
     EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith("Template skipped: good.mvrt"));
     EXPECT_FALSE(chooser->isVisible());
+}
+
+TEST_F(TemplateStrip, TemplatesSavedMeanwhileAppearAtTheNextOpening) {
+    const std::string folder = UserTemplates();
+    ASSERT_TRUE(MakeTemplate(folder + "First.mvrt", kPsp));
+    chooser->ouvrirPagePrincipale(673);
+    Move(chooser->Label2, 20);
+    ASSERT_EQ(chooser->TemplateNb, 1);
+    chooser->close();
+
+    // Saved while the program runs (as the generator does), one removed.
+    ASSERT_TRUE(MakeTemplate(folder + "Second.mvrt", kPsp));
+    ASSERT_TRUE(MakeTemplate(folder + "Third.mvrt", kPsp));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(folder + "First.mvrt")));
+    chooser->ouvrirPagePrincipale(673);
+    EXPECT_EQ(chooser->TemplateNb, 2);
+    EXPECT_FALSE(chooser->TemplateStrip->isVisible());
+    Move(chooser->Label2, 20);
+    ASSERT_EQ(chooser->TabTempl.size(), 2u);
+    EXPECT_EQ(chooser->TabTempl[0]->toolTip(), "Second");
+    EXPECT_EQ(chooser->TabTempl[1]->objectName(), "ImTempl2");
+    chooser->TabTempl[1]->click();
+    EXPECT_EQ(form->Device, "Third");
+
+    // Nothing changed: the strip stays as it is.
+    QPushButton* kept = chooser->TabTempl[0];
+    chooser->ouvrirPagePrincipale(673);
+    EXPECT_EQ(chooser->TabTempl[0], kept);
 }
