@@ -262,9 +262,9 @@ bool TForm11::AppliquerParamsTemplate(QPushButton* TemplateName) {
     QString reason;
     auto t = LireTemplate(TemplateName->property("helpKeyword").toString(), main->TempRep, &reason);
     if (!t) {
-        AfficherLigneEtat("Template skipped: " +
-                          QFileInfo(TemplateName->property("helpKeyword").toString()).fileName() +
-                          ": " + reason);
+        AfficherLigneEtat(TexteTemplateIgnore(
+            QFileInfo(TemplateName->property("helpKeyword").toString()).fileName() + ": " +
+            reason));
         return false;
     }
     if (auto* picture = AsImage(main->futureImage11)) {
@@ -278,6 +278,7 @@ bool TForm11::AppliquerParamsTemplate(QPushButton* TemplateName) {
     }
     t->name = TemplateName->toolTip();
     AppliquerTemplate(*main, *t);
+    main->ShowChosenDevice();
     main->Label28->show();
     EcrireDevice(main->DevFile);
     CheckBoxTemplate();

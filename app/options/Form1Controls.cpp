@@ -45,6 +45,7 @@ QLabel#Label30 { font-weight: bold; color: #25507f; }
 QLabel#LabelURL4 { color: #1a5fb4; text-decoration: underline; }
 QLineEdit[readOnly="true"] { background: #f3f5f8; }
 QPushButton#dxButton1, QPushButton#dxButton3, QPushButton#dxButton4 { font-weight: bold; }
+QPushButton#DeviceChoice { text-align: left; padding-left: 8px; }
 QStatusBar { background: #dde5ef; }
 QStatusBar QLabel { color: #24384f; border-right: 1px solid #b8c4d2; }
 )";
@@ -88,6 +89,8 @@ QScrollBar* MakeSlider(QWidget* parent, const char* name, int min, int max, int 
     bar->setValue(pos);
     bar->setPageStep(pageStep);
     bar->setGeometry(x, y, w, 17);
+    // Reached with Tab and moved with the arrow keys, not only the mouse.
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 
@@ -99,6 +102,7 @@ QScrollBar* MakeSpinner(QWidget* parent, const char* name, int min, int max, int
     bar->setValue(pos);
     bar->setPageStep(1);
     bar->setGeometry(x, y, 15, 22);
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 
@@ -347,6 +351,8 @@ void TForm1::createControls() {
     ListBox4->setGeometry(0, 0, 400, 310);
     Panel10->setWidget(ListBox4);
 
+    DeviceChoice = MakeButton(this, "DeviceChoice", QString(), 400, 452, 408, 34);
+    DeviceChoice->setIconSize(QSize(28, 28));
     dxButton14 = MakeButton(this, "dxButton14", "Advanced options", 400, 414, 200, 32);
     dxButton14->setToolTip("Show the advanced options or the task list");
     dxButton23 = MakeButton(this, "dxButton23", "Make a donation", 608, 414, 200, 32);
@@ -426,6 +432,7 @@ void TForm1::connectOptions() {
     connect(futureImage18, &QPushButton::clicked, this, [this] { futureImage18Click(); });
     connect(futureImage19, &QPushButton::clicked, this, [this] { futureImage19Click(); });
     connect(futureImage11, &QPushButton::clicked, this, [this] { futureImage11Click(); });
+    connect(DeviceChoice, &QPushButton::clicked, this, [this] { futureImage11Click(); });
 }
 
 // ---- sliders ----

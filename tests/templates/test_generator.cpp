@@ -304,3 +304,50 @@ TEST_F(Generator, FrenchCaptionsAndWhereToSave) {
 }
 
 #include "test_generator.moc"
+
+// The screen sizes take typed values: the nearest slider position, held
+// within the slider's range, written back in its own form.
+TEST_F(Generator, TypedScreenSizesMoveTheirSliders) {
+    struct Case {
+        const char* typed;
+        int position;
+        const char* shown;
+    } cases[] = {
+        {"320", 40, "320 pixels"},   {"324 pixels", 41, "328 pixels"},
+        {"323", 40, "320 pixels"},   {"16", 2, "16 pixels"},
+        {"8", 2, "16 pixels"},       {"2000", 250, "2000 pixels"},
+        {"2008", 250, "2000 pixels"}, {"wide", 250, "2000 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form->sEdit5->setText(c.typed);
+        emit form->sEdit5->editingFinished();
+        EXPECT_EQ(form->sScrollBar5->value(), c.position);
+        EXPECT_EQ(form->sEdit5->text(), c.shown);
+    }
+    form->sEdit6->setText("240");
+    emit form->sEdit6->editingFinished();
+    EXPECT_EQ(form->sScrollBar6->value(), 30);
+    EXPECT_FALSE(form->sEdit5->isReadOnly());
+}
+
+// Without a maker and a model there is no name to save under: the save is
+// refused with a message and no file dialog opens.
+TEST_F(Generator, SavingWithoutMakerAndModelIsRefused) {
+    form->sEdit9->setText("  ");
+    form->sEdit10->clear();
+    Answers answers({true});
+    QTimer guard; // a file dialog would wait for the user: close it
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && !qobject_cast<TFormsDialog*>(modal))
+            modal->close();
+    });
+    guard.start(500);
+    form->sBitBtn2Click();
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_TRUE(answers.seen[0].startsWith("Give the maker")) << answers.seen[0].toStdString();
+    EXPECT_FALSE(NomTemplateDonne(" ", ""));
+    EXPECT_TRUE(NomTemplateDonne("Acme", ""));
+    EXPECT_TRUE(NomTemplateDonne("", "X1"));
+}
