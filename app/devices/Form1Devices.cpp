@@ -207,7 +207,7 @@ void TForm1::ShowChosenDevice() {
     Label27->setText(DeviceTypeText(Device));
     if (!DeviceChoice)
         return;
-    DeviceChoice->setText(DeviceTypeText(Device) + "   -   " +
+    DeviceChoice->setText(Device + "   -   " +
                           LangText("Lang_ChangeDevice", "Change the device..."));
     DeviceChoice->setToolTip(LangText("Lang_ChangeDeviceHint",
                                       "Choose the device the videos are converted for"));

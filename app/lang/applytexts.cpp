@@ -94,6 +94,9 @@ void Apply_Language(const QString& code) {
                 box->resize(label ? label->sizeHint().width() + 32 : box->sizeHint().width(),
                             box->height());
         }
+        // Every caption of the new language fits its control.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            FitTexts(window);
     }
     if (form->Coup2.size() < 2)
         form->Label14->setText(EmptyDurationText());

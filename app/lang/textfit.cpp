@@ -19,6 +19,7 @@ namespace {
 // The font a control had before it was shrunk; its position before mirroring
 // and where mirroring put it.
 const char* const kBaseFont = "movarinBaseFont";
+const char* const kOwnStyle = "movarinOwnStyle";
 const char* const kDesignRect = "movarinDesignRect";
 const char* const kShownRect = "movarinShownRect";
 // A window whose controls stay where its design puts them.
@@ -42,7 +43,8 @@ QString DrawnCaption(QString text) {
 // The width the caption needs with that font; -1 for a control that has no
 // caption to keep whole.
 int NeededWidth(const QWidget* control, const QFont& font) {
-    const QFontMetrics metrics(font);
+    // Measured for the control's screen, as it will be drawn.
+    const QFontMetrics metrics(font, control);
     if (const auto* label = qobject_cast<const QLabel*>(control)) {
         const QString text = label->text();
         if (label->wordWrap() || text.isEmpty() || Qt::mightBeRichText(text) ||
@@ -148,16 +150,26 @@ void FitControl(QWidget* control) {
     if (over > 0) {
         const bool points = base.pointSizeF() > 0;
         const qreal size = points ? base.pointSizeF() : base.pixelSize();
-        for (qreal s = size - 0.5; s >= size * 0.7; s -= 0.5) {
+        for (qreal s = size - 0.5; s >= size * 0.62; s -= 0.5) {
             points ? font.setPointSizeF(s) : font.setPixelSize(qRound(s));
             if (NeededWidth(control, font) <= AvailableWidth(control))
                 break;
         }
     }
     if (font != control->font()) {
-        if (!stored.isValid())
+        if (!stored.isValid()) {
             control->setProperty(kBaseFont, base);
-        control->setFont(font);
+            control->setProperty(kOwnStyle, control->styleSheet());
+        }
+        // Through the control's style sheet: the window's style sheet
+        // would otherwise put the font of the design back.
+        const QString own = control->property(kOwnStyle).toString();
+        if (font == base)
+            control->setStyleSheet(own);
+        else if (font.pointSizeF() > 0)
+            control->setStyleSheet(own + QString("\n* { font-size: %1pt; }").arg(font.pointSizeF()));
+        else
+            control->setStyleSheet(own + QString("\n* { font-size: %1px; }").arg(font.pixelSize()));
     }
 }
 

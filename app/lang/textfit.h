@@ -13,7 +13,7 @@ int TextOverflow(const QWidget* control);
 
 // Makes every caption of the window's controls fit: a control grows into
 // the free room after its text (never over another control or out of its
-// parent), then, if that is not enough, its font shrinks (down to 70 %).
+// parent), then, if that is not enough, its font shrinks (down to 62 %).
 void FitTexts(QWidget* window);
 
 // Whether the language is written from right to left (Hebrew).

@@ -192,15 +192,16 @@ void TForm1::createControls() {
     Panel8 = new QFrame(quality);
     Panel8->setObjectName("Panel8");
     Panel8->setGeometry(-346, 63, 357, 52);
-    Label16 = MakeLabel(Panel8, "Label16", "Sample rate :", 16, 5, 92);
-    StaticText1 = MakeLabel(Panel8, "StaticText1", "22050", 108, 5, 56);
+    // The captions take what the numbers do not need: translations are long.
+    Label16 = MakeLabel(Panel8, "Label16", "Sample rate :", 16, 5, 130);
+    StaticText1 = MakeLabel(Panel8, "StaticText1", "22050", 146, 5, 32);
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label32 = MakeLabel(Panel8, "Label32", "Hz", 168, 5, 34);
+    Label32 = MakeLabel(Panel8, "Label32", "Hz", 180, 5, 24);
     ScrollBar9 = MakeSpinner(Panel8, "ScrollBar9", 0, 7, 5, 204, 3);
-    Label22 = MakeLabel(Panel8, "Label22", "Audio bitrate :", 16, 29, 92);
-    StaticText2 = MakeLabel(Panel8, "StaticText2", "24", 108, 29, 56);
+    Label22 = MakeLabel(Panel8, "Label22", "Audio bitrate :", 16, 29, 130);
+    StaticText2 = MakeLabel(Panel8, "StaticText2", "24", 146, 29, 32);
     StaticText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label33 = MakeLabel(Panel8, "Label33", "kbps", 168, 29, 34);
+    Label33 = MakeLabel(Panel8, "Label33", "kbps", 180, 29, 24);
     ScrollBar8 = MakeSpinner(Panel8, "ScrollBar8", 0, 60, 58, 204, 27);
     StaticText3 = MakeLabel(Panel8, "StaticText3", "Mono", 240, 17, 56);
     StaticText3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -283,7 +284,7 @@ void TForm1::createControls() {
     Label11 = MakeLabel(Shape6, "Label11", QString(), 10, 150, 396, 2);
     Label11->setFrameShape(QFrame::HLine);
     Label11->setStyleSheet("color: #c5d0dd;");
-    const int col1 = 16, col2 = 214, row0 = 164, step = 27;
+    const int col1 = 16, col2 = 210, row0 = 164, step = 27;
     dxCheckbox1 = MakeBox(Shape6, "dxCheckbox1", "2-pass encoding", "Encode the video twice", col1,
                           row0, 190);
     dxCheckbox9 =
@@ -318,7 +319,8 @@ void TForm1::createControls() {
                           col2, row0 + 5 * step, 124);
     Edit3 = new QLineEdit("25.000", Shape6);
     Edit3->setObjectName("Edit3");
-    Edit3->setGeometry(col2 + 126, row0 + 5 * step, 60, 22);
+    // At the right edge: the box's caption takes the rest of the row.
+    Edit3->setGeometry(368, row0 + 5 * step, 42, 22);
     Edit3->hide();
     sCheckBox3->setChecked(true);
     dxButton19 = MakeButton(Shape6, "dxButton19", "Load settings", col1, 350, 186, 32);
