@@ -120,9 +120,8 @@ void SetShownGeometry(QWidget* control, const QRect& rect) {
     if (control->property(kShownRect).isValid()) {
         const int width = control->parentWidget()->width();
         control->setProperty(kShownRect, rect);
-        control->setProperty(kDesignRect,
-                             QRect(width - rect.x() - rect.width(), rect.y(), rect.width(),
-                                   rect.height()));
+        control->setProperty(kDesignRect, QRect(width - rect.x() - rect.width(), rect.y(),
+                                                rect.width(), rect.height()));
     }
     control->setGeometry(rect);
 }
@@ -167,7 +166,8 @@ void FitControl(QWidget* control) {
         if (font == base)
             control->setStyleSheet(own);
         else if (font.pointSizeF() > 0)
-            control->setStyleSheet(own + QString("\n* { font-size: %1pt; }").arg(font.pointSizeF()));
+            control->setStyleSheet(own +
+                                   QString("\n* { font-size: %1pt; }").arg(font.pointSizeF()));
         else
             control->setStyleSheet(own + QString("\n* { font-size: %1px; }").arg(font.pixelSize()));
     }
@@ -182,8 +182,8 @@ bool OurWindow(const QWidget* window) {
 // control (scroll area contents, combo box pieces), not in the player.
 bool Mirrorable(const QWidget* control) {
     const QWidget* parent = control->parentWidget();
-    if (control->isWindow() || !parent || parent->layout() ||
-        control->objectName().isEmpty() || control->objectName().startsWith("qt_"))
+    if (control->isWindow() || !parent || parent->layout() || control->objectName().isEmpty() ||
+        control->objectName().startsWith("qt_"))
         return false;
     const QWidget* window = control->window();
     if (!OurWindow(window) || window->property(kKeepsDesign).toBool())

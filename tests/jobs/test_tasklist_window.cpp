@@ -27,7 +27,7 @@ TEST(TaskListWindow, AddChecksFieldsAndAlignsToTheDevice) {
         ASSERT_NE(w.f1->dxButton3, nullptr);
         w.f1->dxButton3->click(); // wired to the handler
         ASSERT_EQ(closer.texts.size(), 1);
-        EXPECT_EQ(closer.texts[0], "A needed field is empty !");
+        EXPECT_EQ(closer.texts[0], "A needed field is empty !\nInput video");
     }
     EXPECT_TRUE(w.records().isEmpty());
 

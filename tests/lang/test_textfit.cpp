@@ -29,7 +29,7 @@
 namespace {
 
 const char* const kLanguages[] = {"en", "fr", "de", "es", "it", "pt", "pt_br", "ja", "he",
-                                  "du", "cz", "ru", "ko", "th", "hu", "sr", "tr"};
+                                  "du", "cz", "ru", "ko", "th", "hu", "sr",    "tr"};
 
 int Widest(const QFontMetrics& metrics, const QString& text) {
     int widest = 0;

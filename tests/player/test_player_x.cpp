@@ -194,6 +194,7 @@ TEST(PlayerX, WholeFrameFillsThePanelWithoutXv) {
     f1->Edit1->setText(QString::fromStdString(clip));
     f1->dxButton6Click();
     ASSERT_TRUE(f12.core->Running());
+    f12.activateWindow();
     ASSERT_TRUE(WaitFor([&] { return f12.Position >= 1; }, 15000));
 
     const QColor red(0xc0, 0x20, 0x20), green(0x20, 0xc0, 0x20), blue(0x20, 0x20, 0xc0),
