@@ -301,7 +301,7 @@ BuildSettings BuildSettingsFor(const DeviceState& device, const QString& workspa
     QString subSize;
     b.fontFile = S(FntFile(registry, workspace, &subSize));
     b.subSize = S(subSize);
-    b.encoding = S(EncodingPourLocale(PosixLocale()));
+    b.encoding = S(EncodingPourLocale(CharacterLocale()));
     b.audioFormatTag = S(audioFormatTag);
     return b;
 }

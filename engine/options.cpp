@@ -5,7 +5,9 @@
 namespace {
 
 // "-vo directx[:noaccel]": DirectX does not exist here. Xv with a fallback
-// to plain X11; the engine tries the list in order.
+// to plain X11; the engine tries the list in order. Plain X11 scales only
+// with "-zoom", to the size of the window it draws in: without it a display
+// without Xv shows the middle of a large frame, unscaled.
 // "-ao dsound": DirectSound likewise; PulseAudio, then ALSA.
 void RenderOutputDrivers(std::vector<std::string>& out, const std::vector<std::string>& args,
                          std::size_t& i) {
@@ -13,7 +15,7 @@ void RenderOutputDrivers(std::vector<std::string>& out, const std::vector<std::s
     if (i + 1 < args.size()) {
         const std::string value = LowerAscii(args[i + 1]);
         if (option == "-vo" && (value == "directx" || value.rfind("directx:", 0) == 0)) {
-            out.insert(out.end(), {"-vo", "xv,x11"});
+            out.insert(out.end(), {"-vo", "xv,x11", "-zoom"});
             ++i;
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "generator/generatorlogic.h"
 #include "platform/mail.h"
+#include "platform/system.h"
 #include "platform/zip.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ QScrollBar* MakeSlider(QWidget* parent, const char* name, int min, int max, int 
     bar->setValue(pos);
     bar->setPageStep(1);
     bar->setGeometry(x, y, 130, 18);
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 
@@ -206,10 +208,10 @@ TGeneratorForm::TGeneratorForm(QWidget* parent) : QWidget(parent) {
                 50);
     MakeLabel(this, "Label9", "Width", lx + 8, 76, 100);
     sScrollBar5 = MakeSlider(this, "sScrollBar5", 2, 250, 40, sx, 77);
-    sEdit5 = MakeEdit(this, "sEdit5", ex, 77, 90, true);
+    sEdit5 = MakeEdit(this, "sEdit5", ex, 77, 90, false);
     MakeLabel(this, "Label10", "Height", lx + 8, 102, 100);
     sScrollBar6 = MakeSlider(this, "sScrollBar6", 2, 250, 30, sx, 103);
-    sEdit6 = MakeEdit(this, "sEdit6", ex, 103, 90, true);
+    sEdit6 = MakeEdit(this, "sEdit6", ex, 103, 90, false);
     sCheckBox5 = MakeBox(this, "sCheckBox5",
                          Replier("This device can be plugged to an external screen (like a TV, a "
                                  "videoprojector or a LCD screen)"),
@@ -345,6 +347,14 @@ TGeneratorForm::TGeneratorForm(QWidget* parent) : QWidget(parent) {
         connect(b, &QScrollBar::valueChanged, this, [this, b] { sScrollBar3Change(b); });
     for (QScrollBar* b : {sScrollBar5, sScrollBar6})
         connect(b, &QScrollBar::valueChanged, this, [this, b] { sScrollBar5Change(b); });
+    // A typed size moves its slider, which writes the size back in its form.
+    for (const auto& [edit, bar] : {std::pair{sEdit5, sScrollBar5}, std::pair{sEdit6, sScrollBar6}})
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, bar] {
+            if (const auto position =
+                    PositionPourPixels(edit->text(), bar->minimum(), bar->maximum()))
+                bar->setValue(*position);
+            sScrollBar5Change(bar);
+        });
     connect(sCheckBox1, &QCheckBox::toggled, this, [this] { sCheckBox1Click(); });
     connect(sCheckBox2, &QCheckBox::toggled, this, [this] { sCheckBox2Click(); });
     connect(sCheckBox7, &QCheckBox::toggled, this, [this] { sCheckBox7Click(); });
@@ -529,6 +539,19 @@ TemplateIni TGeneratorForm::Valeurs() const {
 
 void TGeneratorForm::sBitBtn2Click() {
     Fut2->hide();
+    // The file is named after the device: without a maker or a model it
+    // would be " .mvrt".
+    if (!NomTemplateDonne(sEdit9->text(), sEdit10->text())) {
+        const bool french = LocaleFrancaise(PosixLocale());
+        TFormsDialog::ShowsDialog(
+            french ? QString::fromUtf8("Indiquez d'abord la marque ou le modèle de l'appareil :")
+                   : QStringLiteral("Give the maker or the model of the device first:"),
+            french ? QString::fromUtf8("le modèle est enregistré sous leur nom.")
+                   : QStringLiteral("the template is saved under their name."),
+            false, QString(), this);
+        sEdit9->setFocus();
+        return;
+    }
     bool userFolder = false;
     const QString folder = DossierEnregistrement(ValeurPath(), &userFolder);
     QFileDialog dialog(this, "Save new template as...");

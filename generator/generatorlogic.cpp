@@ -127,6 +127,21 @@ QImage ImageLueur(const QImage& picture) {
     return out;
 }
 
+std::optional<int> PositionPourPixels(const QString& text, int min, int max) {
+    const QString trimmed = text.trimmed();
+    qsizetype digits = 0;
+    while (digits < trimmed.size() && digits < 9 && trimmed[digits].isDigit())
+        ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    const int pixels = trimmed.left(digits).toInt();
+    return std::clamp((pixels + 4) / 8, min, max);
+}
+
+bool NomTemplateDonne(const QString& constructor, const QString& model) {
+    return !constructor.trimmed().isEmpty() || !model.trimmed().isEmpty();
+}
+
 QString NomPropose(const QString& constructor, const QString& model) {
     QString name = constructor + " " + model + ".mvrt";
     // A name, not a path: a "/" would point the dialog elsewhere.

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,14 @@ QSize TailleAjustee(int w, int h);
 // The glow version: each channel c becomes max(c, c + 255 x r / 50) with
 // r = max(0, 50 - distance from (50, 50)), clamped to 0..255.
 QImage ImageLueur(const QImage& picture);
+
+// The screen-size slider position (units of 8 pixels) for a typed size
+// such as "320" or "320 pixels": the nearest position, held within
+// min..max. Nothing for a text without a number.
+std::optional<int> PositionPourPixels(const QString& text, int min, int max);
+
+// Whether a template can be named: a maker or a model is given.
+bool NomTemplateDonne(const QString& constructor, const QString& model);
 
 // constructor + " " + model + ".mvrt".
 QString NomPropose(const QString& constructor, const QString& model);

@@ -108,6 +108,23 @@ std::string PosixLocale() {
     return "C";
 }
 
+std::string CharacterLocale() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v && *v)
+            return v;
+    }
+    return "C";
+}
+
+bool IsUtf8Locale(const std::string& posixLocale) {
+    const std::size_t dot = posixLocale.find('.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string charset = LowerAscii(posixLocale.substr(dot + 1, posixLocale.find('@', dot) - dot - 1));
+    return charset == "utf-8" || charset == "utf8";
+}
+
 std::string LanguageCodeForLocale(const std::string& posixLocale) {
     const std::string loc = LowerAscii(posixLocale);
     const std::string lang = loc.substr(0, loc.find_first_of("_.@"));

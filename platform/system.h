@@ -36,6 +36,13 @@ std::string WindowsRep();
 // The first POSIX locale value set among LC_ALL, LC_MESSAGES, LANG.
 std::string PosixLocale();
 
+// The locale that sets the character set: the first of LC_ALL, LC_CTYPE,
+// LANG that is set.
+std::string CharacterLocale();
+
+// Whether a POSIX locale name says UTF-8 ("fr_FR.UTF-8", "C.utf8").
+bool IsUtf8Locale(const std::string& posixLocale);
+
 // The interface language code for a POSIX locale (fr, de, es, it, pt_br, pt,
 // ja, he, du, cz, ru, ko, th, hu, sr, tr; anything else en).
 std::string LanguageCodeForLocale(const std::string& posixLocale);

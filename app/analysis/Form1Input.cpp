@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -395,7 +396,12 @@ void TForm1::dxButton21Click() {
     }
     QFileDialog dialog(this, ChooseSubtitlesText());
     dialog.setFileMode(QFileDialog::ExistingFile);
-    PrepareFileDialog(dialog, DialogKind::Subtitle, QString::fromLatin1(kSubtitleFileFilter));
+    // Subtitles usually sit next to their video.
+    const QString videoFolder = Edit1 && !Edit1->text().isEmpty()
+                                    ? QFileInfo(Edit1->text()).absolutePath()
+                                    : QString();
+    PrepareFileDialog(dialog, DialogKind::Subtitle, QString::fromLatin1(kSubtitleFileFilter),
+                      videoFolder);
     ChooseSubtitleFile(ExecFileDialog(dialog, DialogKind::Subtitle).value(0));
 }
 

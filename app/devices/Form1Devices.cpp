@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,7 +69,7 @@ void TForm1::MAJDevice(bool afficher) {
             url->setText(link);
     OptionState options = OptionsShown();
     ApplyDeviceToOptions(options, *this); // the name may be normalised here
-    Label27->setText(DeviceTypeText(Device));
+    ShowChosenDevice();
 
     int l = VidL.toInt();
     int h = VidH.toInt();
@@ -199,6 +201,20 @@ void TForm1::futureImage18Click() {
 }
 void TForm1::futureImage19Click() {
     ChoixResolution(this, 0);
+}
+
+void TForm1::ShowChosenDevice() {
+    Label27->setText(DeviceTypeText(Device));
+    if (!DeviceChoice)
+        return;
+    DeviceChoice->setText(Device + "   -   " +
+                          LangText("Lang_ChangeDevice", "Change the device..."));
+    DeviceChoice->setToolTip(LangText("Lang_ChangeDeviceHint",
+                                      "Choose the device the videos are converted for"));
+    const auto* picture = AsImage(futureImage11);
+    DeviceChoice->setIcon(picture && !picture->picture().isNull()
+                              ? QIcon(QPixmap::fromImage(picture->picture()))
+                              : QIcon());
 }
 
 void TForm1::futureImage11Click() {

@@ -318,7 +318,7 @@ bool TForm11::appliquerModele(const QString& name, const QString& path, ImageBut
     QString reason;
     auto t = LireTemplate(path, main->TempRep, &reason);
     if (!t) {
-        AfficherLigneEtat("Template skipped: " + QFileInfo(path).fileName() + ": " + reason);
+        AfficherLigneEtat(TexteTemplateIgnore(QFileInfo(path).fileName() + ": " + reason));
         return false;
     }
     if (auto* picture = AsImage(main->futureImage11)) {
@@ -336,6 +336,7 @@ bool TForm11::appliquerModele(const QString& name, const QString& path, ImageBut
     }
     t->name = name;
     AppliquerTemplate(*main, *t);
+    main->ShowChosenDevice();
     main->Label28->show();
     EcrireDevice(main->DevFile);
     CheckBoxTemplate();

@@ -1,6 +1,7 @@
 #include "app/devices/templates.h"
 
 #include "app/frame/qtstrings.h"
+#include "app/lang/language.h"
 #include "common/inifile.h"
 
 #include <QDir>
@@ -85,17 +86,20 @@ TemplatesReport ChargerTemplates(const QStringList& folders, const QString& fold
     return report;
 }
 
+QString TexteTemplateIgnore(const QString& what) {
+    return LangText("Lang_TemplateSkipped", "Template skipped: %1").arg(what);
+}
+
 QString TexteTemplatesIgnores(const TemplatesReport& report) {
     QStringList parts;
     if (report.skipped.size() == 1)
-        parts << "Template skipped: " + report.skipped.first();
+        parts << TexteTemplateIgnore(report.skipped.first());
     else if (!report.skipped.isEmpty())
-        parts << QString("%1 templates skipped: ").arg(report.skipped.size()) +
-                     report.skipped.join("; ");
+        parts << LangText("Lang_TemplatesSkipped", "%1 templates skipped: %2")
+                     .arg(QString::number(report.skipped.size()), report.skipped.join("; "));
     if (report.leftOut > 0)
-        parts << QString("%1 more templates not loaded (at most %2)")
-                     .arg(report.leftOut)
-                     .arg(kMaxTemplates);
+        parts << LangText("Lang_TemplatesLeftOut", "%1 more templates not loaded (at most %2)")
+                     .arg(QString::number(report.leftOut), QString::number(kMaxTemplates));
     return parts.join(". ");
 }
 

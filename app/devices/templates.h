@@ -44,6 +44,9 @@ struct TemplatesReport {
 TemplatesReport ChargerTemplates(const QStringList& folders, const QString& folder,
                                  const std::function<void(const LoadedTemplate&)>& loaded);
 
+// The status line for one template that was not loaded.
+QString TexteTemplateIgnore(const QString& what);
+
 // One line saying what was not loaded, or an empty text.
 QString TexteTemplatesIgnores(const TemplatesReport& report);
 

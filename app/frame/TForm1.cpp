@@ -25,11 +25,13 @@
 #include "platform/system.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -83,7 +85,7 @@ void TForm1::FormCreate() {
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
 
-    encoding = EncodingPourLocale(PosixLocale());
+    encoding = EncodingPourLocale(CharacterLocale());
 
     Vidsize = 1;
     TempRep = TmpRep(registry);
@@ -153,6 +155,61 @@ void TForm1::FormCreate() {
         Timer5->setSingleShot(true);
         Timer5->start(360);
     }
+}
+
+QString TForm1::EmptyFieldMessage() const {
+    QString message = LangText("Lang_EmptyField", "A needed field is empty !");
+    const QLabel* caption = !Edit1 || Edit1->text().isEmpty() ? Label1 : Label2;
+    if (caption) {
+        QString name = caption->text().trimmed();
+        if (name.endsWith(':'))
+            name.chop(1);
+        message += "\n" + name.trimmed();
+    }
+    return message;
+}
+
+void TForm1::RecevoirArguments(const QStringList& arguments) {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+    const QString premier = arguments.value(0);
+    if (premier == "-play") {
+        if (arguments.size() > 1)
+            JouerFichier(arguments.value(1));
+        return;
+    }
+    // A window busy with a run, a player or a question only comes forward.
+    if (!isEnabled() || Fois != 2 || QApplication::activeModalWidget())
+        return;
+    switch (KindOfArgument(premier)) {
+    case ArgumentKind::Settings:
+        ReadConfig(premier);
+        break;
+    case ArgumentKind::TaskList:
+        OuvrirListe(premier);
+        break;
+    case ArgumentKind::Video:
+        // The output follows the new file, not the previous one.
+        if (Edit2)
+            Edit2->clear();
+        OuvrirVideo(premier);
+        break;
+    case ArgumentKind::Play:
+    case ArgumentKind::None:
+        break;
+    }
+}
+
+void TForm1::DevicePromptAfterRun() {
+    if (!Timer5 || !Timer5->isActive() || !Execution)
+        return;
+    Timer5->stop();
+    connect(
+        Execution, &RunQueue::runEnded, Timer5, [this] { Timer5->start(360); },
+        Qt::SingleShotConnection);
 }
 
 // The workspace could not be filled: let the user pick a folder that can.
@@ -233,6 +290,9 @@ void TForm1::FormActivate() {
 bool TForm1::ProposerReprise() {
     const std::string taches = ResolveCase(S(TempRep) + "movarinTaches.txt");
     if (!FileExists(taches))
+        return true;
+    // A task whose job went on after Movarin ended may have finished since.
+    if (!RetirerTacheTerminee(taches))
         return true;
     QMessageBox question(QMessageBox::Question, "Movarin",
                          LangText("Lang_RemainingTask", "Last time, a task didn't reach its end. "
@@ -365,6 +425,20 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // An encode goes on without Movarin, unseen: the user decides. A preview
+    // simply ends with the program.
+    if (!fermee_ && isVisible() && Execution && Execution->jobRunning() && !PreviewRunning()) {
+        const auto answer = QMessageBox::question(
+            this, "Movarin",
+            LangText("Lang_QuitWhileEncoding",
+                     "An encoding is in progress. If you quit, it goes on without a window "
+                     "until its end.\nQuit Movarin anyway ?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
     FormClose();
     QWidget::closeEvent(event);
     // Closing the main window ends the program, whatever windows remain.

@@ -69,6 +69,15 @@ public:
     bool ProposerReprise();
     // An input video named on the command line, as if the user had chosen it.
     void OuvrirVideo(const QString& fileName);
+    // "A needed field is empty !" followed by the caption of the first empty
+    // field: the input video, else the output file.
+    QString EmptyFieldMessage() const;
+    // The arguments of a Movarin started while this one runs: the window
+    // comes to the front and takes the file (video, list, settings, -play).
+    void RecevoirArguments(const QStringList& arguments);
+    // A pending device prompt waits for the end of the followed job; it
+    // comes once, not after every later run.
+    void DevicePromptAfterRun();
     // How long OuvrirVideo waits for an unfinished analysis, in 100 ms polls
     // (10 s); tests shorten it.
     int AttenteAnalyse = 100;
@@ -215,6 +224,9 @@ public:
     QPushButton* futureImage5 = nullptr;  // orientation "Normal"
     QPushButton* futureImage6 = nullptr;  // orientation "Droite"
     QPushButton* futureImage11 = nullptr; // device picture
+    // The chosen device, always in sight (the task list covers the
+    // picture): its picture and name; a click opens the chooser.
+    QPushButton* DeviceChoice = nullptr;
     QPushButton* futureImage17 = nullptr; // resolution choice 0
     QPushButton* futureImage18 = nullptr; // resolution choice 1
     QPushButton* futureImage19 = nullptr; // resolution choice 2
@@ -297,6 +309,7 @@ public:
     void futureImage18Click();
     void futureImage19Click();
     void futureImage11Click(); // device picture: opens the chooser
+    void ShowChosenDevice();   // the device caption and DeviceChoice
     void choisirDevice(const QString& name, bool saveFirst);
     // A new device starts with no input or output chosen.
     void viderEntree();
@@ -365,6 +378,7 @@ public:
     bool Resynchroniser(const QString& file);
     // Movarin ends while a preview runs: the sample's job stops.
     void ArreterApercu();
+    static bool PreviewRunning();
     // The pending tasks kept aside by a preview come back.
     void RestaurerTachesApercu();
     // ===== end player =====

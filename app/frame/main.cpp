@@ -8,6 +8,7 @@
 #include "app/frame/workspace.h"
 #include "app/lang/TForm6.h"
 #include "app/lang/language.h"
+#include "app/lang/textfit.h"
 #include "app/monitor/TForm2.h"
 #include "app/monitor/TForm8.h"
 #include "app/monitor/runqueue.h"
@@ -49,6 +50,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    TextFitter::Install();
 
     // A logout or Ctrl+C stops a run as the stop button does (the list
     // stays for resuming), then closes the main window as its Exit button
@@ -79,8 +81,13 @@ int main(int argc, char* argv[]) {
         const WorkspaceLock::State state = lock->tryLock("Movarin");
         holder = lock->holder();
         if (state == WorkspaceLock::State::HeldByProgram && holder.program == "Movarin" &&
-            holder.programAlive)
+            holder.programAlive) {
+            // The running Movarin raises its window and takes the file.
+            QStringList given = app.arguments();
+            given.removeFirst();
+            static_cast<void>(InstanceChannel::Send(workspace, AbsoluteArguments(given)));
             return 0;
+        }
         if (state == WorkspaceLock::State::HeldByProgram ||
             state == WorkspaceLock::State::Unusable) {
             const QString message =
@@ -148,6 +155,9 @@ int main(int argc, char* argv[]) {
     if (arguments.value(0) == "-play")
         return 0;
     form1.show();
+    InstanceChannel channel;
+    QObject::connect(&channel, &InstanceChannel::received, &form1, &TForm1::RecevoirArguments);
+    static_cast<void>(channel.listen(form1.TempRep));
     if (jobRunning) {
         // The job's end gives the workspace to this Movarin; a program that
         // took it meanwhile gets a few seconds to let it go.
@@ -162,13 +172,7 @@ int main(int argc, char* argv[]) {
                 QThread::msleep(100);
             }
         });
-        // The device prompt waits for the end of the followed job.
-        const bool prompt = form1.Timer5 && form1.Timer5->isActive();
-        if (prompt) {
-            form1.Timer5->stop();
-            QObject::connect(form1.Execution, &RunQueue::runEnded, form1.Timer5,
-                             [&form1] { form1.Timer5->start(360); });
-        }
+        form1.DevicePromptAfterRun();
         form1.setEnabled(false);
         form1.Execution->setWorkspace(S(form1.TempRep));
         form2.SuivreTravail(holder.jobOutput, holder.launcher, holder.jobStart);

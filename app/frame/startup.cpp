@@ -1,10 +1,14 @@
 #include "startup.h"
 
 #include "app/frame/qtstrings.h"
+#include "app/jobs/taskrecord.h"
+#include "common/fileio.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 QString ChoisirLangue(Registry& registry, const std::string& posixLocale) {
     QString langue = Q(LanguageCodeForLocale(posixLocale));
@@ -17,6 +21,8 @@ QString ChoisirLangue(Registry& registry, const std::string& posixLocale) {
 }
 
 QString EncodingPourLocale(const std::string& posixLocale) {
+    if (IsUtf8Locale(posixLocale))
+        return QStringLiteral("utf8");
     return Q(EncodingForCodePage(AnsiCodePageForLocale(posixLocale)));
 }
 
@@ -49,6 +55,39 @@ QString ArchosVariant(const QString& path) {
     if (at >= 0)
         variant.replace(at, plain.size(), "_Archos_.avi");
     return variant;
+}
+
+bool RetirerTacheTerminee(const std::string& listFile) {
+    const auto tasks = LoadTaskList(listFile);
+    if (!tasks)
+        return true; // unreadable: the reload names the problem
+    if (tasks->empty()) {
+        DeleteFileIfExists(listFile);
+        return false;
+    }
+    struct stat list {};
+    if (::stat(listFile.c_str(), &list) != 0)
+        return true;
+    const QString output = Q(UnescapePath(RecordField(tasks->front(), 2)));
+    bool finished = false;
+    for (const QString& written : {output, ArchosVariant(output)}) {
+        struct stat st {};
+        const std::string path = ResolveCase(S(written));
+        if (!written.trimmed().isEmpty() && ::stat(path.c_str(), &st) == 0 && st.st_size > 0 &&
+            st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec >=
+                list.st_mtim.tv_sec * 1000000000LL + list.st_mtim.tv_nsec)
+            finished = true;
+    }
+    if (!finished)
+        return true;
+    const std::vector<std::string> rest(tasks->begin() + 1, tasks->end());
+    if (rest.empty()) {
+        DeleteFileIfExists(listFile);
+        return false;
+    }
+    // A list that cannot be rewritten is offered whole rather than lost.
+    static_cast<void>(SaveTaskList(listFile, rest, nullptr));
+    return true;
 }
 
 namespace {

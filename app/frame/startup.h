@@ -12,7 +12,8 @@ class Registry;
 // exist in the settings key, else the code of the POSIX locale.
 QString ChoisirLangue(Registry& registry, const std::string& posixLocale);
 
-// The engine's subtitle encoding for the locale's ANSI code page.
+// The engine's subtitle encoding for the locale: "utf8" when its character
+// set is UTF-8, else the engine's name for its language's ANSI code page.
 QString EncodingPourLocale(const std::string& posixLocale);
 
 // What the first argument asks for. The tests are case-sensitive substring
@@ -28,6 +29,12 @@ QString SansExtension(const QString& path);
 
 // The "_Archos.avi" ending replaced by "_Archos_.avi", ignoring case.
 QString ArchosVariant(const QString& path);
+
+// The list of an interrupted run without its first task when that task's
+// job finished after the list was written (its output, or the Archos
+// variant, is newer than the list): the job went on after Movarin ended.
+// False when no task is left, the list file then removed.
+bool RetirerTacheTerminee(const std::string& listFile);
 
 // The four keys that bind ".mvrx" and ".mvr" to the program. A key that
 // cannot be written is skipped.

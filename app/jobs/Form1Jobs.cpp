@@ -206,7 +206,7 @@ void TForm1::RemplacerListeTaches(const QStringList& lines) {
 bool TForm1::AjouterTaches() {
     const bool emptyField = !Edit1 || !Edit2 || Edit1->text().isEmpty() || Edit2->text().isEmpty();
     if (emptyField) {
-        Message(this, LangText("Lang_EmptyField", "A needed field is empty !"));
+        Message(this, EmptyFieldMessage());
         ChangerListBox4();
         return false;
     }
@@ -334,7 +334,7 @@ void TForm1::dxButton3Click() {
 
 void TForm1::dxButton1Click() {
     if (!Edit1 || !Edit2 || Edit1->text().isEmpty() || Edit2->text().isEmpty()) {
-        Message(this, LangText("Lang_EmptyField", "A needed field is empty !"));
+        Message(this, EmptyFieldMessage());
         return;
     }
     ListBox1->clear();
@@ -353,6 +353,12 @@ std::vector<std::string> TForm1::RecordsOfList() const {
 }
 
 void TForm1::dxButton4Click() {
+    if (ListBox1->count() == 0) {
+        Message(this, LangText("Lang_EmptyTaskList",
+                               "The task list is empty: add videos with \"Add to the list\" "
+                               "first."));
+        return;
+    }
     nbTaches = ListBox1->count();
     Execution->setWorkspace(S(TempRep));
     std::vector<std::string> records = RecordsOfList();

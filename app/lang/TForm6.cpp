@@ -15,6 +15,7 @@
 #include "platform/desktop.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/system.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,8 +41,28 @@ namespace {
 
 TForm6* instance = nullptr;
 
-const char* const kLanguageCodes[] = {"cz", "de", "du", "en",    "es", "fr", "he",   "hu", "it",
-                                      "ja", "ko", "pt", "pt_br", "ru", "sr", "test", "th", "tr"};
+// Each language by its own name; the code is what is stored.
+const struct {
+    const char* code;
+    const char* name;
+} kLanguages[] = {{"cz", "Čeština"},
+                  {"de", "Deutsch"},
+                  {"du", "Nederlands"},
+                  {"en", "English"},
+                  {"es", "Español"},
+                  {"fr", "Français"},
+                  {"he", "עברית"},
+                  {"hu", "Magyar"},
+                  {"it", "Italiano"},
+                  {"ja", "日本語"},
+                  {"ko", "한국어"},
+                  {"pt", "Português"},
+                  {"pt_br", "Português (Brasil)"},
+                  {"ru", "Русский"},
+                  {"sr", "Srpski"},
+                  {"test", "Test (translator's copy)"},
+                  {"th", "ไทย"},
+                  {"tr", "Türkçe"}};
 
 template <typename T> T* Named(T* widget, const char* name) {
     widget->setObjectName(name);
@@ -116,8 +137,8 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent) {
     Label4 = Named(new QLabel(LangCaption("Form6", "Label4", "Language :"), this), "Label4");
     Label4->setGeometry(x, 10, 110, 24);
     ComboBox1 = Named(new QComboBox(this), "ComboBox1");
-    for (const char* code : kLanguageCodes)
-        ComboBox1->addItem(code);
+    for (const auto& language : kLanguages)
+        ComboBox1->addItem(QString::fromUtf8(language.name), QString::fromLatin1(language.code));
     ComboBox1->setGeometry(x + 112, 10, w - 112, 24);
     dxButton15 = Named(new QPushButton(LangCaption("Form6", "dxButton15", "Detailed help"), this),
                        "dxButton15");
@@ -168,8 +189,8 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent) {
     connect(dxButton4, &QPushButton::clicked, this, [this] { dxButton4Click(); });
     connect(dxButton3, &QPushButton::clicked, this, [this] { dxButton3Click(); });
     connect(dxButton5, &QPushButton::clicked, this, [this] { dxButton5Click(); });
-    connect(ComboBox1, &QComboBox::textActivated, this,
-            [this](const QString& code) { ComboBox1Change(code); });
+    connect(ComboBox1, &QComboBox::activated, this,
+            [this](int index) { ComboBox1Change(ComboBox1->itemData(index).toString()); });
     connect(Image2, &QPushButton::clicked, this,
             [this] { OpenUrl(AdressePartenaire(Form1() ? Form1()->Langue : QString())); });
     connect(Image3, &QPushButton::clicked, this, [this] { OpenUrl(AdresseFanSite()); });
@@ -220,8 +241,8 @@ void TForm6::showEvent(QShowEvent* event) {
         move(Form1()->frameGeometry().center() - rect().center());
     LabelURL3Click();
     if (TForm1* main = Form1())
-        if (ComboBox1->currentText() != main->Langue)
-            ComboBox1->setCurrentText(main->Langue);
+        if (const int index = ComboBox1->findData(main->Langue); index >= 0)
+            ComboBox1->setCurrentIndex(index);
 }
 
 void TForm6::closeEvent(QCloseEvent* event) {
@@ -281,7 +302,9 @@ void TForm6::ComboBox1Change(const QString& code) {
         if (!QFile::exists(copy))
             QFile::copy(main->TempRep + "en.ini", copy);
     }
-    main->encoding = CodePagePourLangue(code);
+    // A UTF-8 system reads UTF-8 subtitles whatever the interface language.
+    if (!IsUtf8Locale(CharacterLocale()))
+        main->encoding = CodePagePourLangue(code);
     if (TForm5* chooser = Form5())
         if (auto* pages = chooser->findChild<QComboBox*>("ComboBox2"))
             pages->setCurrentText(main->encoding);
@@ -428,7 +451,11 @@ bool TForm6::dxButton15Click() {
         QMessageBox::warning(this, "Movarin", f->TempRep + "Help.htm: " + out.errorString());
         return false;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(f->TempRep + "Help.htm"));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(f->TempRep + "Help.htm")))
+        QMessageBox::warning(this, "Movarin",
+                             LangText("Lang_NoBrowser",
+                                      "No web browser could be started to show the help.") +
+                                 "\n" + f->TempRep + "Help.htm");
     return true;
 }
 
@@ -455,6 +482,14 @@ void TForm6::dxButton4Click() {
 }
 
 void TForm6::dxButton3Click() {
+    const auto answer = QMessageBox::question(
+        this, "Movarin",
+        LangText("Lang_ConfirmUninstall",
+                 "Remove the right-click menu entries, the desktop shortcut and every "
+                 "setting of Movarin, then close Movarin ?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
     Uninstall = "Oui";
     {
         Registry registry;
@@ -466,9 +501,18 @@ void TForm6::dxButton3Click() {
 }
 
 void TForm6::dxButton5Click() {
+    if (DesktopFolder().empty()) {
+        QMessageBox::warning(this, "Movarin",
+                             LangText("Lang_NoDesktopFolder",
+                                      "No desktop folder was found: the shortcut cannot be made."));
+        return;
+    }
     std::string error;
-    if (!CreateDesktopLauncher(ProgramPath(), &error))
+    if (!CreateDesktopLauncher(ProgramPath(), &error)) {
         QMessageBox::warning(this, "Movarin", Q(error));
+        return;
+    }
+    QMessageBox::information(this, "Movarin", Done());
 }
 
 void TForm6::ExporterSources() {

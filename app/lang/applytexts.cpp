@@ -1,5 +1,7 @@
 #include "applytexts.h"
 
+#include "app/lang/textfit.h"
+
 #include "app/devices/catalogue.h"
 #include "app/frame/TForm1.h"
 
@@ -70,10 +72,13 @@ void Apply_Language(const QString& code) {
     if (!file.isEmpty() && QFile::exists(file) && LoadLanguage(file)) {
         form->Version = kLanguageVersion;
         form->setWindowTitle(QString());
+        // Hebrew reads from the right: the windows are mirrored.
+        QApplication::setLayoutDirection(RightToLeftLanguage(code) ? Qt::RightToLeft
+                                                                   : Qt::LeftToRight);
         ApplyLanguageTexts(CurrentLanguage());
 
         // The main window's texts that depend on the device.
-        form->Label27->setText(DeviceTypeText(form->Device));
+        form->ShowChosenDevice();
         form->Label15->setText(ResolutionText(form->ArchosScreen));
         form->Label36->setText(ResolutionHint(form->ArchosScreen, form->getShortDevice()));
         form->Label7->setText(VideoSizeText(form->VidL, form->VidH));
@@ -89,6 +94,9 @@ void Apply_Language(const QString& code) {
                 box->resize(label ? label->sizeHint().width() + 32 : box->sizeHint().width(),
                             box->height());
         }
+        // Every caption of the new language fits its control.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            FitTexts(window);
     }
     if (form->Coup2.size() < 2)
         form->Label14->setText(EmptyDurationText());

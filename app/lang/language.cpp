@@ -235,6 +235,13 @@ const std::vector<KeyRead>& KeyReads() {
             .orElse("(for viewing movies on the TV or the computer screen)");
         r.read("Lang_VeryHighResolution_Hint")
             .orElse("(for viewing movies on a high resolution screen - not recommended)");
+        for (const char* key :
+             {"Lang_ChangeDevice", "Lang_ChangeDeviceHint", "Lang_Narrower", "Lang_Wider",
+              "Lang_Lower", "Lang_Higher", "Lang_TemplateSkipped", "Lang_TemplatesSkipped",
+              "Lang_TemplatesLeftOut", "Lang_ConfirmUninstall", "Lang_NoDesktopFolder",
+              "Lang_NoBrowser", "Lang_EmptyTaskList", "Lang_MegabyteUnit"})
+            r.read(key);
+        r.read("Lang_QuitWhileEncoding").lineBreaks();
         // The input and subtitle dialogs filter alike in every language.
         r.fixed("OpenDialog1", P::Filter, kVideoFileFilter);
         r.fixed("OpenDialog5", P::Filter, kSubtitleFileFilter);
@@ -288,9 +295,12 @@ const std::vector<KeyRead>& KeyReads() {
         r.read("Label4.Caption");
         r.captionAndHint("dxButton1");
         r.captionAndHint("dxButton3");
-        r.orPair("Uninstall", "Delete all registry entries changed by Movarin");
+        r.orPair("Uninstall",
+                 "Remove the right-click entries, the desktop shortcut and the settings that "
+                 "Movarin added");
         r.captionAndHint("dxButton4");
-        r.orPair("Add a right-click menu", "Add a context menu in the Windows Explorer");
+        r.orPair("Add a right-click menu", "Add Encode and Play with Movarin to the file "
+                                           "manager's right-click menu for videos");
         r.captionAndHint("dxButton5");
         r.orPair("Add a shortcut on your desktop", "Add a shortcut to Movarin on your desktop");
         // Texts of the track chooser's font row live in this section.

@@ -236,11 +236,12 @@ void TForm2::drawStep(const ProgressTracker::Step& step) {
         Panels[1]->setText(LangText("Lang_Speed", "Speed") + ": " + QString::number(*step.speed) +
                            " fps");
     const bool lastTask = f1 && !f1->modeDVD && f1->ListBox1 && f1->ListBox1->count() == 0;
-    if (step.size && lastTask) {
+    // Every task shows its size so far, in the language's unit.
+    if (step.size)
         Panels[2]->setText(LangText("Lang_Size", "Size") + ": " + QString::number(*step.size) +
-                           " Mo");
+                           " " + LangText("Lang_MegabyteUnit", "MB"));
+    if (step.size && lastTask)
         Timer3->start();
-    }
     if (step.captionRead) {
         const QString which = LangText("Lang_WhichFileIsEncoded", "File being encoded :");
         Label2->setText(which + " " + Fichier);

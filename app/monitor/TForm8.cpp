@@ -15,12 +15,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -100,7 +102,6 @@ QString TForm8::reportCaption() const {
 }
 
 void TForm8::AssembleReport() {
-    move(0, 0);
     dxButton17->setText(viewCaption());
     dxButton17->show();
     TForm1* f1 = Form1();
@@ -130,12 +131,32 @@ void TForm8::AssembleReport() {
     resize(450, 140);
     Label1->show();
     Memo1->hide();
+    centreOverMainWindow();
     show();
+}
+
+// Over the main window, where the user looks, rather than in a corner.
+void TForm8::centreOverMainWindow() {
+    TForm1* f1 = Form1();
+    if (f1 && f1->isVisible() && !f1->isMinimized())
+        move(f1->frameGeometry().center() - rect().center());
+    else if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm8::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm8::dxButton17Click() {
     if (dxButton17->text() != reportCaption()) {
+        const QPoint centre = frameGeometry().center();
         resize(512, 469);
+        move(centre - rect().center());
         dxButton5->move(368, 384);
         dxButton17->move(16, 384);
         dxButton17->resize(241, dxButton17->height());

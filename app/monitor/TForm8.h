@@ -30,8 +30,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void centreOverMainWindow();
     QString viewCaption() const;
     QString reportCaption() const;
 };

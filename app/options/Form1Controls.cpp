@@ -45,6 +45,7 @@ QLabel#Label30 { font-weight: bold; color: #25507f; }
 QLabel#LabelURL4 { color: #1a5fb4; text-decoration: underline; }
 QLineEdit[readOnly="true"] { background: #f3f5f8; }
 QPushButton#dxButton1, QPushButton#dxButton3, QPushButton#dxButton4 { font-weight: bold; }
+QPushButton#DeviceChoice { text-align: left; padding-left: 8px; }
 QStatusBar { background: #dde5ef; }
 QStatusBar QLabel { color: #24384f; border-right: 1px solid #b8c4d2; }
 )";
@@ -88,6 +89,8 @@ QScrollBar* MakeSlider(QWidget* parent, const char* name, int min, int max, int 
     bar->setValue(pos);
     bar->setPageStep(pageStep);
     bar->setGeometry(x, y, w, 17);
+    // Reached with Tab and moved with the arrow keys, not only the mouse.
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 
@@ -99,6 +102,7 @@ QScrollBar* MakeSpinner(QWidget* parent, const char* name, int min, int max, int
     bar->setValue(pos);
     bar->setPageStep(1);
     bar->setGeometry(x, y, 15, 22);
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 
@@ -188,15 +192,16 @@ void TForm1::createControls() {
     Panel8 = new QFrame(quality);
     Panel8->setObjectName("Panel8");
     Panel8->setGeometry(-346, 63, 357, 52);
-    Label16 = MakeLabel(Panel8, "Label16", "Sample rate :", 16, 5, 92);
-    StaticText1 = MakeLabel(Panel8, "StaticText1", "22050", 108, 5, 56);
+    // The captions take what the numbers do not need: translations are long.
+    Label16 = MakeLabel(Panel8, "Label16", "Sample rate :", 16, 5, 130);
+    StaticText1 = MakeLabel(Panel8, "StaticText1", "22050", 146, 5, 32);
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label32 = MakeLabel(Panel8, "Label32", "Hz", 168, 5, 34);
+    Label32 = MakeLabel(Panel8, "Label32", "Hz", 180, 5, 24);
     ScrollBar9 = MakeSpinner(Panel8, "ScrollBar9", 0, 7, 5, 204, 3);
-    Label22 = MakeLabel(Panel8, "Label22", "Audio bitrate :", 16, 29, 92);
-    StaticText2 = MakeLabel(Panel8, "StaticText2", "24", 108, 29, 56);
+    Label22 = MakeLabel(Panel8, "Label22", "Audio bitrate :", 16, 29, 130);
+    StaticText2 = MakeLabel(Panel8, "StaticText2", "24", 146, 29, 32);
     StaticText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label33 = MakeLabel(Panel8, "Label33", "kbps", 168, 29, 34);
+    Label33 = MakeLabel(Panel8, "Label33", "kbps", 180, 29, 24);
     ScrollBar8 = MakeSpinner(Panel8, "ScrollBar8", 0, 60, 58, 204, 27);
     StaticText3 = MakeLabel(Panel8, "StaticText3", "Mono", 240, 17, 56);
     StaticText3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -279,7 +284,7 @@ void TForm1::createControls() {
     Label11 = MakeLabel(Shape6, "Label11", QString(), 10, 150, 396, 2);
     Label11->setFrameShape(QFrame::HLine);
     Label11->setStyleSheet("color: #c5d0dd;");
-    const int col1 = 16, col2 = 214, row0 = 164, step = 27;
+    const int col1 = 16, col2 = 210, row0 = 164, step = 27;
     dxCheckbox1 = MakeBox(Shape6, "dxCheckbox1", "2-pass encoding", "Encode the video twice", col1,
                           row0, 190);
     dxCheckbox9 =
@@ -314,7 +319,8 @@ void TForm1::createControls() {
                           col2, row0 + 5 * step, 124);
     Edit3 = new QLineEdit("25.000", Shape6);
     Edit3->setObjectName("Edit3");
-    Edit3->setGeometry(col2 + 126, row0 + 5 * step, 60, 22);
+    // At the right edge: the box's caption takes the rest of the row.
+    Edit3->setGeometry(368, row0 + 5 * step, 42, 22);
     Edit3->hide();
     sCheckBox3->setChecked(true);
     dxButton19 = MakeButton(Shape6, "dxButton19", "Load settings", col1, 350, 186, 32);
@@ -347,6 +353,8 @@ void TForm1::createControls() {
     ListBox4->setGeometry(0, 0, 400, 310);
     Panel10->setWidget(ListBox4);
 
+    DeviceChoice = MakeButton(this, "DeviceChoice", QString(), 400, 452, 408, 34);
+    DeviceChoice->setIconSize(QSize(28, 28));
     dxButton14 = MakeButton(this, "dxButton14", "Advanced options", 400, 414, 200, 32);
     dxButton14->setToolTip("Show the advanced options or the task list");
     dxButton23 = MakeButton(this, "dxButton23", "Make a donation", 608, 414, 200, 32);
@@ -426,6 +434,7 @@ void TForm1::connectOptions() {
     connect(futureImage18, &QPushButton::clicked, this, [this] { futureImage18Click(); });
     connect(futureImage19, &QPushButton::clicked, this, [this] { futureImage19Click(); });
     connect(futureImage11, &QPushButton::clicked, this, [this] { futureImage11Click(); });
+    connect(DeviceChoice, &QPushButton::clicked, this, [this] { futureImage11Click(); });
 }
 
 // ---- sliders ----

@@ -32,11 +32,6 @@
 
 namespace {
 
-bool PreviewRunning() {
-    TForm2* f2 = Form2();
-    return f2 && f2->dxCheckbox3 && !f2->dxCheckbox3->isEnabled();
-}
-
 // Encoded files are looked for where the outputs go, else in the home
 // folder (never in the workspace, the current folder).
 QString EncodedFileDialog(QWidget* parent, const QString& output) {
@@ -79,7 +74,7 @@ void TForm1::OuvrirLecteur(bool resize) {
     f12->dxButton4->setVisible(resize);
     if (Edit1->text().isEmpty()) {
         QMessageBox::information(this, "Movarin",
-                                 LangText("Lang_EmptyField", "A needed field is empty !"));
+                                 EmptyFieldMessage());
         return;
     }
     f12->SetupForm12(resize);
@@ -126,7 +121,7 @@ void TForm1::dxButton11Click() {
 void TForm1::dxButton16Click() {
     if (!Edit1 || !Edit2 || Edit1->text().isEmpty()) {
         QMessageBox::information(this, "Movarin",
-                                 LangText("Lang_EmptyField", "A needed field is empty !"));
+                                 EmptyFieldMessage());
         return;
     }
     AnalysedInput in = EntreeCourante();
@@ -173,6 +168,11 @@ void TForm1::dxButton16Click() {
         QMessageBox::critical(this, "Movarin", Q(Execution->outcomes().front().reason));
     else if (ListBox1->count() > 0 && f2)
         f2->close();
+}
+
+bool TForm1::PreviewRunning() {
+    TForm2* f2 = Form2();
+    return f2 && f2->dxCheckbox3 && !f2->dxCheckbox3->isEnabled();
 }
 
 void TForm1::ArreterApercu() {

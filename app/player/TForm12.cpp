@@ -139,10 +139,6 @@ TForm12::TForm12(QWidget* parent) : QWidget(parent) {
     futureImage3 = IconButton(this, "futureImage3", QStyle::SP_ArrowRight);
     futureImage4 = IconButton(this, "futureImage4", QStyle::SP_ArrowUp);
     futureImage5 = IconButton(this, "futureImage5", QStyle::SP_ArrowDown);
-    futureImage2->setToolTip("Narrower");
-    futureImage3->setToolTip("Wider");
-    futureImage4->setToolTip("Lower");
-    futureImage5->setToolTip("Higher");
     futureImage2->move(306, 614);
     futureImage3->move(342, 614);
     futureImage4->move(386, 600);
@@ -266,6 +262,11 @@ void TForm12::SetupForm12(bool resize) {
         w->setVisible(resize);
     dxButton2->setVisible(!resize);
     int bar = 559, bottom = 600, height = 685;
+    // Set at each opening: the language may have changed since.
+    futureImage2->setToolTip(LangText("Lang_Narrower", "Narrower"));
+    futureImage3->setToolTip(LangText("Lang_Wider", "Wider"));
+    futureImage4->setToolTip(LangText("Lang_Lower", "Lower"));
+    futureImage5->setToolTip(LangText("Lang_Higher", "Higher"));
     if (resize) {
         setWindowTitle(LangText("Lang_ResizeVideo", "Resize the video"));
     } else {
@@ -273,11 +274,10 @@ void TForm12::SetupForm12(bool resize) {
         dxButton2->setText(LangText("Lang_MarkBegining", "Mark the beginning"));
         dxButton2->setToolTip(
             LangText("Lang_DeleteVideoBeforeMark", "Delete the video before this mark"));
+        // PC keeps the full layout, whatever device the window showed before.
         if (device.Device != "PC")
             bar = 479, bottom = 520, height = 605;
     }
-    if (!resize && device.Device == "PC")
-        height = this->height(); // the layout stays as it was
     SeekBarFrame->move(8, bar);
     Label8->move(460, bar + 1);
     const int buttonsTop = bar + 2;

@@ -2,7 +2,9 @@
 // the command line, the first activation, the close handler.
 #include "app/devices/TForm11.h"
 #include "app/frame/TForm1.h"
+#include "app/frame/instance.h"
 #include "app/frame/startup.h"
+#include "app/jobs/taskrecord.h"
 #include "app/frame/workspace.h"
 #include "common/fileio.h"
 #include "common/words.h"
@@ -20,11 +22,13 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -80,8 +84,18 @@ TEST(Startup, LanguageFromLocaleOrStoredChoice) {
 
 TEST(Startup, SubtitleEncodingFromTheLocale) {
     const std::pair<const char*, const char*> cases[] = {
-        {"fr_FR.UTF-8", "latin1"}, {"cs_CZ.UTF-8", "latin2"}, {"he_IL.UTF-8", "iso8859-8-i"},
-        {"ru_RU.UTF-8", "cp1251"}, {"ja_JP.UTF-8", "cp932"},  {"C", "latin1"}};
+        // A UTF-8 system reads UTF-8 subtitles, whatever its language.
+        {"fr_FR.UTF-8", "utf8"},
+        {"C.utf8", "utf8"},
+        {"he_IL.UTF-8@euro", "utf8"},
+        // Other character sets keep their language's code page.
+        {"fr_FR.ISO-8859-1", "latin1"},
+        {"cs_CZ.ISO-8859-2", "latin2"},
+        {"he_IL.ISO-8859-8", "iso8859-8-i"},
+        {"ru_RU.KOI8-R", "cp1251"},
+        {"ja_JP.eucJP", "cp932"},
+        {"fr_FR", "latin1"},
+        {"C", "latin1"}};
     for (const auto& [locale, encoding] : cases)
         EXPECT_EQ(EncodingPourLocale(locale).toStdString(), encoding) << locale;
 }
@@ -449,4 +463,76 @@ TEST(Startup, BadArgumentsAreReported) {
         EXPECT_EQ(form.Edit1->text().toStdString(), h.home.path("broken.avi"));
         EXPECT_EQ(form.Edit2->text(), "");
     }
+}
+
+// A job that went on after Movarin ended and finished meanwhile: its task
+// is not offered again; the tasks after it still are.
+TEST(Startup, LeftoverListWithoutTheTaskThatFinishedSince) {
+    TestHome home;
+    const std::string list = home.path("movarinTaches.txt");
+    auto record = [&](const std::string& output) {
+        TaskSettings t;
+        t.input = home.path("in.avi");
+        t.output = home.path(output);
+        return MakeTaskRecord(t);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> outputs;
+        const char* written; // written after the list, or ""
+        bool offered;
+        std::size_t left;
+    } cases[] = {
+        {"first finished, one left", {"a_PC.avi", "b_PC.avi"}, "a_PC.avi", true, 1},
+        {"only task finished", {"a_PC.avi"}, "a_PC.avi", false, 0},
+        {"Archos variant written", {"a_Archos.avi", "b_Archos.avi"}, "a_Archos_.avi", true, 1},
+        {"a later task's output does not count", {"a_PC.avi", "b_PC.avi"}, "b_PC.avi", true, 2},
+        {"nothing written", {"a_PC.avi", "b_PC.avi"}, "", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> records;
+        for (const std::string& o : c.outputs) {
+            records.push_back(record(o));
+            ::unlink(home.path(o).c_str());
+        }
+        ::unlink(home.path("a_Archos_.avi").c_str());
+        ASSERT_TRUE(SaveTaskList(list, records, nullptr));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (*c.written)
+            ASSERT_TRUE(WriteWholeFile(home.path(c.written), "video"));
+        EXPECT_EQ(RetirerTacheTerminee(list), c.offered);
+        const auto left = LoadTaskList(list);
+        EXPECT_EQ(left ? left->size() : 0u, c.left);
+        if (c.left == 1)
+            EXPECT_EQ(left->front(), records[1]);
+    }
+    // An output older than the list (an earlier run's) does not count.
+    ASSERT_TRUE(WriteWholeFile(home.path("a_PC.avi"), "old"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(SaveTaskList(list, {record("a_PC.avi")}, nullptr));
+    EXPECT_TRUE(RetirerTacheTerminee(list));
+    EXPECT_EQ(LoadTaskList(list)->size(), 1u);
+}
+
+// A second Movarin hands its arguments over whole, whatever the names hold.
+TEST(Startup, ArgumentsReachTheRunningInstance) {
+    TestHome home;
+    const QString folder = QString::fromStdString(home.path("ws/"));
+    std::filesystem::create_directories(home.path("ws"));
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.listen(folder));
+    QStringList got;
+    QObject::connect(&channel, &InstanceChannel::received,
+                     [&](const QStringList& arguments) { got = arguments; });
+    const QStringList sent = {QString::fromUtf8("/v/it's a \"clip\"\n$x;`é`.avi")};
+    bool delivered = false;
+    std::thread second([&] { delivered = InstanceChannel::Send(folder, sent); });
+    for (int i = 0; i < 300 && got.isEmpty(); ++i)
+        QTest::qWait(10);
+    second.join();
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(got, sent);
+    // Nobody listening: the second start learns it at once.
+    EXPECT_FALSE(InstanceChannel::Send(QString::fromStdString(home.path("none/")), sent));
 }

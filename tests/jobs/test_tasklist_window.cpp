@@ -27,7 +27,7 @@ TEST(TaskListWindow, AddChecksFieldsAndAlignsToTheDevice) {
         ASSERT_NE(w.f1->dxButton3, nullptr);
         w.f1->dxButton3->click(); // wired to the handler
         ASSERT_EQ(closer.texts.size(), 1);
-        EXPECT_EQ(closer.texts[0], "A needed field is empty !");
+        EXPECT_EQ(closer.texts[0], "A needed field is empty !\nInput video");
     }
     EXPECT_TRUE(w.records().isEmpty());
 
@@ -368,4 +368,43 @@ TEST(TaskListWindow, EveryRecordShowsAsALine) {
         QFile::remove(list);
         w.f1->dxButton9Click();
     }
+}
+
+// An empty list's Encode all says so, and an empty field is named.
+TEST(TaskListWindow, EmptyListAndEmptyFieldAreNamed) {
+    WindowFixture w;
+    w.f1->RemplacerListeTaches({});
+    {
+        ModalCloser closer;
+        w.f1->dxButton4Click();
+        ASSERT_EQ(closer.texts.size(), 1);
+        EXPECT_TRUE(closer.texts[0].contains("empty")) << closer.texts[0].toStdString();
+    }
+    EXPECT_FALSE(w.f2->isVisible());
+    w.f1->Edit1->clear();
+    EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nInput video")) << w.f1->EmptyFieldMessage().toStdString();
+    w.f1->Edit1->setText("/v/a.avi");
+    w.f1->Edit2->clear();
+    EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nOutput file")) << w.f1->EmptyFieldMessage().toStdString();
+}
+
+// The device prompt held back while a job of an earlier start runs comes
+// after that job's end, once: later runs do not bring it back.
+TEST(TaskListWindow, DevicePromptComesOnceAfterTheFollowedJob) {
+    WindowFixture w;
+    w.f1->Timer5->start(360);
+    w.f1->DevicePromptAfterRun();
+    EXPECT_FALSE(w.f1->Timer5->isActive());
+    int prompts = 0;
+    for (int run = 0; run < 3; ++run) {
+        emit w.f1->Execution->runEnded(false);
+        if (w.f1->Timer5->isActive())
+            ++prompts;
+        w.f1->Timer5->stop();
+    }
+    EXPECT_EQ(prompts, 1);
+    // Without a pending prompt, nothing is armed.
+    w.f1->DevicePromptAfterRun();
+    emit w.f1->Execution->runEnded(false);
+    EXPECT_FALSE(w.f1->Timer5->isActive());
 }

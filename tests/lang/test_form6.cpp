@@ -33,6 +33,7 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
 
@@ -212,6 +213,10 @@ TEST_F(HelpWindow, ALanguageSwitchRelabelsEveryWindow) {
 
 TEST_F(HelpWindow, ChoosingALanguageStoresItAndSetsTheCodePage) {
     Registry registry;
+    // A system whose character set is not UTF-8: the language sets the code page.
+    const char* ctype = std::getenv("LC_ALL");
+    const std::string savedCtype = ctype ? ctype : "";
+    ::setenv("LC_ALL", "C", 1);
     WriteMarkedLanguage("ru");
     form6->show();
     form6->ComboBox1Change("ru");
@@ -230,6 +235,14 @@ TEST_F(HelpWindow, ChoosingALanguageStoresItAndSetsTheCodePage) {
     form6->ComboBox1Change("fr");
     EXPECT_TRUE(form6->Memo1->toPlainText().contains(QString::fromUtf8("vidéos")));
     EXPECT_EQ(form1->encoding, "latin1");
+    // On a UTF-8 system the subtitles stay UTF-8 whatever the language.
+    ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    form1->encoding = "utf8";
+    form6->ComboBox1Change("ru");
+    EXPECT_EQ(form1->encoding, "utf8");
+    form6->ComboBox1Change("fr");
+    EXPECT_EQ(form1->encoding, "utf8");
+    savedCtype.empty() ? ::unsetenv("LC_ALL") : ::setenv("LC_ALL", savedCtype.c_str(), 1);
     form6->LabelURL9Click();
     EXPECT_TRUE(form6->Memo1->toPlainText().contains("Changelog") ||
                 form6->Memo1->toPlainText().contains("Movarin for Linux"));
@@ -285,8 +298,18 @@ TEST_F(HelpWindow, UninstallRemovesTheSettingsAndEndsWithoutSavingThem) {
     EXPECT_TRUE(FileExists(EncodeEntryPath()));
     EXPECT_TRUE(registry.keyExists(RegRoot::HKCU, kSettingsKey));
 
+    // Uninstall asks first: No leaves everything in place.
     form6->show();
-    AnswerNextDialog(QMessageBox::Ok);
+    AnswerNextDialog(QMessageBox::No);
+    form6->dxButton3Click();
+    EXPECT_TRUE(form6->Uninstall.isEmpty());
+    EXPECT_TRUE(FileExists(EncodeEntryPath()));
+    EXPECT_TRUE(form1->isVisible());
+
+    OnNextDialog([](QWidget* modal) {
+        AnswerNextDialog(QMessageBox::Ok); // the report that follows
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+    });
     form6->dxButton3Click();
     EXPECT_EQ(form6->Uninstall, "Oui");
     EXPECT_FALSE(form1->isVisible());

@@ -7,7 +7,9 @@
 #include "platform/registry.h"
 #include "tests/jobs/windowfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -81,6 +83,10 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     EXPECT_EQ(w.f2->Label2->text(), "File being encoded : a_PC.avi");
     EXPECT_EQ(w.f2->Panels[0]->text(), "Encoding streams (50.00%)");
     EXPECT_EQ(w.f2->Panels[3]->text(), "Total : 20%");
+    // The size shows on every task, not only the last.
+    Registry().setDword(RegRoot::HKCU, "", "MencoderSize", 2);
+    w.f2->Timer1Timer();
+    EXPECT_EQ(w.f2->Panels[2]->text(), "Size: 2 MB");
 
     // The first task ends (with a file that is no video): the
     // next one starts, showing nothing of the first.
@@ -98,14 +104,14 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     ASSERT_EQ(w.f1->Execution->outcomes().size(), 1u);
     EXPECT_FALSE(w.f1->Execution->outcomes()[0].written);
 
-    // 40 -> 100 half done: 70 %. The size shows on the last task.
+    // 40 -> 100 half done: 70 %.
     Stage(100, 1, "Encoding streams");
     w.f2->Timer1Timer();
     Pos(5000);
     Registry().setDword(RegRoot::HKCU, "", "MencoderSize", 3);
     w.f2->Timer1Timer();
     EXPECT_EQ(w.f2->ProgressCyl1->value(), 70);
-    EXPECT_EQ(w.f2->Panels[2]->text(), "Size: 3 Mo");
+    EXPECT_EQ(w.f2->Panels[2]->text(), "Size: 3 MB");
 
     // The second task wrote nothing: the run ends and says so.
     Stage(100, 5, out + "/b_PC.avi");
@@ -240,4 +246,21 @@ TEST(ProgressWindow, WithoutATrayTheWindowsAreMinimised) {
         EXPECT_TRUE(w.f1->isMinimized());
     }
     w.f2->Timer3->stop();
+}
+
+// The completion window opens over the middle of the main window and
+// closes with Esc, giving the main window back.
+TEST(CompletionWindow, OpensCentredOverTheMainWindowAndClosesWithEscape) {
+    WindowFixture w;
+    w.f1->move(120, 80);
+    w.f1->show();
+    w.f1->setEnabled(false);
+    w.f8->AssembleReport();
+    ASSERT_TRUE(w.f8->isVisible());
+    const QPoint offset = w.f8->frameGeometry().center() - w.f1->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w.f8.get(), &escape);
+    EXPECT_FALSE(w.f8->isVisible());
+    EXPECT_TRUE(w.f1->isEnabled());
 }

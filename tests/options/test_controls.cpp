@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -430,4 +431,29 @@ TEST_F(Controls, StoredOutOfRangeResolutionIsWrittenBackAsZero) {
     EXPECT_EQ(form->ArchosScreen, 0);
     form->SaveConfig();
     EXPECT_EQ(Stored("ArchosScreen"), "0");
+}
+
+// Every slider of the main window is reached with Tab and moved with the
+// arrow keys; the device stays in sight with a way to change it.
+TEST_F(Controls, SlidersTakeTheKeyboardAndTheDeviceShows) {
+    form->show();
+    for (QScrollBar* bar : form->findChildren<QScrollBar*>()) {
+        if (bar->objectName().isEmpty() || bar->objectName().startsWith("qt_"))
+            continue;
+        SCOPED_TRACE(bar->objectName().toStdString());
+        EXPECT_TRUE(bar->focusPolicy() & Qt::TabFocus);
+    }
+    form->ScrollBar1->setFocus();
+    const int before = form->ScrollBar1->value();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(form->ScrollBar1, &right);
+    EXPECT_EQ(std::abs(form->ScrollBar1->value() - before), 1);
+
+    form->Device = "PDA";
+    form->MAJDevice();
+    // The task list covers the device picture; the device button does not.
+    EXPECT_TRUE(form->sPanel5->isVisible());
+    EXPECT_TRUE(form->DeviceChoice->isVisible());
+    EXPECT_TRUE(form->DeviceChoice->text().contains("PDA"));
+    EXPECT_FALSE(form->DeviceChoice->geometry().intersects(form->sPanel5->geometry()));
 }

@@ -138,6 +138,28 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
     EXPECT_TRUE(f1->isEnabled());
 }
 
+// Every button of the cut window lies inside it, whatever device the
+// window showed before: a PC cut after an Archos cut once kept the short
+// window and hid Mark and Cancel below its edge.
+TEST(PlayerWindow, CutWindowHoldsItsButtonsAfterAnotherDevice) {
+    PlayerFixture w;
+    TForm1* f1 = w.f1.get();
+    TForm12* f12 = w.f12.get();
+    for (const char* device : {"Archos 404", "PC", "Archos 404", "PC"}) {
+        SCOPED_TRACE(device);
+        f1->Device = device;
+        for (bool resize : {false, true}) {
+            f1->Edit1->setText("ab");
+            resize ? f1->dxButton6Click() : f1->dxButton11Click();
+            for (QPushButton* b : {f12->dxButton2, f12->dxButton3})
+                if (b->isVisibleTo(f12))
+                    EXPECT_TRUE(f12->rect().contains(b->geometry())) << b->objectName().toStdString();
+            EXPECT_TRUE(f12->rect().contains(f12->SeekBarFrame->geometry()));
+            f12->close();
+        }
+    }
+}
+
 TEST(PlayerWindow, TemplateScreenSlidersAndArrows) {
     PlayerFixture w;
     TForm1* f1 = w.f1.get();

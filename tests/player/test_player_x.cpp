@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QThread>
 
 #include <csignal>
@@ -161,6 +162,59 @@ TEST(PlayerX, VideoPlaysInThePanelPausesSeeksAndEndsWithTheWindow) {
     EXPECT_TRUE(f1->isEnabled());
     EXPECT_TRUE(WaitFor([&] { return !EngineOf(engine); }, 2000));
     EXPECT_TRUE(Players(w.workspace).empty());
+}
+
+// This X server has no Xv: the engine falls back to plain X11 output, which
+// must still scale the whole frame to the panel the size sliders set. A
+// 640x480 frame of four coloured quarters on a PDA (320x240) screen shows
+// its four quarters in the panel's four quarters, before and after the
+// width slider narrows the panel.
+TEST(PlayerX, WholeFrameFillsThePanelWithoutXv) {
+    WindowFixture w;
+    TForm12 f12;
+    const std::string clip = w.home.path("quarters.avi");
+    ASSERT_EQ(RunCapture("ffmpeg",
+                         {"-v", "error", "-y", "-f", "lavfi", "-i",
+                          "color=c=0xc02020:s=320x240:r=25:d=20", "-f", "lavfi", "-i",
+                          "color=c=0x20c020:s=320x240:r=25:d=20", "-f", "lavfi", "-i",
+                          "color=c=0x2020c0:s=320x240:r=25:d=20", "-f", "lavfi", "-i",
+                          "color=c=0xc0c020:s=320x240:r=25:d=20", "-filter_complex",
+                          "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack", "-c:v", "mpeg4",
+                          "-q:v", "2", clip}),
+              0);
+    TForm1* f1 = w.f1.get();
+    f1->Device = "PDA";
+    f1->Crop1 = 320;
+    f1->Crop2 = 240;
+    f1->VidInfo.dsMediaVideoWidth = "640";
+    f1->VidInfo.dsMediaVideoHeight = "480";
+    f1->VidInfo.dsMediaDuration = 20;
+    f1->VidInfo.dsMediaTimeShift = -1;
+    f1->dxCheckbox3->setChecked(true);
+    f1->Edit1->setText(QString::fromStdString(clip));
+    f1->dxButton6Click();
+    ASSERT_TRUE(f12.core->Running());
+    f12.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return f12.Position >= 1; }, 15000));
+
+    const QColor red(0xc0, 0x20, 0x20), green(0x20, 0xc0, 0x20), blue(0x20, 0x20, 0xc0),
+        yellow(0xc0, 0xc0, 0x20);
+    auto quartersShow = [&] {
+        const QRect panel(f12.Panel1->mapToGlobal(QPoint(0, 0)), f12.Panel1->size());
+        const int w2 = panel.width() / 2, h2 = panel.height() / 2;
+        // The middle of each quarter, away from the scaled edges.
+        auto middle = [&](int qx, int qy) {
+            return QRect(panel.x() + qx * w2 + w2 / 4, panel.y() + qy * h2 + h2 / 4, w2 / 2,
+                         h2 / 2);
+        };
+        return ColourShare(middle(0, 0), red) > 0.9 && ColourShare(middle(1, 0), green) > 0.9 &&
+               ColourShare(middle(0, 1), blue) > 0.9 && ColourShare(middle(1, 1), yellow) > 0.9;
+    };
+    EXPECT_TRUE(WaitFor(quartersShow, 5000)) << "the frame does not fill the panel";
+    f12.dxCheckbox1->setChecked(false); // the width alone
+    f12.TrackBar1->setValue(f12.TrackBar1->value() * 2 / 3);
+    EXPECT_TRUE(WaitFor(quartersShow, 5000)) << "the frame does not follow the panel's size";
+    f12.close();
 }
 
 TEST(PlayerX, PlayShowsTheFileInThePlayersOwnWindow) {

@@ -304,3 +304,38 @@ TEST_F(Generator, FrenchCaptionsAndWhereToSave) {
 }
 
 #include "test_generator.moc"
+
+// The screen sizes take typed values: the nearest slider position, held
+// within the slider's range, written back in its own form.
+TEST_F(Generator, TypedScreenSizesMoveTheirSliders) {
+    struct Case {
+        const char* typed;
+        int position;
+        const char* shown;
+    } cases[] = {
+        {"320", 40, "320 pixels"},   {"324 pixels", 41, "328 pixels"},
+        {"323", 40, "320 pixels"},   {"16", 2, "16 pixels"},
+        {"8", 2, "16 pixels"},       {"2000", 250, "2000 pixels"},
+        {"2008", 250, "2000 pixels"}, {"wide", 250, "2000 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form->sEdit5->setText(c.typed);
+        emit form->sEdit5->editingFinished();
+        EXPECT_EQ(form->sScrollBar5->value(), c.position);
+        EXPECT_EQ(form->sEdit5->text(), c.shown);
+    }
+    form->sEdit6->setText("240");
+    emit form->sEdit6->editingFinished();
+    EXPECT_EQ(form->sScrollBar6->value(), 30);
+    EXPECT_FALSE(form->sEdit5->isReadOnly());
+}
+
+// Without a maker and a model there is no name to save under (" .mvrt"):
+// the save is refused.
+TEST_F(Generator, SavingWithoutMakerAndModelIsRefused) {
+    EXPECT_FALSE(NomTemplateDonne(" ", ""));
+    EXPECT_FALSE(NomTemplateDonne("", ""));
+    EXPECT_TRUE(NomTemplateDonne("Acme", ""));
+    EXPECT_TRUE(NomTemplateDonne("", "X1"));
+}
