@@ -81,7 +81,7 @@ TEST(CliOutputs, KilledEngineFailsTheTaskAndKeepsTheEarlierOutput) {
     struct Case {
         const char* input;
         int killAt; // the engine's position, in hundredths of a percent
-    } cases[] = {{"in.avi", 1}, {"in.avi", 8500}, {"in.ts", 1}, {"in.ts", 8500}};
+    } cases[] = {{"in.avi", 1}, {"in.avi", 7000}, {"in.ts", 1}, {"in.ts", 7000}};
     const std::string output = dir + "out_PC.avi";
     for (const Case& c : cases) {
         const std::string what = std::string(c.input) + " at " + std::to_string(c.killAt);
