@@ -1,5 +1,7 @@
 // Stagor: the stage launcher. Three forms:
-//   Stagor -e ...                 runs "mencodersh /C temp.bat" in the workspace and waits
+//   Stagor -e ...                 runs "mencodersh /C temp.bat" in the workspace and waits;
+//                                 the interpreter's failures and its exit status
+//                                 ("status N", last line) go to jobstatus.txt
 //   Stagor VDub <path> [<kept>]   deletes a file (quietly); with <kept>, only
 //                                 when that file exists, is not empty and is
 //                                 not older (the file that replaces it)
@@ -14,6 +16,7 @@
 #include "platform/registry.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -49,8 +52,18 @@ int RunScript(Registry& registry) {
     // window then waits at 0 % until the user stops the run.
     SpawnOptions options;
     options.workingDirectory = *dir;
-    RunAndWait(*dir + "mencodersh", {"/C", "temp.bat"}, options);
-    return 0;
+    options.stderrFile = *dir + kJobStatusFile;
+    const int status = RunAndWait(*dir + "mencodersh", {"/C", "temp.bat"}, options);
+    // The last line says the job ran to its end, and how: without it the
+    // launcher itself was stopped.
+    const std::string line = "status " + std::to_string(status) + "\n";
+    const int fd = ::open((*dir + kJobStatusFile).c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        WriteFully(fd, line.data(), line.size());
+        ::close(fd);
+    }
+    return status == 0 ? 0 : 1;
 }
 
 // The file that replaces a deleted one: there, not empty, written since.

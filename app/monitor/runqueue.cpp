@@ -7,11 +7,15 @@
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/registry.h"
+#include "platform/system.h"
 
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +29,9 @@ bool WorkProcess(const ProcessInfo& p) {
     return (p.name.find("mencoder") != std::string::npos && p.name != "mencodersh") ||
            p.name == "cat";
 }
+
+// Below this the disk counts as full.
+constexpr long long kFullDiskMiB = 2;
 
 long long SizeOf(const std::string& path) {
     struct stat st {};
@@ -113,21 +120,33 @@ bool RunQueue::launch(std::string* reason) {
     EngineJob engine;
     if (!BuildEngineJob(record, settings, &engine, reason))
         return false;
-    // A job whose output is one of its inputs would destroy it: it fails
-    // before anything is deleted.
+    // A job whose output is one of its inputs would destroy it.
     if (!CheckJobFiles(engine, settings.device, reason))
         return false;
-    DeleteFileIfExists(engine.fich);
     savePersistence(records_);
 
-    const JobScript js = MakeJobScript(engine, settings.device, preview_);
-    if (!startJob(js.lines, LauncherArguments(engine), js.finalOutput, reason))
+    // The engine writes aside; whatever is at the output's name stays until
+    // the new file has passed its check.
+    const JobScript plain = MakeJobScript(engine, settings.device, preview_);
+    Result<PartialFiles> partials = MakePartialFiles(engine, plain);
+    if (!partials) {
+        *reason = "the output cannot be written: " + partials.error();
         return false;
+    }
+    const JobScript js = MakeJobScript(engine, settings.device, preview_, *partials);
+    if (!startJob(js.lines, LauncherArguments(engine), js.finalOutput, reason)) {
+        for (const std::string& f : {partials->engine, partials->rewrite})
+            if (!f.empty())
+                ::unlink(f.c_str());
+        return false;
+    }
     job_.record = record;
     job_.engine = engine;
-    job_.rewriteInput = js.rewrite ? engine.fich : std::string();
-    // The input is identified while the engine starts, not after the job.
-    job_.inputIdentity = IdentifyMediaLater(workspace_, ExpectationSource(engine), false);
+    job_.partials = *partials;
+    job_.written = js.rewrite ? partials->rewrite : partials->engine;
+    // The input's length comes from its probe when one ran in this
+    // process; else it is identified while the engine starts.
+    job_.inputIdentity = IdentifyMediaLater(workspace_, ExpectationSource(engine));
     records_.erase(records_.begin());
     emit taskLaunched(engine, js.finalOutput);
     return true;
@@ -152,7 +171,8 @@ bool RunQueue::startJob(const std::vector<std::string>& script,
         *reason = "the job script cannot be written: " + error;
         return false;
     }
-    // No value of the previous job may show as this one's.
+    // No value or verdict of the previous job may show as this one's.
+    DeleteFileIfExists(workspace_ + kJobStatusFile);
     Registry reg;
     for (const char* value : {"MencoderPos", "MencoderSize", "MencoderTrem", "MencoderSpeed"})
         reg.deleteValue(RegRoot::HKCU, "", value);
@@ -202,8 +222,9 @@ bool RunQueue::launchSingle(const SingleJob& single, std::string* reason) {
     expected.output = single.output;
     expected.jobStart = job_.start;
     job_.expectation = expected;
+    job_.written = single.output;
     if (!single.inputs.empty())
-        job_.inputIdentity = IdentifyMediaLater(workspace_, single.inputs.front(), false);
+        job_.inputIdentity = IdentifyMediaLater(workspace_, single.inputs.front());
     emit taskLaunched(EngineJob{}, single.output);
     return true;
 }
@@ -252,6 +273,9 @@ bool RunQueue::followForeign(const std::string& output, pid_t launcher, std::tim
     job_.start = jobStart;
     job_.launcher = launcher;
     job_.lastMotion = std::chrono::steady_clock::now();
+    // The starter's partial file: the newest one for this output.
+    job_.written = FindPartialFile(output, jobStart);
+    job_.partials.engine = job_.written;
     if (saved && !saved->empty()) {
         job_.record = saved->front();
         const BuildSettings settings = settings_ ? settings_() : BuildSettings{};
@@ -297,7 +321,7 @@ void RunQueue::unwatchLauncher() {
 bool RunQueue::stalled() {
     if (!job_.running || stallSeconds_ <= 0)
         return false;
-    const long long size = std::max(SizeOf(job_.engine.fich), SizeOf(job_.output));
+    const long long size = std::max(SizeOf(job_.partials.engine), SizeOf(job_.written));
     const int position = tracker_.progress;
     const int state = tracker_.Jeune;
     const auto now = std::chrono::steady_clock::now();
@@ -324,17 +348,23 @@ void RunQueue::poll() {
     if (tracker_.mettreEnIdle)
         tracker_.mettreEnIdle = !ApplyJobPriority(workspace_, priority_);
 
-    bool ended = step.taskFinished;
+    // The task ends when its launcher has ended, after the script's last
+    // stage call: only then is the programs' verdict known.
+    job_.endSeen = job_.endSeen || step.taskFinished;
+    if (!job_.launcherGone && launcherFd_ < 0 && job_.launcher > 0 && !ProcessAlive(job_.launcher))
+        job_.launcherGone = true;
+    bool ended = false;
     std::string failure;
-    if (!ended && job_.launcherGone) {
-        // The launcher ends only after the script's last line: without the
-        // end step, the job broke off.
-        Registry again;
+    if (job_.launcherGone) {
         ended = true;
-        if (!tracker_.poll(again).taskFinished)
+        if (!job_.endSeen) {
+            Registry again;
+            job_.endSeen = tracker_.poll(again).taskFinished;
+        }
+        if (!job_.endSeen)
             failure = "the job ended before its last step (see the report)";
     }
-    if (!ended && stalled()) {
+    if (!ended && !job_.endSeen && stalled()) {
         EndRunProcesses(workspace_, 2000);
         ended = true;
         failure = "the engine made no progress for " + std::to_string(stallSeconds_) +
@@ -358,32 +388,56 @@ void RunQueue::poll() {
     }
 }
 
+std::string RunQueue::verdict(const std::string& failure) {
+    if (!failure.empty())
+        return failure;
+    // Every program of the job ended normally, or the task failed whatever
+    // its file looks like.
+    if (std::string fault = JobStatusFault(workspace_ + kJobStatusFile); !fault.empty())
+        return fault;
+    std::optional<MediaIdentity> input;
+    if (job_.inputIdentity.valid())
+        input = job_.inputIdentity.get();
+    OutputExpectation expected;
+    if (job_.expectation) {
+        expected = *job_.expectation;
+        if (input) {
+            expected.audio = input->audio;
+            expected.seconds = input->lengthExact ? input->seconds : -1;
+        }
+    } else if (job_.record.empty()) {
+        expected = OutputExpectation{job_.written, job_.start, false, -1};
+    } else {
+        expected = ExpectOutput(job_.record, job_.engine, job_.written, job_.start, input);
+    }
+    expected.output = job_.written;
+    if (std::string fault = CheckOutput(expected); !fault.empty())
+        return fault;
+    if (job_.written != job_.output && std::rename(job_.written.c_str(), job_.output.c_str()) != 0)
+        return "the output cannot be put in place: " + std::string(std::strerror(errno));
+    return {};
+}
+
+void RunQueue::removePartials() {
+    for (const std::string& f : {job_.partials.engine, job_.partials.rewrite})
+        if (!f.empty() && IsPartialName(f))
+            ::unlink(f.c_str());
+}
+
 void RunQueue::finishTask(const std::string& failure) {
     unwatchLauncher();
     TaskOutcome outcome;
     outcome.output = job_.output;
-    outcome.reason = failure;
-    if (outcome.reason.empty()) {
-        std::optional<MediaIdentity> input;
-        if (job_.inputIdentity.valid())
-            input = job_.inputIdentity.get();
-        else if (!job_.expectation && !job_.record.empty())
-            input = IdentifyMedia(workspace_, ExpectationSource(job_.engine), false);
-        OutputExpectation expected;
-        if (job_.expectation) {
-            expected = *job_.expectation;
-            if (input) {
-                expected.audio = input->audio;
-                expected.seconds = input->seconds;
-            }
-        } else if (job_.record.empty()) {
-            expected = OutputExpectation{job_.output, job_.start, false, -1};
-        } else {
-            expected = ExpectOutput(job_.record, job_.engine, job_.output, job_.start, input);
-        }
-        outcome.reason = CheckOutput(workspace_, expected);
+    outcome.reason = verdict(failure);
+    // A file cut short with the disk full is named as such.
+    if (!outcome.reason.empty() && outcome.reason.find("signal") == std::string::npos) {
+        const long long freeMiB = EspaceLibreMo(job_.output);
+        if (freeMiB < kFullDiskMiB)
+            outcome.reason = "the disk filled while the file was being finished (" +
+                             std::to_string(freeMiB) + " MB free)";
     }
     outcome.written = outcome.reason.empty();
+    removePartials();
     if (job_.foreign) {
         // The followed task is over: the starter's list keeps the others.
         auto saved = LoadTaskList(workspace_ + kPersistence);
@@ -421,6 +475,9 @@ void RunQueue::stop() {
     timer_->stop();
     unwatchLauncher();
     EndRunProcesses(workspace_, 2000);
+    // What the stopped job wrote goes; the output's name keeps what it held.
+    if (job_.running)
+        removePartials();
     if (WorkspaceLock* lock = WorkspaceLock::Current())
         lock->clearJob();
     if (active_)

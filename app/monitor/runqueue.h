@@ -115,11 +115,13 @@ private:
         bool running = false;
         std::string record;
         EngineJob engine;
-        std::string output;       // the file the device gets
-        std::string rewriteInput; // the engine's output before a rewrite
+        std::string output;    // the file the device gets
+        PartialFiles partials; // where the job writes until its output passed
+        std::string written;   // the partial file that becomes output
         std::time_t start = 0;
         pid_t launcher = 0;
         bool launcherGone = false;
+        bool endSeen = false; // the script's last stage call came
         bool foreign = false;
         // Set when the check does not come from the record.
         std::optional<OutputExpectation> expectation;
@@ -137,6 +139,9 @@ private:
     void watchLauncher(pid_t pid);
     void unwatchLauncher();
     void finishTask(const std::string& failure);
+    // The verdict of the job that ended, and its output put in place.
+    std::string verdict(const std::string& failure);
+    void removePartials();
     void endRun(bool stopped);
     bool stalled();
     void savePersistence(const std::vector<std::string>& records);

@@ -526,7 +526,8 @@ TEST(Cli, OutputsThatAreInputsAndUnkeepableNamesAreRefused) {
     EXPECT_EQ(ReadWholeFile(d + "wide.avi"), original);
     EXPECT_TRUE(ProbeMedia(d + "v_.avi").decodes);
 
-    // A hand-made list: its first task would write over its input.
+    // A hand-made list: its first task would write over its input. The
+    // list is refused whole before anything runs, as the window refuses it.
     TaskSettings bad;
     bad.input = d + "wide.avi";
     bad.output = d + "wide.avi";
@@ -536,11 +537,12 @@ TEST(Cli, OutputsThatAreInputsAndUnkeepableNamesAreRefused) {
     good.sizeWeight = 1;
     ASSERT_TRUE(SaveTaskList(d + "l.mvr", {MakeTaskRecord(bad), MakeTaskRecord(good)}, nullptr));
     std::string out, err;
-    EXPECT_EQ(RunCli({"run", "--device", "PC", d + "l.mvr"}, &out, &err), 1);
-    EXPECT_NE(err.find("overwrite the input"), std::string::npos) << err;
-    EXPECT_NE(err.find("task failed: " + d + "wide.avi"), std::string::npos) << err;
+    EXPECT_EQ(RunCli({"run", "--device", "PC", d + "l.mvr"}, &out, &err), 2);
+    EXPECT_NE(err.find("Task 1 cannot run: The output would overwrite the input"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(ReadWholeFile(d + "wide.avi"), original);
-    EXPECT_TRUE(ProbeMedia(d + "clip_PC.avi").decodes) << "the run goes on with the next task";
+    EXPECT_FALSE(FileExists(d + "clip_PC.avi")) << "nothing ran";
 }
 
 // Numbers no device needs are refused at once with the field named: no
@@ -741,8 +743,8 @@ TEST(Cli, OutputCutShortByAFullDiskIsAFailedTask) {
 
 // The job goes on after its starter is killed: meanwhile the workspace is
 // refused with the job's output named, nothing of the workspace is deleted,
-// and the launcher's guarded clean-up leaves only the rewritten file.
-TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFile) {
+// and the launcher's guarded clean-up leaves only the rewritten file, aside.
+TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFileAside) {
     TestHome home;
     const std::string dir = home.root();
     ClipSpec clip;
@@ -775,10 +777,16 @@ TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFile) {
     EXPECT_TRUE(FileExists(workspace + "Stagor"));
     ASSERT_TRUE(WaitFor([&] { return WorkspaceProcesses(workspace).empty(); }, 240000))
         << "the job never ended";
-    const MediaFacts m = ProbeMedia(dir + "clip_Archos_.avi");
+    // Without its starter nobody checked the job's file: it stays aside,
+    // whole, under its partial name, and nothing takes the output's name.
+    const std::string partial = FindPartialFile(dir + "clip_Archos_.avi", 0);
+    ASSERT_NE(partial, "");
+    const MediaFacts m = ProbeMedia(partial);
     EXPECT_TRUE(m.decodes);
     EXPECT_NEAR(m.videoSeconds, 20, 0.5);
+    EXPECT_FALSE(FileExists(dir + "clip_Archos_.avi"));
     EXPECT_FALSE(FileExists(dir + "clip_Archos.avi"));
+    EXPECT_EQ(FindPartialFile(dir + "clip_Archos.avi", 0), "");
     // The job has let the workspace go.
     EXPECT_EQ(RunCli({"probe", dir + "clip.avi"}, &out, &err), 0) << err;
 }
