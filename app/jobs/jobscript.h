@@ -29,7 +29,11 @@ std::string RewriteTarget(const std::string& output);
 // True for the device names whose intermediate file is removed at the end.
 bool DeletesIntermediate(const std::string& device);
 
-JobScript MakeJobScript(const EngineJob& job, const std::string& device, bool preview);
+// tools: where the script finds the carried programs from its folder,
+// "./" in the workspace, "../../" in a job folder of a task side by side.
+JobScript MakeJobScript(const EngineJob& job, const std::string& device, bool preview,
+                        const std::string& tools = "./");
 
-// Arguments of the launcher's run command: "-e", weight, output folder.
-std::vector<std::string> LauncherArguments(const EngineJob& job);
+// Arguments of the launcher's run command: "-e", weight, output folder,
+// and the job's name for a task side by side.
+std::vector<std::string> LauncherArguments(const EngineJob& job, const std::string& jobName = "");
