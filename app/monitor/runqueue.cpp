@@ -547,6 +547,12 @@ void RunQueue::poll() {
     std::optional<int> speed;
     bool anyEnded = false;
     for (std::size_t k = 0; k < jobs.size(); ++k) {
+        // A slot of a task's end may have stopped the run meanwhile.
+        if (!active_)
+            return;
+        if (std::none_of(running_.begin(), running_.end(),
+                         [&](const auto& job) { return job.get() == jobs[k]; }))
+            continue;
         if (pollJob(*jobs[k], steps[k]))
             anyEnded = true;
         else if (steps[k].speed)
