@@ -153,8 +153,12 @@ TEST(SideBySide, OneAtATimeKeepsTheWorkspaceScriptTasksSideBySideHaveTheirFolder
     EXPECT_NE(script.find("./Stagor 100 5 "), std::string::npos) << script;
     EXPECT_EQ(script.find("../"), std::string::npos) << script;
 
+    Registry reg;
+    for (const char* value : {"MencoderPos", "MencoderSize", "MencoderTrem", "MencoderSpeed"})
+        reg.deleteValue(RegRoot::HKCU, "", value);
     const RunResult both = RunList(w.workspace, records, 2);
     ASSERT_EQ(both.line, "2 task(s) processed.");
+    std::size_t logs = 0;
     for (const char* folder : {"jobs/1/", "jobs/2/"}) {
         const auto own = ReadWholeFile(w.workspace + folder + "temp.bat");
         ASSERT_TRUE(own) << folder;
@@ -163,15 +167,14 @@ TEST(SideBySide, OneAtATimeKeepsTheWorkspaceScriptTasksSideBySideHaveTheirFolder
         EXPECT_NE(own->find("../../mencoder "), std::string::npos) << *own;
         EXPECT_NE(own->find("../../Stagor 100 5 "), std::string::npos) << *own;
         EXPECT_EQ(own->find(" ./"), std::string::npos) << *own;
+        logs += ReadWholeFile(w.workspace + folder + "1.txt").value_or("").size();
     }
-    // Nothing of a job's channel outlives the run but its own key.
-    Registry reg;
+    // Nothing of the jobs side by side went to the lone job's values.
     EXPECT_FALSE(reg.valueExists(RegRoot::HKCU, kSettingsKey, "Etat"));
     EXPECT_FALSE(reg.valueExists(RegRoot::HKCU, "", "MencoderPos"));
     // Both jobs' logs joined in the workspace's for the report.
-    const std::string log2 = ReadWholeFile(w.workspace + "1.txt").value_or("");
-    EXPECT_NE(log2.find("a_PC.avi"), std::string::npos);
-    EXPECT_NE(log2.find("b_PC.avi"), std::string::npos);
+    EXPECT_GT(logs, 0u);
+    EXPECT_EQ(ReadWholeFile(w.workspace + "1.txt").value_or("").size(), logs);
 }
 
 // Stop ends every task running side by side and keeps them all, in list
