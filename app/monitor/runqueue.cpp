@@ -216,6 +216,8 @@ bool RunQueue::launch(std::string* reason) {
     EngineJob engine;
     if (!BuildEngineJob(sideBySide_ ? WithWeight(record, 100) : record, settings, &engine, reason))
         return false;
+    if (sideBySide_)
+        UseOneEngineThread(engine);
     // A job whose output is one of its inputs would destroy it: it fails
     // before anything is deleted.
     if (!CheckJobFiles(engine, settings.device, reason))

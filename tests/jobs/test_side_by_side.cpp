@@ -167,6 +167,8 @@ TEST(SideBySide, OneAtATimeKeepsTheWorkspaceScriptTasksSideBySideHaveTheirFolder
         EXPECT_NE(own->find("../../mencoder "), std::string::npos) << *own;
         EXPECT_NE(own->find("../../Stagor 100 5 "), std::string::npos) << *own;
         EXPECT_EQ(own->find(" ./"), std::string::npos) << *own;
+        // One engine thread each: the tasks fill the cores.
+        EXPECT_EQ(own->find("threads=2"), std::string::npos) << *own;
         logs += ReadWholeFile(w.workspace + folder + "1.txt").value_or("").size();
     }
     // Nothing of the jobs side by side went to the lone job's values.
