@@ -363,6 +363,9 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
         inputs.push_back(S(input));
         outputs.push_back(S(a.output.isEmpty() ? OutputNameFor(input, device.getShortDevice())
                                                : Absolute(a.output)));
+        // A sample nobody named goes to the workspace, not over an encode.
+        if (preview && a.output.isEmpty())
+            outputs.back() = PreviewSampleFile(S(workspace), outputs.back());
     }
     if (const PathCheck paths = CheckTaskPaths(inputs, outputs, S(device.Device)); !paths.ok()) {
         *error = Q(PathProblemMessage(paths));
@@ -508,11 +511,8 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
     std::vector<std::string> weighted = records;
     if (!ApplyWeights(weighted, &error))
         return Fail(Q(error));
-    for (const std::string& record : weighted) {
-        EngineJob job;
-        if (!BuildEngineJob(record, settings, &job, &error))
-            return Fail(Q(error));
-    }
+    if (const std::string fault = FirstUnrunnableTask(weighted, settings); !fault.empty())
+        return Fail(Q(fault));
     if (!queue.start(records, &error))
         return Fail(Q(error));
     if (queue.active())
@@ -703,6 +703,13 @@ int CmdAdd(const Arguments& a) {
     QString tag;
     if (!AnalyseInputs(absolute, w.folder, device, options, records, &tag, &error))
         return Fail(error);
+    // No task of the list may write what another one reads.
+    std::vector<TaskFiles> files;
+    const BuildSettings settings = BuildSettingsFor(device, w.folder, tag);
+    for (const std::string& record : records)
+        files.push_back(FilesOfRecord(record, settings));
+    if (const std::string clash = FirstListClash(files); !clash.empty())
+        return Fail(Q(clash));
     std::string saveError;
     if (!SaveTaskList(S(list), records, &saveError))
         return Fail(Q(saveError));

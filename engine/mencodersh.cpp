@@ -5,6 +5,12 @@
 // Programs are started directly with their argument lists, never through a
 // shell, so no character of a file name means anything beyond the quoting.
 //
+// The job's verdict is the interpreter's exit status: 0 when every program
+// ended normally, else the first failure's status (its exit status, or 128
+// plus the signal that ended it), described on standard error. A pipeline
+// is judged by its last program; an earlier one counts when a signal other
+// than SIGPIPE ended it (a joiner whose reader has finished is no failure).
+//
 // A script is read line by line, and CR and LF both end a line: a file name
 // holding a line break cannot be written into a script at all. Such a name
 // reaches no program; the line is cut there and its pieces fail as lines of
@@ -40,6 +46,23 @@ struct StageFds {
 void Report(int fd, const std::string& message) {
     const std::string line = "mencodersh: " + message + "\n";
     WriteFully(fd, line.data(), line.size());
+}
+
+// The first program of the script that did not end normally.
+int firstFailure = 0;
+
+void NoteFailure(int line, const std::string& program, int status) {
+    std::string how;
+    if (WIFSIGNALED(status))
+        how = " was stopped by signal " + std::to_string(WTERMSIG(status));
+    else if (WIFEXITED(status))
+        how = " ended with exit status " + std::to_string(WEXITSTATUS(status));
+    else
+        how = " could not start";
+    Report(STDERR_FILENO, "line " + std::to_string(line) + ": " + DernierComposant(program) + how);
+    if (firstFailure == 0)
+        firstFailure = WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                           : (WIFEXITED(status) ? WEXITSTATUS(status) : 127);
 }
 
 // Starts one program with the given descriptors as 0, 1 and 2. Returns its
@@ -141,24 +164,39 @@ void RunLine(const std::string& text, int number) {
         }
     }
 
-    std::vector<pid_t> children;
+    struct Child {
+        pid_t pid;
+        std::size_t stage;
+        bool program;
+    };
+    std::vector<Child> children;
     if (ok) {
         for (std::size_t k = 0; k < n; ++k) {
             const ScriptCommand& command = line.pipeline[k];
             const pid_t pid = command.echo ? Echo(command.echoText, stages[k], n > 1)
                                            : StartProgram(command.args, stages[k]);
             if (pid > 0)
-                children.push_back(pid);
+                children.push_back({pid, k, !command.echo});
+            else if (pid < 0 && !command.echo)
+                NoteFailure(number, command.args[0], 127 << 8);
         }
+    } else {
+        NoteFailure(number, line.pipeline.back().echo ? "echo" : line.pipeline.back().args[0],
+                    1 << 8);
     }
     // The children hold their own copies; closing ours lets a pipe reader
     // see the end of its input.
     for (int fd : opened)
         ::close(fd);
-    for (pid_t pid : children) {
-        int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (const Child& child : children) {
+        int status = 0;
+        while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (!child.program || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            continue;
+        const bool last = child.stage + 1 == n;
+        if (last || (WIFSIGNALED(status) && WTERMSIG(status) != SIGPIPE))
+            NoteFailure(number, line.pipeline[child.stage].args[0], status);
     }
 }
 
@@ -182,5 +220,5 @@ int main(int argc, char** argv) {
     int number = 0;
     for (const std::string& line : SplitLines(*content))
         RunLine(line, ++number);
-    return 0;
+    return firstFailure;
 }

@@ -33,6 +33,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -395,8 +396,16 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
     childPid = 0;
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) {
+        // The engine's end is passed on as it was: whoever waits for the
+        // front sees the same signal (without a core file of the front).
+        const int sig = WTERMSIG(status);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+        return 128 + sig;
+    }
     return 1;
 }
 

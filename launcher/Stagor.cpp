@@ -2,7 +2,9 @@
 //   Stagor -e <weight> <folder> [<job>]  runs "mencodersh /C temp.bat" in the
 //                                 workspace and waits; with <job>, in that
 //                                 job's folder, its programs told the job
-//                                 through MOVARIN_JOB
+//                                 through MOVARIN_JOB; the interpreter's
+//                                 failures and its exit status ("status N",
+//                                 last line) go to jobstatus.txt of that folder
 //   Stagor VDub <path> [<kept>]   deletes a file (quietly); with <kept>, only
 //                                 when that file exists, is not empty and is
 //                                 not older (the file that replaces it)
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -78,8 +81,18 @@ int RunScript(Registry& registry, int argc, char** argv) {
     // window then waits at 0 % until the user stops the run.
     SpawnOptions options;
     options.workingDirectory = *folder;
-    RunAndWait(*dir + "mencodersh", {"/C", "temp.bat"}, options);
-    return 0;
+    options.stderrFile = *folder + kJobStatusFile;
+    const int status = RunAndWait(*dir + "mencodersh", {"/C", "temp.bat"}, options);
+    // The last line says the job ran to its end, and how: without it the
+    // launcher itself was stopped.
+    const std::string line = "status " + std::to_string(status) + "\n";
+    const int fd = ::open((*folder + kJobStatusFile).c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        WriteFully(fd, line.data(), line.size());
+        ::close(fd);
+    }
+    return status == 0 ? 0 : 1;
 }
 
 // The file that replaces a deleted one: there, not empty, written since.

@@ -8,6 +8,10 @@
 #include <sys/types.h>
 #include <vector>
 
+// Written by the launcher into the workspace while it runs a job script:
+// the interpreter's failures, then "status N", the interpreter's exit status.
+inline constexpr const char* kJobStatusFile = "jobstatus.txt";
+
 struct SpawnOptions {
     std::string workingDirectory; // empty: the current folder
     std::string stdinFile;        // empty: inherited

@@ -1,5 +1,7 @@
 #include "probe.h"
 
+#include "app/monitor/outputcheck.h"
+
 #include "app/frame/qtstrings.h"
 #include "common/cmdline.h"
 #include "common/fileio.h"
@@ -201,6 +203,7 @@ QStringList RunIdentify(const QString& workspace, const QString& path, int timeo
                         ScriptRun* status) {
     const QString log = Q(ResolveCase(S(workspace + QStringLiteral("log.txt"))));
     QFile::remove(log);
+    const FileState before = StateOf(S(path));
     ScriptRun run;
     if (NeedsDirectRun(path)) {
         run = RunWorkspaceProgram(
@@ -216,6 +219,10 @@ QStringList RunIdentify(const QString& workspace, const QString& path, int timeo
     if (const auto text = ReadWholeFile(ResolveCase(S(workspace + QStringLiteral("log.txt")))))
         lines = ToQtLines(SplitLines(*text));
     QFile::remove(Q(ResolveCase(S(workspace + QStringLiteral("temp.txt")))));
+    // A task's output check takes the input's length from here rather than
+    // identifying the input again.
+    if (run == ScriptRun::Finished && !lines.isEmpty())
+        RememberIdentity(S(path), before, IdentityFromLines(ToStdLines(lines)));
     return lines;
 }
 

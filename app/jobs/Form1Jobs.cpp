@@ -225,6 +225,16 @@ bool TForm1::AjouterTaches() {
         outputs.push_back(S(ListBox6->item(i)->text()));
     if (!MontrerProblemeChemin(CheckTaskPaths(inputs, outputs, S(Device))))
         return false;
+    // Nor may it write what a task of the list reads, or read what one writes.
+    std::vector<TaskFiles> listed;
+    const BuildSettings settings = SettingsOf(*this);
+    for (const std::string& record : RecordsOfList())
+        listed.push_back(FilesOfRecord(record, settings));
+    listed.push_back(FilesOfNames(inputs, outputs, S(Device)));
+    if (const std::string clash = FirstListClash(listed); !clash.empty()) {
+        Message(this, Q(clash));
+        return false;
+    }
     if (dxCheckbox2 && dxCheckbox2->isChecked() && Edit3 && !VerifierFramerate())
         return false;
     AlignerSortie();

@@ -4,7 +4,13 @@
 #include "common/fileio.h"
 #include "common/words.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const char* const sepsteps = "=======================================================";
 const char* const sep12 = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
@@ -12,6 +18,7 @@ const char* const sep12 = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~
 namespace {
 
 const std::string kLogs = " >> 1.txt 2>> 2.txt";
+const std::string kPartialPrefix = ".movarin-partial-";
 const std::string kFiller = "echo RIEN >> 1.txt 2>> 2.txt";
 
 std::string Stage(const std::string& tools, int n, const std::string& caption) {
@@ -55,9 +62,10 @@ bool DeletesIntermediate(const std::string& device) {
     return false;
 }
 
-JobScript MakeJobScript(const EngineJob& job, const std::string& device, bool preview,
-                        const std::string& tools) {
+JobScript MakeJobScript(const EngineJob& given, const std::string& device, bool preview,
+                        const PartialFiles& aside, const std::string& tools) {
     JobScript out;
+    const EngineJob job = aside.engine.empty() ? given : WrittenAside(given, aside.engine);
     std::vector<std::string>& l = out.lines;
     const int w = job.weight;
     const int p1 = w * 100 / 250;
@@ -78,13 +86,14 @@ JobScript MakeJobScript(const EngineJob& job, const std::string& device, bool pr
     };
 
     out.rewrite = archos;
-    out.rewriteTarget = archos ? ResolveCase(RewriteTarget(job.fich)) : "";
+    out.rewriteTarget = archos ? ResolveCase(RewriteTarget(given.fich)) : "";
+    const std::string rewriteFile = aside.rewrite.empty() ? out.rewriteTarget : aside.rewrite;
     const std::string rewrite =
         tools + "mencoder " + output +
         (device == "Archos AV100/AV300 series" ? " -noodml -ovc copy -oac copy -ffourcc "
                                                : " -noodml -audio-preload 1.0 -delay 0.1 -ovc "
                                                  "copy -oac copy -ffourcc ") +
-        job.fourccEnc + " -o " + QuoteArgumentAlways(out.rewriteTarget) + kLogs;
+        job.fourccEnc + " -o " + QuoteArgumentAlways(rewriteFile) + kLogs;
 
     if (job.twoPass()) {
         l.push_back(Stage(tools, p1, "Encoding PASS 1"));
@@ -119,13 +128,99 @@ JobScript MakeJobScript(const EngineJob& job, const std::string& device, bool pr
     // clean-up holds whether or not the starter still runs, and a failed
     // or absent rewrite never costs the encoded file.
     if (DeletesIntermediate(device) && (job.dvd || !preview))
-        l.push_back(tools + "Stagor VDub " + output + " " +
-                    QuoteArgumentAlways(ResolveCase(RewriteTarget(job.fich))));
+        l.push_back(
+            tools + "Stagor VDub " + output + " " +
+            QuoteArgumentAlways(archos ? rewriteFile : ResolveCase(RewriteTarget(job.fich))));
     l.insert(l.end(), {kFiller, kFiller, "echo " + std::string(sep12) + " >> 1.txt",
                        "echo " + std::string(sep12) + " >> 2.txt", kFiller, kFiller});
-    l.push_back(tools + "Stagor " + std::to_string(w) + " 5 " + output);
-    out.finalOutput = archos ? out.rewriteTarget : job.fich;
+    // The end names the file the user will find, not where it is written.
+    l.push_back(tools + "Stagor " + std::to_string(w) + " 5 " + QuoteArgumentAlways(given.fich));
+    out.finalOutput = archos ? out.rewriteTarget : given.fich;
     return out;
+}
+
+EngineJob WrittenAside(const EngineJob& job, const std::string& partial) {
+    EngineJob aside = job;
+    const std::string from = " -o " + QuoteArgumentAlways(job.fich);
+    const std::string to = " -o " + QuoteArgumentAlways(partial);
+    // The output is the last argument of every pass the builder writes.
+    for (std::string* pass : {&aside.params, &aside.pass1, &aside.pass2})
+        if (pass->size() >= from.size() &&
+            pass->compare(pass->size() - from.size(), from.size(), from) == 0)
+            pass->replace(pass->size() - from.size(), from.size(), to);
+    aside.fich = partial;
+    return aside;
+}
+
+Result<std::string> MakePartialFile(const std::string& output) {
+    const std::size_t slash = output.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : output.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
+    // The output's own name ends the partial name, so a look at the folder
+    // tells what it belongs to; a name too long for that keeps its extension.
+    std::string tail = "-" + name;
+    if (kPartialPrefix.size() + 6 + tail.size() > NAME_MAX) {
+        const std::size_t dot = name.rfind('.');
+        tail = dot != std::string::npos && name.size() - dot < 16 ? name.substr(dot) : "";
+    }
+    std::string path = folder + kPartialPrefix + "XXXXXX" + tail;
+    const int fd = ::mkstemps(path.data(), static_cast<int>(tail.size()));
+    if (fd < 0)
+        return Fail("cannot write in " + (folder.empty() ? std::string(".") : folder) + ": " +
+                    std::strerror(errno));
+    // The file becomes the output: it gets the mode a new file would get.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    return path;
+}
+
+Result<PartialFiles> MakePartialFiles(const EngineJob& job, const JobScript& plain) {
+    PartialFiles files;
+    Result<std::string> engine = MakePartialFile(job.fich);
+    if (!engine)
+        return Fail(engine.error());
+    files.engine = *engine;
+    if (plain.rewrite) {
+        Result<std::string> rewrite = MakePartialFile(plain.rewriteTarget);
+        if (!rewrite) {
+            ::unlink(files.engine.c_str());
+            return Fail(rewrite.error());
+        }
+        files.rewrite = *rewrite;
+    }
+    return files;
+}
+
+bool IsPartialName(const std::string& name) {
+    return DernierComposant(name).rfind(kPartialPrefix, 0) == 0;
+}
+
+std::string FindPartialFile(const std::string& output, std::time_t since) {
+    const std::size_t slash = output.rfind('/');
+    const std::string folder = slash == std::string::npos ? "./" : output.substr(0, slash + 1);
+    const std::string tail = "-" + output.substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return {};
+    std::string best;
+    std::time_t bestTime = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(kPartialPrefix, 0) != 0 ||
+            name.size() != kPartialPrefix.size() + 6 + tail.size() ||
+            name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        struct stat st {};
+        if (::stat((folder + name).c_str(), &st) == 0 && st.st_mtime >= since &&
+            st.st_mtime >= bestTime) {
+            best = folder + name;
+            bestTime = st.st_mtime;
+        }
+    }
+    ::closedir(dir);
+    return best;
 }
 
 std::vector<std::string> LauncherArguments(const EngineJob& job, const std::string& jobName) {

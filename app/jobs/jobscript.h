@@ -5,6 +5,9 @@
 #pragma once
 
 #include "commandbuilder.h"
+#include "common/result.h"
+
+#include <ctime>
 
 #include <string>
 #include <vector>
@@ -29,10 +32,31 @@ std::string RewriteTarget(const std::string& output);
 // True for the device names whose intermediate file is removed at the end.
 bool DeletesIntermediate(const std::string& device);
 
+// The files a job writes before its output is verified: the engine's and,
+// for an Archos job, the rewrite's. Empty names: the job writes the final
+// names directly.
+struct PartialFiles {
+    std::string engine;
+    std::string rewrite;
+};
+
 // tools: where the script finds the carried programs from its folder,
 // "./" in the workspace, "../../" in a job folder of a task side by side.
 JobScript MakeJobScript(const EngineJob& job, const std::string& device, bool preview,
-                        const std::string& tools = "./");
+                        const PartialFiles& aside = {}, const std::string& tools = "./");
+
+// A new, empty partial file beside output, named after it with a prefix
+// that marks it as Movarin's and cannot collide with another one (the
+// system picks the unique part). Renaming it over output is atomic.
+[[nodiscard]] Result<std::string> MakePartialFile(const std::string& output);
+// The partial files a job makes for its output (two for an Archos job).
+[[nodiscard]] Result<PartialFiles> MakePartialFiles(const EngineJob& job, const JobScript& plain);
+// True for a name MakePartialFile gives.
+bool IsPartialName(const std::string& name);
+// The newest partial file for output changed since start; empty when none.
+std::string FindPartialFile(const std::string& output, std::time_t since);
+// The job with its engine output moved to partial (the "-o" of every pass).
+EngineJob WrittenAside(const EngineJob& job, const std::string& partial);
 
 // Arguments of the launcher's run command: "-e", weight, output folder,
 // and the job's name for a task side by side.

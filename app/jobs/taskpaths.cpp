@@ -3,6 +3,7 @@
 #include "common/fileio.h"
 #include "common/words.h"
 #include "jobscript.h"
+#include "taskrecord.h"
 
 #include <climits>
 #include <cstdlib>
@@ -23,6 +24,18 @@ std::string Canonical(const std::string& path) {
     if (full.back() != '/')
         full += '/';
     return full + name;
+}
+
+std::vector<std::string> JobInputs(const EngineJob& job) {
+    std::vector<std::string> inputs;
+    if (job.dvd) {
+        const std::string stem = UnescapePath(job.dvdStem);
+        for (int k = 1; k <= job.dvdParts; ++k)
+            inputs.push_back(ResolveCase(stem + "_" + std::to_string(k) + ".vob"));
+    } else {
+        inputs.push_back(job.fichierDepart);
+    }
+    return inputs;
 }
 
 } // namespace
@@ -113,14 +126,7 @@ std::string PathProblemMessage(const PathCheck& check) {
 }
 
 bool CheckJobFiles(const EngineJob& job, const std::string& device, std::string* error) {
-    std::vector<std::string> inputs;
-    if (job.dvd) {
-        const std::string stem = UnescapePath(job.dvdStem);
-        for (int k = 1; k <= job.dvdParts; ++k)
-            inputs.push_back(ResolveCase(stem + "_" + std::to_string(k) + ".vob"));
-    } else {
-        inputs.push_back(job.fichierDepart);
-    }
+    const std::vector<std::string> inputs = JobInputs(job);
     for (const std::string& written : FilesWritten(job.fich, device)) {
         for (const std::string& input : inputs) {
             if (SameFile(written, input)) {
@@ -133,14 +139,47 @@ bool CheckJobFiles(const EngineJob& job, const std::string& device, std::string*
     return true;
 }
 
+TaskFiles FilesOfRecord(const std::string& record, const BuildSettings& settings) {
+    EngineJob job;
+    // A record gets its weight when the run starts; it does not change
+    // which files the task touches.
+    const std::string weighted = RecordField(record, 6).empty() ? record + ",100" : record;
+    if (!BuildEngineJob(weighted, settings, &job, nullptr))
+        return {};
+    return {JobInputs(job), FilesWritten(job.fich, settings.device)};
+}
+
+TaskFiles FilesOfNames(const std::vector<std::string>& inputs,
+                       const std::vector<std::string>& outputs, const std::string& device) {
+    TaskFiles files{inputs, {}};
+    for (const std::string& output : outputs)
+        for (const std::string& written : FilesWritten(output, device))
+            files.outputs.push_back(written);
+    return files;
+}
+
+std::string FirstListClash(const std::vector<TaskFiles>& tasks) {
+    for (std::size_t w = 0; w < tasks.size(); ++w)
+        for (const std::string& output : tasks[w].outputs)
+            for (std::size_t r = 0; r < tasks.size(); ++r)
+                for (const std::string& input : tasks[r].inputs)
+                    if (r != w && SameFile(output, input))
+                        return "Task " + std::to_string(w + 1) + " writes " + output +
+                               ", which task " + std::to_string(r + 1) +
+                               " reads. Please choose another output name.";
+    return {};
+}
+
 std::string FirstUnrunnableTask(const std::vector<std::string>& records,
                                 const BuildSettings& settings) {
+    std::vector<TaskFiles> files;
     for (std::size_t i = 0; i < records.size(); ++i) {
         EngineJob job;
         std::string error;
         if (!BuildEngineJob(records[i], settings, &job, &error) ||
             !CheckJobFiles(job, settings.device, &error))
             return "Task " + std::to_string(i + 1) + " cannot run: " + error;
+        files.push_back({JobInputs(job), FilesWritten(job.fich, settings.device)});
     }
-    return {};
+    return FirstListClash(files);
 }

@@ -48,8 +48,27 @@ std::string PathProblemMessage(const PathCheck& check);
 // the message when the job would destroy an input.
 bool CheckJobFiles(const EngineJob& job, const std::string& device, std::string* error);
 
+// The files one task reads and writes, as the whole-list check sees them.
+struct TaskFiles {
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs; // with an Archos job's rewrite target
+};
+// Those of a record (nothing when it does not build).
+TaskFiles FilesOfRecord(const std::string& record, const BuildSettings& settings);
+// The task files of a new task from its names.
+TaskFiles FilesOfNames(const std::vector<std::string>& inputs,
+                       const std::vector<std::string>& outputs, const std::string& device);
+
+// The whole-list check: no task may write what another task of the list
+// reads, whichever comes first (a run would replace the user's file).
+// Empty when none does, else the first such pair, by place ("Task 2
+// writes ..., which task 1 reads ..."). The window and movarin-cli both
+// refuse with it, when a task is added and before a run.
+std::string FirstListClash(const std::vector<TaskFiles>& tasks);
+
 // The check of a whole list before its run starts: every record must build
-// (switches, numbers within bounds) and leave its inputs alone. Empty when
-// all can run, else the first fault, naming the task by its place.
+// (switches, numbers within bounds), leave its inputs alone and write no
+// other task's input. Empty when all can run, else the first fault, naming
+// the task by its place.
 std::string FirstUnrunnableTask(const std::vector<std::string>& records,
                                 const BuildSettings& settings);

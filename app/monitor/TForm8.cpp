@@ -8,6 +8,7 @@
 #include "app/monitor/mail.h"
 #include "app/monitor/report.h"
 #include "app/monitor/runqueue.h"
+#include "app/player/pictureactions.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/processes.h"
@@ -222,7 +223,7 @@ void TForm8::Timer1Timer() {
         return;
     const QString shortName = getShortDevice(f1->Device);
     const QStringList candidates = {
-        p, ReplaceNoCase(ReplaceNoCase(p, "_" + shortName, ""), ".avi", "_" + shortName + ".avi"),
+        Q(PreviewSampleFile(Workspace(), S(p))), p, ReplaceNoCase(ReplaceNoCase(p, "_" + shortName, ""), ".avi", "_" + shortName + ".avi"),
         ReplaceNoCase(p, ".avi", "_.avi")};
     for (const QString& file : candidates) {
         if (!FileExists(S(file)))

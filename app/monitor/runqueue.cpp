@@ -7,6 +7,7 @@
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/registry.h"
+#include "platform/system.h"
 
 #include <QSocketNotifier>
 #include <QThread>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +31,9 @@ bool WorkProcess(const ProcessInfo& p) {
     return (p.name.find("mencoder") != std::string::npos && p.name != "mencodersh") ||
            p.name == "cat";
 }
+
+// Below this the disk counts as full.
+constexpr long long kFullDiskMiB = 2;
 
 long long SizeOf(const std::string& path) {
     struct stat st {};
@@ -218,26 +224,38 @@ bool RunQueue::launch(std::string* reason) {
         return false;
     if (sideBySide_)
         UseOneEngineThread(engine);
-    // A job whose output is one of its inputs would destroy it: it fails
-    // before anything is deleted.
+    // A job whose output is one of its inputs would destroy it.
     if (!CheckJobFiles(engine, settings.device, reason))
         return false;
-    DeleteFileIfExists(engine.fich);
     savePersistence(unfinishedRecords());
 
-    const JobScript js =
-        MakeJobScript(engine, settings.device, preview_, channel.folder.empty() ? "./" : "../../");
-    if (!startJob(js.lines, LauncherArguments(engine, channel.name), js.finalOutput, channel,
-                  reason))
+    // The engine writes aside; whatever is at the output's name stays until
+    // the new file has passed its check.
+    const JobScript plain = MakeJobScript(engine, settings.device, preview_);
+    Result<PartialFiles> partials = MakePartialFiles(engine, plain);
+    if (!partials) {
+        *reason = "the output cannot be written: " + partials.error();
         return false;
+    }
+    const JobScript js = MakeJobScript(engine, settings.device, preview_, *partials,
+                                       channel.folder.empty() ? "./" : "../../");
+    if (!startJob(js.lines, LauncherArguments(engine, channel.name), js.finalOutput, channel,
+                  reason)) {
+        for (const std::string& f : {partials->engine, partials->rewrite})
+            if (!f.empty())
+                ::unlink(f.c_str());
+        return false;
+    }
     Job& job = *running_.back();
     job.record = record;
     job.engine = engine;
     job.index = nextIndex_++;
     job.share = shares_.empty() ? 0 : shares_.front();
-    job.rewriteInput = js.rewrite ? engine.fich : std::string();
-    // The input is identified while the engine starts, not after the job.
-    job.inputIdentity = IdentifyMediaLater(workspace_, ExpectationSource(engine), false);
+    job.partials = *partials;
+    job.written = js.rewrite ? partials->rewrite : partials->engine;
+    // The input's length comes from its probe when one ran in this
+    // process; else it is identified while the engine starts.
+    job.inputIdentity = IdentifyMediaLater(workspace_, ExpectationSource(engine));
     records_.erase(records_.begin());
     if (!shares_.empty())
         shares_.erase(shares_.begin());
@@ -274,7 +292,8 @@ bool RunQueue::startJob(const std::vector<std::string>& script,
         *reason = "the job script cannot be written: " + error;
         return false;
     }
-    // No value of the previous job may show as this one's.
+    // No value or verdict of the previous job may show as this one's.
+    DeleteFileIfExists(folder + kJobStatusFile);
     Registry reg;
     for (const char* value : {"MencoderPos", "MencoderSize", "MencoderTrem", "MencoderSpeed"})
         reg.deleteValue(RegRoot::HKCU, channel.engineKey, value);
@@ -344,8 +363,9 @@ bool RunQueue::launchSingle(const SingleJob& single, std::string* reason) {
     expected.output = single.output;
     expected.jobStart = job.start;
     job.expectation = expected;
+    job.written = single.output;
     if (!single.inputs.empty())
-        job.inputIdentity = IdentifyMediaLater(workspace_, single.inputs.front(), false);
+        job.inputIdentity = IdentifyMediaLater(workspace_, single.inputs.front());
     emit taskLaunched(EngineJob{}, single.output);
     return true;
 }
@@ -408,6 +428,9 @@ bool RunQueue::followForeign(const std::string& output, pid_t launcher, std::tim
     job->launcher = launcher;
     job->lastMotion = std::chrono::steady_clock::now();
     job->tracker = &tracker_;
+    // The starter's partial file: the newest one for this output.
+    job->written = FindPartialFile(output, jobStart);
+    job->partials.engine = job->written;
     if (saved && !saved->empty()) {
         job->record = saved->front();
         const BuildSettings settings = settings_ ? settings_() : BuildSettings{};
@@ -461,7 +484,7 @@ void RunQueue::unwatchAll() {
 bool RunQueue::stalled(Job& job) {
     if (!job.running || stallSeconds_ <= 0)
         return false;
-    const long long size = std::max(SizeOf(job.engine.fich), SizeOf(job.output));
+    const long long size = std::max(SizeOf(job.partials.engine), SizeOf(job.written));
     const int position = job.tracker->progress;
     const int state = job.tracker->Jeune;
     const auto now = std::chrono::steady_clock::now();
@@ -476,17 +499,23 @@ bool RunQueue::stalled(Job& job) {
 }
 
 bool RunQueue::pollJob(Job& job, ProgressTracker::Step& step) {
-    bool ended = step.taskFinished;
+    // The task ends when its launcher has ended, after the script's last
+    // stage call: only then is the programs' verdict known.
+    job.endSeen = job.endSeen || step.taskFinished;
+    if (!job.launcherGone && job.launcherFd < 0 && job.launcher > 0 && !ProcessAlive(job.launcher))
+        job.launcherGone = true;
+    bool ended = false;
     std::string failure;
-    if (!ended && job.launcherGone) {
-        // The launcher ends only after the script's last line: without the
-        // end step, the job broke off.
-        Registry again;
+    if (job.launcherGone) {
         ended = true;
-        if (!job.tracker->poll(again).taskFinished)
+        if (!job.endSeen) {
+            Registry again;
+            job.endSeen = job.tracker->poll(again).taskFinished;
+        }
+        if (!job.endSeen)
             failure = "the job ended before its last step (see the report)";
     }
-    if (!ended && stalled(job)) {
+    if (!ended && !job.endSeen && stalled(job)) {
         // Only this job's processes: the others go on.
         EndRunProcesses(workspace_ + job.channel.folder, 2000);
         ended = true;
@@ -588,32 +617,57 @@ void RunQueue::recordOutcome(int index, const TaskOutcome& outcome) {
     outcomeIndex_.insert(at, index);
 }
 
+std::string RunQueue::verdict(Job& job, const std::string& failure) {
+    if (!failure.empty())
+        return failure;
+    // Every program of the job ended normally, or the task failed whatever
+    // its file looks like.
+    const std::string status = workspace_ + job.channel.folder + kJobStatusFile;
+    if (std::string fault = JobStatusFault(status); !fault.empty())
+        return fault;
+    std::optional<MediaIdentity> input;
+    if (job.inputIdentity.valid())
+        input = job.inputIdentity.get();
+    OutputExpectation expected;
+    if (job.expectation) {
+        expected = *job.expectation;
+        if (input) {
+            expected.audio = input->audio;
+            expected.seconds = input->lengthExact ? input->seconds : -1;
+        }
+    } else if (job.record.empty()) {
+        expected = OutputExpectation{job.written, job.start, false, -1};
+    } else {
+        expected = ExpectOutput(job.record, job.engine, job.written, job.start, input);
+    }
+    expected.output = job.written;
+    if (std::string fault = CheckOutput(expected); !fault.empty())
+        return fault;
+    if (job.written != job.output && std::rename(job.written.c_str(), job.output.c_str()) != 0)
+        return "the output cannot be put in place: " + std::string(std::strerror(errno));
+    return {};
+}
+
+void RunQueue::removePartials(const Job& job) {
+    for (const std::string& f : {job.partials.engine, job.partials.rewrite})
+        if (!f.empty() && IsPartialName(f))
+            ::unlink(f.c_str());
+}
+
 void RunQueue::finishTask(Job& job, const std::string& failure) {
     unwatchLauncher(job);
     TaskOutcome outcome;
     outcome.output = job.output;
-    outcome.reason = failure;
-    if (outcome.reason.empty()) {
-        std::optional<MediaIdentity> input;
-        if (job.inputIdentity.valid())
-            input = job.inputIdentity.get();
-        else if (!job.expectation && !job.record.empty())
-            input = IdentifyMedia(workspace_, ExpectationSource(job.engine), false);
-        OutputExpectation expected;
-        if (job.expectation) {
-            expected = *job.expectation;
-            if (input) {
-                expected.audio = input->audio;
-                expected.seconds = input->seconds;
-            }
-        } else if (job.record.empty()) {
-            expected = OutputExpectation{job.output, job.start, false, -1};
-        } else {
-            expected = ExpectOutput(job.record, job.engine, job.output, job.start, input);
-        }
-        outcome.reason = CheckOutput(workspace_, expected);
+    outcome.reason = verdict(job, failure);
+    // A file cut short with the disk full is named as such.
+    if (!outcome.reason.empty() && outcome.reason.find("signal") == std::string::npos) {
+        const long long freeMiB = EspaceLibreMo(job.output);
+        if (freeMiB < kFullDiskMiB)
+            outcome.reason = "the disk filled while the file was being finished (" +
+                             std::to_string(freeMiB) + " MB free)";
     }
     outcome.written = outcome.reason.empty();
+    removePartials(job);
     if (foreign_) {
         // The followed task is over: the starter's list keeps the others.
         auto saved = LoadTaskList(workspace_ + kPersistence);
@@ -668,6 +722,9 @@ void RunQueue::stop() {
     unwatchAll();
     // Every running job's processes, in the workspace and the job folders.
     EndRunProcesses(workspace_, 2000);
+    // What the stopped jobs wrote goes; the outputs' names keep what they held.
+    for (const auto& job : running_)
+        removePartials(*job);
     if (WorkspaceLock* lock = WorkspaceLock::Current())
         lock->clearJob();
     if (active_)

@@ -147,11 +147,13 @@ private:
         int share = 0; // the task's part of the run, in percent
         std::string record;
         EngineJob engine;
-        std::string output;       // the file the device gets
-        std::string rewriteInput; // the engine's output before a rewrite
+        std::string output;    // the file the device gets
+        PartialFiles partials; // where the job writes until its output passed
+        std::string written;   // the partial file that becomes output
         std::time_t start = 0;
         pid_t launcher = 0;
         bool launcherGone = false;
+        bool endSeen = false; // the script's last stage call came
         bool foreign = false;
         // Set when the check does not come from the record.
         std::optional<OutputExpectation> expectation;
@@ -178,6 +180,9 @@ private:
     // Polls one job; true when it ended (then it is finished and gone).
     bool pollJob(Job& job, ProgressTracker::Step& step);
     void finishTask(Job& job, const std::string& failure);
+    // The verdict of the job that ended, and its output put in place.
+    std::string verdict(Job& job, const std::string& failure);
+    void removePartials(const Job& job);
     void recordOutcome(int index, const TaskOutcome& outcome);
     void endRun(bool stopped);
     bool stalled(Job& job);

@@ -139,6 +139,7 @@ void TForm1::dxButton16Click() {
     }
     if (!NomsTransmissibles({in.input, in.output}))
         return;
+    in.output = Q(PreviewSampleFile(S(TempRep), S(in.output)));
     AlignerSortie();
     in.vidL = VidL.toInt(), in.vidH = VidH.toInt(), in.scaledL = Crop1, in.scaledH = Crop2;
 

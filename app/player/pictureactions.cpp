@@ -34,6 +34,10 @@ TaskSettings PreviewTask(const OptionState& options, const DeviceState& device, 
     return t;
 }
 
+std::string PreviewSampleFile(const std::string& workspace, const std::string& output) {
+    return workspace + "Preview_" + DernierComposant(output);
+}
+
 std::optional<std::pair<int, int>> ParseCut(const QString& text, QString* error) {
     const QStringList parts = text.split(',');
     bool okStart = false, okLength = false;

@@ -26,6 +26,10 @@ int RandomPreviewStart(int duration, bool dvd);
 TaskSettings PreviewTask(const OptionState& options, const DeviceState& device, AnalysedInput input,
                          bool dvd, int start);
 
+// Where the window's preview sample of a task with this output is written:
+// in the workspace, never under a name the task list writes.
+std::string PreviewSampleFile(const std::string& workspace, const std::string& output);
+
 // A cut given as "START,LENGTH" in whole seconds (length at least 1).
 std::optional<std::pair<int, int>> ParseCut(const QString& text, QString* error);
 

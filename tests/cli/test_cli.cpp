@@ -24,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <regex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -741,8 +742,8 @@ TEST(Cli, OutputCutShortByAFullDiskIsAFailedTask) {
 
 // The job goes on after its starter is killed: meanwhile the workspace is
 // refused with the job's output named, nothing of the workspace is deleted,
-// and the launcher's guarded clean-up leaves only the rewritten file.
-TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFile) {
+// and the launcher's guarded clean-up leaves only the rewritten file, aside.
+TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFileAside) {
     TestHome home;
     const std::string dir = home.root();
     ClipSpec clip;
@@ -775,10 +776,16 @@ TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFile) {
     EXPECT_TRUE(FileExists(workspace + "Stagor"));
     ASSERT_TRUE(WaitFor([&] { return WorkspaceProcesses(workspace).empty(); }, 240000))
         << "the job never ended";
-    const MediaFacts m = ProbeMedia(dir + "clip_Archos_.avi");
+    // Without its starter nobody checked the job's file: it stays aside,
+    // whole, under its partial name, and nothing takes the output's name.
+    const std::string partial = FindPartialFile(dir + "clip_Archos_.avi", 0);
+    ASSERT_NE(partial, "");
+    const MediaFacts m = ProbeMedia(partial);
     EXPECT_TRUE(m.decodes);
     EXPECT_NEAR(m.videoSeconds, 20, 0.5);
+    EXPECT_FALSE(FileExists(dir + "clip_Archos_.avi"));
     EXPECT_FALSE(FileExists(dir + "clip_Archos.avi"));
+    EXPECT_EQ(FindPartialFile(dir + "clip_Archos.avi", 0), "");
     // The job has let the workspace go.
     EXPECT_EQ(RunCli({"probe", dir + "clip.avi"}, &out, &err), 0) << err;
 }
@@ -835,7 +842,10 @@ TEST(Cli, JobsOneRunsTheListAsBeforeAndJobsIsBounded) {
     ASSERT_EQ(RunCli({"run", "--jobs", "1", "--device", "PDA", dir + "two.mvr"}, &out, &err), 0)
         << err;
     const std::string workspace = Workspace();
-    EXPECT_EQ(ReadWholeFile(workspace + "temp.bat").value_or(""), script);
+    // The engine writes aside under a partial name beside the output.
+    EXPECT_EQ(std::regex_replace(ReadWholeFile(workspace + "temp.bat").value_or(""),
+                                 std::regex("\\.movarin-partial-......-"), ""),
+              script);
     EXPECT_FALSE(std::filesystem::exists(workspace + "jobs"));
 
     struct Case {

@@ -1,5 +1,6 @@
 // Whole runs with the real engine, through the main window's handlers: the
 // launcher, the interpreter, the engine front and the progress channel.
+#include "app/jobs/jobscript.h"
 #include "app/jobs/taskrecord.h"
 #include "app/options/optionstate.h"
 #include "common/fileio.h"
@@ -91,12 +92,16 @@ TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
     w.f1->dxButton3Click();
     const std::string record = w.records()[0].toStdString();
 
-    w.f1->dxButton4Click();
+    // An earlier complete output of that name is the user's until the new
+    // one has passed.
     const std::string output = dir + "long_PC.avi";
+    ASSERT_TRUE(WriteWholeFile(output, "an earlier output"));
+    w.f1->dxButton4Click();
     ASSERT_TRUE(WaitFor(
         [&] {
-            return w.f2->Suivi.EtapeEnCours == "Encoding PASS 1" && FileExists(output) &&
-                   std::filesystem::file_size(output) > 0;
+            const std::string partial = FindPartialFile(output, 0);
+            return w.f2->Suivi.EtapeEnCours == "Encoding PASS 1" && !partial.empty() &&
+                   std::filesystem::file_size(partial) > 0;
         },
         60000))
         << "the first pass did not start";
@@ -105,7 +110,8 @@ TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
     const std::vector<ProcessInfo> left = WorkspaceProcesses(w.workspace);
     for (const ProcessInfo& p : left)
         ADD_FAILURE() << "still running: " << p.name << " (" << p.pid << ")";
-    EXPECT_TRUE(FileExists(output)); // the partial output stays
+    EXPECT_EQ(ReadWholeFile(output), "an earlier output");
+    EXPECT_EQ(FindPartialFile(output, 0), "") << "the stopped job's file stays behind";
     const auto saved = LoadTaskList(w.workspace + "movarinTaches.txt");
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->size(), 1u);
@@ -132,7 +138,7 @@ TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
     EXPECT_EQ(again.ListBox4->count(), 1);
 }
 
-TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
+TEST(EncodeRun, ArchosRewriteIsPutInPlaceOnlyWhenItCan) {
     WindowFixture w;
     if (!InstallTools(w.workspace))
         SKIP_UNLESS_CI("the console programs are not built");
@@ -152,8 +158,8 @@ TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
     ASSERT_EQ(w.records().size(), 2);
     w.f1->dxButton4Click();
     ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
-    EXPECT_EQ(w.f8->Label1->text(),
-              "1 task(s) processed.\nTask failed: b_Archos_.avi (no output was written)");
+    EXPECT_EQ(w.f8->Label1->text(), "1 task(s) processed.\nTask failed: b_Archos_.avi (the "
+                                    "output cannot be put in place: Is a directory)");
     // The device gets the rewritten file; the engine's own output went.
     const MediaFacts m = ProbeMedia(dir + "a_Archos_.avi");
     EXPECT_TRUE(m.decodes);
@@ -162,8 +168,12 @@ TEST(EncodeRun, ArchosRewriteReplacesTheFileOnlyWhenItSucceeded) {
     EXPECT_NEAR(m.videoSeconds, 2, 0.3);
     EXPECT_NEAR(m.audioSeconds, 2, 0.3);
     EXPECT_FALSE(FileExists(dir + "a_Archos.avi"));
-    // The failed rewrite leaves the encoded file in place.
-    EXPECT_TRUE(ProbeMedia(dir + "b_Archos.avi").decodes);
+    // Both jobs wrote aside: nothing is left of the one whose file could not
+    // be put in place, and the folder there stays.
+    EXPECT_FALSE(FileExists(dir + "b_Archos.avi"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "b_Archos_.avi"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_FALSE(IsPartialName(entry.path().string())) << entry.path();
     w.f8->dxButton5Click();
 }
 

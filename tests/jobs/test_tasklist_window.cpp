@@ -1,4 +1,5 @@
 // The task-list handlers of the main window, offscreen.
+#include "app/jobs/jobscript.h"
 #include "app/jobs/taskrecord.h"
 #include "app/monitor/runqueue.h"
 #include "common/fileio.h"
@@ -142,13 +143,18 @@ TEST(TaskListWindow, BuilderShowsTheTaskSwitchesInTheBoxes) {
 // an Archos rewrite left by an earlier run is no success, though it is a
 // good video; the rewrite of this job is. The run queue deletes nothing at
 // the end: the engine's output is the job script's to remove.
-TEST(TaskListWindow, OutputCheckIgnoresFilesOlderThanTheJob) {
+// The job writes aside: the file at the output's name is neither checked
+// nor touched until the job's own file has passed, and then replaced.
+TEST(TaskListWindow, OutputIsCheckedAsideAndPutInPlaceOnlyWhenWritten) {
     WindowFixture w;
     if (!InstallTools(w.workspace)) {
         SKIP_UNLESS_CI("the console programs are not built");
     }
-    // The test plays the script's part itself: a launcher that only waits.
-    ASSERT_TRUE(WriteWholeFile(w.workspace + "Stagor", "#!/bin/sh\nexec sleep 30\n"));
+    // The test plays the script's part itself: a launcher that waits for a
+    // go, then says every program ended normally.
+    ASSERT_TRUE(WriteWholeFile(w.workspace + "Stagor",
+                               "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.05; done\nrm -f go\n"
+                               "echo 'status 0' > jobstatus.txt\n"));
     std::filesystem::permissions(w.workspace + "Stagor", std::filesystem::perms::owner_all);
     w.f1->Device = "Archos 404 series";
     const std::string input = w.home.path("in.avi");
@@ -167,40 +173,83 @@ TEST(TaskListWindow, OutputCheckIgnoresFilesOlderThanTheJob) {
 
     struct Case {
         const char* what;
-        bool rewrittenByTheJob;
+        bool writtenByTheJob;
         const char* reason; // "" when the task counts as written
     } cases[] = {
-        {"left by an earlier run", false, "older than the task"},
+        {"nothing written by this job", false, "the output is empty"},
         {"rewritten by this job", true, ""},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(WriteWholeFile(rewritten, video));
-        std::filesystem::last_write_time(rewritten, std::filesystem::file_time_type::clock::now() -
-                                                        std::chrono::hours(1));
+        ASSERT_TRUE(WriteWholeFile(rewritten, "an earlier output"));
         w.f1->RemplacerListeTaches({record});
         ASSERT_TRUE(w.f1->toutCompresser()) << c.what;
         EXPECT_EQ(w.f1->Execution->currentOutput(), rewritten);
-        ASSERT_TRUE(WriteWholeFile(engine, video));
-        if (c.rewrittenByTheJob) {
-            ASSERT_TRUE(WriteWholeFile(rewritten, video));
+        const std::string partial = FindPartialFile(rewritten, 0);
+        ASSERT_NE(partial, "") << c.what;
+        ASSERT_NE(FindPartialFile(engine, 0), "") << c.what;
+        if (c.writtenByTheJob) {
+            ASSERT_TRUE(WriteWholeFile(partial, video));
         }
-        // The end step of the job.
+        // The end step of the job, then its launcher's end.
         Registry reg;
         reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", "100");
         reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", "5");
         reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", rewritten);
-        w.f1->Execution->poll();
-        ASSERT_EQ(w.f1->Execution->outcomes().size(), 1u) << c.what;
+        ASSERT_TRUE(WriteWholeFile(w.workspace + "go", ""));
+        ASSERT_TRUE(WaitFor([&] { return !w.f1->Execution->outcomes().empty(); }, 20000)) << c.what;
         const TaskOutcome& o = w.f1->Execution->outcomes()[0];
         EXPECT_EQ(o.output, rewritten) << c.what;
         EXPECT_EQ(o.written, *c.reason == '\0') << c.what << ": " << o.reason;
         EXPECT_NE(o.reason.find(c.reason), std::string::npos) << c.what << ": " << o.reason;
         EXPECT_FALSE(w.f1->Execution->active()) << c.what;
-        EXPECT_EQ(ReadWholeFile(engine), video) << c.what << ": the engine's output was touched";
+        EXPECT_EQ(ReadWholeFile(rewritten), c.writtenByTheJob ? video : "an earlier output")
+            << c.what;
+        EXPECT_EQ(FindPartialFile(rewritten, 0), "") << c.what;
+        EXPECT_EQ(FindPartialFile(engine, 0), "") << c.what;
+        EXPECT_FALSE(FileExists(engine)) << c.what;
         EXPECT_EQ(ReadWholeFile(input), video) << c.what;
-        KillProcess("sleep", w.workspace);
         w.f8->close();
     }
+}
+
+// A task that would write what another task of the list reads is refused
+// at Add, either way round, and a list holding such a pair at Encode all.
+TEST(TaskListWindow, ChainedTasksAreRefusedAtAddAndEncodeAll) {
+    WindowFixture w;
+    const std::string d = w.home.root();
+    for (const char* name : {"x.avi", "y.avi", "other.avi"})
+        ASSERT_TRUE(WriteWholeFile(d + name, "video"));
+    w.setInput(d + "x.avi", d + "y.avi");
+    ASSERT_TRUE(w.f1->AjouterTaches());
+    struct Case {
+        std::string input, output, message;
+    } cases[] = {
+        {d + "other.avi", d + "x.avi", "Task 2 writes " + d + "x.avi, which task 1 reads"},
+        {d + "y.avi", d + "z.avi", "Task 1 writes " + d + "y.avi, which task 2 reads"},
+    };
+    for (const Case& c : cases) {
+        w.setInput(c.input, c.output);
+        ModalCloser closer;
+        EXPECT_FALSE(w.f1->AjouterTaches()) << c.message;
+        ASSERT_EQ(closer.texts.size(), 1) << c.message;
+        EXPECT_TRUE(closer.texts[0].startsWith(QString::fromStdString(c.message)))
+            << closer.texts[0].toStdString();
+        EXPECT_EQ(w.records().size(), 1);
+    }
+    TaskSettings first, second;
+    first.input = d + "x.avi", first.output = d + "y.avi";
+    second.input = d + "other.avi", second.output = d + "x.avi";
+    w.f1->RemplacerListeTaches({QString::fromStdString(MakeTaskRecord(first)),
+                                QString::fromStdString(MakeTaskRecord(second))});
+    ModalCloser closer;
+    w.f1->dxButton4Click();
+    ASSERT_EQ(closer.texts.size(), 1);
+    EXPECT_TRUE(closer.texts[0].startsWith(
+        QString::fromStdString("Task 2 writes " + d + "x.avi, which task 1 reads")))
+        << closer.texts[0].toStdString();
+    EXPECT_TRUE(w.f1->isEnabled());
+    EXPECT_FALSE(w.f2->isVisible());
+    EXPECT_EQ(ReadWholeFile(d + "x.avi"), "video");
 }
 
 TEST(TaskListWindow, ListFilesOpenAndSave) {
