@@ -183,8 +183,8 @@ TEST(SideBySide, OneAtATimeKeepsTheWorkspaceScriptTasksSideBySideHaveTheirFolder
     EXPECT_EQ(ReadWholeFile(w.workspace + "1.txt").value_or("").size(), logs);
 }
 
-// Stop ends every task running side by side and keeps them all, in list
-// order, for resuming.
+// Stop ends every task running side by side, leaves nothing under their
+// output names and keeps them all, in list order, for resuming.
 TEST(SideBySide, StopEndsEveryRunningTaskAndKeepsTheList) {
     WindowFixture w;
     if (!InstallTools(w.workspace))
@@ -226,5 +226,9 @@ TEST(SideBySide, StopEndsEveryRunningTaskAndKeepsTheList) {
     ASSERT_EQ(saved->size(), 3u);
     for (std::size_t k = 0; k < 3; ++k)
         EXPECT_EQ(RecordField((*saved)[k], 2), RecordField(records[k], 2)) << k;
-    EXPECT_FALSE(FileExists(dir + "third_PC.avi"));
+    // Nothing under the outputs' names, and nothing written aside is left.
+    for (const char* name : {"first_PC.avi", "second_PC.avi", "third_PC.avi"})
+        EXPECT_FALSE(FileExists(dir + name)) << name;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_FALSE(IsPartialName(entry.path().string())) << entry.path();
 }
