@@ -223,7 +223,8 @@ void TForm8::Timer1Timer() {
         return;
     const QString shortName = getShortDevice(f1->Device);
     const QStringList candidates = {
-        Q(PreviewSampleFile(Workspace(), S(p))), p, ReplaceNoCase(ReplaceNoCase(p, "_" + shortName, ""), ".avi", "_" + shortName + ".avi"),
+        Q(PreviewSampleFile(Workspace(), S(p))), p,
+        ReplaceNoCase(ReplaceNoCase(p, "_" + shortName, ""), ".avi", "_" + shortName + ".avi"),
         ReplaceNoCase(p, ".avi", "_.avi")};
     for (const QString& file : candidates) {
         if (!FileExists(S(file)))

@@ -527,7 +527,8 @@ TEST(Cli, OutputsThatAreInputsAndUnkeepableNamesAreRefused) {
     EXPECT_EQ(ReadWholeFile(d + "wide.avi"), original);
     EXPECT_TRUE(ProbeMedia(d + "v_.avi").decodes);
 
-    // A hand-made list: its first task would write over its input.
+    // A hand-made list: its first task would write over its input. The
+    // list is refused whole before anything runs, as the window refuses it.
     TaskSettings bad;
     bad.input = d + "wide.avi";
     bad.output = d + "wide.avi";
@@ -537,11 +538,12 @@ TEST(Cli, OutputsThatAreInputsAndUnkeepableNamesAreRefused) {
     good.sizeWeight = 1;
     ASSERT_TRUE(SaveTaskList(d + "l.mvr", {MakeTaskRecord(bad), MakeTaskRecord(good)}, nullptr));
     std::string out, err;
-    EXPECT_EQ(RunCli({"run", "--device", "PC", d + "l.mvr"}, &out, &err), 1);
-    EXPECT_NE(err.find("overwrite the input"), std::string::npos) << err;
-    EXPECT_NE(err.find("task failed: " + d + "wide.avi"), std::string::npos) << err;
+    EXPECT_EQ(RunCli({"run", "--device", "PC", d + "l.mvr"}, &out, &err), 2);
+    EXPECT_NE(err.find("Task 1 cannot run: The output would overwrite the input"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(ReadWholeFile(d + "wide.avi"), original);
-    EXPECT_TRUE(ProbeMedia(d + "clip_PC.avi").decodes) << "the run goes on with the next task";
+    EXPECT_FALSE(FileExists(d + "clip_PC.avi")) << "nothing ran";
 }
 
 // Numbers no device needs are refused at once with the field named: no

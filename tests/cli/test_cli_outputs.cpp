@@ -158,14 +158,23 @@ TEST(CliOutputs, DiskFillingWhileTheFileIsFinishedIsNamed) {
 TEST(CliOutputs, EstimatedLengthsAndCutsPastTheEndPass) {
     TestHome home;
     const std::string dir = home.root();
-    // Constant quality over a picture whose noise stops half-way: the bit
-    // rate of the first half is many times that of the second.
+    // A variable bit rate: noise over the first half of the picture only.
     ClipSpec vbr = Clip(20, 320, 240);
     vbr.videoCodec = "mpeg2video";
     vbr.audioCodec = "mp2";
     vbr.sampleRate = 48000;
-    vbr.extraArgs = "-q:v 2 -vf noise=alls=100:allf=t:enable=lt(t\\,10) -f vob";
+    vbr.extraArgs =
+        "-b:v 3M -maxrate 8M -bufsize 2M -vf noise=alls=100:allf=t:enable=lt(t\\,10) -f mpeg";
     ASSERT_TRUE(MakeClip(dir + "vbr.mpg", vbr));
+    // The engine's estimate of its length is off by more than the bound.
+    std::string identify;
+    RunCapture("mplayer",
+               {"-identify", "-frames", "1", "-vo", "null", "-ao", "null", dir + "vbr.mpg"},
+               &identify);
+    const std::size_t at = identify.find("ID_LENGTH=");
+    ASSERT_NE(at, std::string::npos) << identify;
+    EXPECT_GT(std::abs(std::atof(identify.c_str() + at + 10) - 20), 1.0)
+        << "the clip no longer shows an estimated length";
     ASSERT_TRUE(MakeClip(dir + "six.avi", Clip(6)));
     struct Case {
         std::vector<std::string> args;

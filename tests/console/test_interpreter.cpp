@@ -43,7 +43,7 @@ TEST(Interpreter, ProgramsArgumentsAndErrorOutput) {
                   // "./program" from the workspace; a digit inside a word stays.
                   "./cat in.txt in.txt x2>> 1.txt 2>> 2.txt",
               }),
-              0);
+              1); // the joiner's status: "x2" is not there
     EXPECT_EQ(FileText(ws.path("1.txt")), "[plain]\n[two words]\n[a\"b]\n[]\nglued\n"
                                           "joined joined ");
     EXPECT_NE(FileText(ws.path("2.txt")).find("x2: No such file"), std::string::npos)
@@ -60,7 +60,7 @@ TEST(Interpreter, FailingLinesDoNotStopTheScript) {
                   "|",
                   "echo after >> 1.txt",
               }),
-              0);
+              127); // the first failure's status: a program that cannot start
     EXPECT_EQ(FileText(ws.path("1.txt")), "after\n");
     const std::string errors = FileText(ws.path("2.txt"));
     EXPECT_NE(errors.find("./nosuchprogram: No such file or directory"), std::string::npos)

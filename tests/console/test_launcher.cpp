@@ -125,8 +125,11 @@ TEST(Launcher, RunsTheJobScriptInTheWorkspaceAndWaits) {
 TEST(Launcher, MissingWorkspaceOrScript) {
     ConsoleWorkspace ws;
     std::string out, err;
-    // No temp.bat: the call just ends.
-    EXPECT_EQ(ws.run("Stagor", {"-e"}, &out, &err), 0);
+    // No temp.bat: the call ends, and says the job did not run.
+    EXPECT_EQ(ws.run("Stagor", {"-e"}, &out, &err), 1);
+    const std::string status = FileText(ws.path("jobstatus.txt"));
+    EXPECT_NE(status.find("mencodersh"), std::string::npos) << status;
+    EXPECT_EQ(status.substr(status.size() - 9), "status 1\n") << status;
 
     Registry registry;
     registry.deleteValue(RegRoot::HKCU, kSettingsKey, "TempRep");

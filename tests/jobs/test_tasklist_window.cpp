@@ -103,7 +103,7 @@ TEST(TaskListWindow, EncodeNowReplacesTheQueueAndLaunches) {
     WindowFixture w;
     w.f1->RemplacerListeTaches({"/queued,/q.avi,1-2-3"});
     ASSERT_TRUE(WriteWholeFile(w.workspace + "1.txt", "old"));
-    w.setInput("/in/clip.avi", "/out/clip_PC.avi");
+    w.setInput("/in/clip.avi", w.home.path("clip_PC.avi"));
     w.f1->dxButton1Click();
     // The queued task is gone; the new one was launched and left the list,
     // but stays in the persistence file until the run ends.
@@ -196,7 +196,14 @@ TEST(TaskListWindow, OutputIsCheckedAsideAndPutInPlaceOnlyWhenWritten) {
         reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", "5");
         reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", rewritten);
         ASSERT_TRUE(WriteWholeFile(w.workspace + "go", ""));
-        ASSERT_TRUE(WaitFor([&] { return !w.f1->Execution->outcomes().empty(); }, 20000)) << c.what;
+        // The run is not followed on a timer here: the test polls.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                w.f1->Execution->poll();
+                return !w.f1->Execution->outcomes().empty();
+            },
+            20000))
+            << c.what;
         const TaskOutcome& o = w.f1->Execution->outcomes()[0];
         EXPECT_EQ(o.output, rewritten) << c.what;
         EXPECT_EQ(o.written, *c.reason == '\0') << c.what << ": " << o.reason;

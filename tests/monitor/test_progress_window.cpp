@@ -1,5 +1,6 @@
 // The progress and completion windows, offscreen, fed by values written
 // into the store and by stand-in job processes.
+#include "app/jobs/jobscript.h"
 #include "app/jobs/taskrecord.h"
 #include "app/monitor/runqueue.h"
 #include "common/fileio.h"
@@ -54,9 +55,12 @@ int JobProcesses(const std::string& workspace) {
 
 TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     WindowFixture w;
-    // The test plays the script's part itself: a launcher that only waits
-    // keeps a real job from writing the channel under its feet.
-    ASSERT_TRUE(WriteWholeFile(w.workspace + "Stagor", "#!/bin/sh\nexec sleep 30\n"));
+    // The test plays the script's part itself: a launcher that waits for a
+    // go, then says its programs ended normally, keeps a real job from
+    // writing the channel under its feet.
+    ASSERT_TRUE(WriteWholeFile(w.workspace + "Stagor",
+                               "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.05; done\nrm -f go\n"
+                               "echo 'status 0' > jobstatus.txt\n"));
     std::filesystem::permissions(w.workspace + "Stagor", std::filesystem::perms::owner_all);
     const std::string out = w.home.root() + "out";
     std::filesystem::create_directories(out);
@@ -87,10 +91,17 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     Registry().setDword(RegRoot::HKCU, "", "MencoderSpeed", 99);
     w.f2->Timer1Timer();
     EXPECT_EQ(w.f2->Panels[1]->text(), "Speed: 99 fps");
-    ASSERT_TRUE(WriteWholeFile(out + "/a_PC.avi", "data"));
+    // The job writes aside, under a partial name.
+    ASSERT_TRUE(WriteWholeFile(FindPartialFile(out + "/a_PC.avi", 0), "data"));
     Stage(40, 5, out + "/a_PC.avi");
-    w.f2->Timer1Timer();
-    EXPECT_TRUE(w.records().isEmpty());
+    ASSERT_TRUE(WriteWholeFile(w.workspace + "go", ""));
+    // The task ends with its launcher.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            w.f2->Timer1Timer();
+            return w.records().isEmpty();
+        },
+        10000));
     EXPECT_EQ(w.f2->Fichier, "b_PC.avi");
     EXPECT_EQ(w.f2->Suivi.modeogg, 0);
     EXPECT_EQ(w.f2->Panels[1]->text(), "");
@@ -109,7 +120,13 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
 
     // The second task wrote nothing: the run ends and says so.
     Stage(100, 5, out + "/b_PC.avi");
-    w.f2->Timer1Timer();
+    ASSERT_TRUE(WriteWholeFile(w.workspace + "go", ""));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            w.f2->Timer1Timer();
+            return !w.f2->isVisible();
+        },
+        10000));
     EXPECT_FALSE(w.f2->isVisible());
     EXPECT_FALSE(w.f2->Timer1->isActive());
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
@@ -118,7 +135,7 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     EXPECT_EQ(w.f8->Label1->text().toStdString(),
               "0 task(s) processed.\n"
               "Task failed: a_PC.avi (the output holds no video the engine recognises)\n"
-              "Task failed: b_PC.avi (no output was written)");
+              "Task failed: b_PC.avi (the output is empty)");
     KillProcess("Stagor", w.workspace);
     EXPECT_FALSE(w.f8->Memo1->isVisible());
     EXPECT_TRUE(w.f8->Memo1->toPlainText().contains(">  ./mencoder \"/in/b.avi\""));

@@ -41,9 +41,12 @@ TEST(PlayerCli, PreviewAndCutGiveFilesOfTheirLength) {
     EXPECT_FALSE(FileExists(dir + "sample_.avi"));
 
     // A random start still leaves a whole sample inside a 14 s input
-    // (it starts between 1 and 9).
+    // (it starts between 1 and 9). Unnamed, it goes to the workspace, not
+    // over the input's encode, and its path is printed.
     ASSERT_EQ(RunCli({"preview", "--device", "PDA", dir + "clip.avi"}, &out, &err), 0) << err;
-    m = ProbeMedia(dir + "clip_PocketPC.avi");
+    EXPECT_FALSE(FileExists(dir + "clip_PocketPC.avi"));
+    ASSERT_NE(out.find("/Preview_clip_PocketPC.avi\n"), std::string::npos) << out;
+    m = ProbeMedia(out.substr(0, out.find('\n')));
     EXPECT_TRUE(m.decodes);
     EXPECT_GT(m.videoSeconds, 4.7);
     EXPECT_LT(m.videoSeconds, 10.3);

@@ -8,6 +8,7 @@
 #include "app/monitor/jobstop.h"
 #include "app/monitor/runqueue.h"
 #include "app/player/TForm12.h"
+#include "app/player/pictureactions.h"
 #include "common/fileio.h"
 #include "platform/processes.h"
 #include "tests/jobs/windowfixture.h"
@@ -249,8 +250,10 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
     EXPECT_TRUE(w.f1->modeDVD);
     EXPECT_TRUE(w.f2->Label2->isEnabled());
     EXPECT_FALSE(w.f8->isVisible());
-    // The whole 3 s title: the sample's 10 s are more than it has.
-    const MediaFacts m = ProbeMedia(dir + "VTS_01_PC.avi");
+    // The whole 3 s title: the sample's 10 s are more than it has. It goes
+    // to the workspace, never under the task's output name.
+    EXPECT_FALSE(FileExists(dir + "VTS_01_PC.avi"));
+    const MediaFacts m = ProbeMedia(PreviewSampleFile(w.workspace, dir + "VTS_01_PC.avi"));
     EXPECT_TRUE(m.decodes);
     EXPECT_NEAR(m.videoSeconds, 3.0, 0.35);
     EXPECT_NEAR(m.audioSeconds, 3.0, 0.35);
@@ -263,13 +266,14 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
 // sample: the pending tasks and the main window come back, the input is
 // untouched, and nothing is kept for resuming.
 TEST(PlayerWindow, PreviewThatCannotRunSaysWhyAndGivesTheListBack) {
+    // (A sample named as its input cannot harm it: samples go to the
+    // workspace, under a name of their own.)
     struct Case {
         const char* what;
         bool sampleIsTheInput; // the output field names the input itself
         bool tools;            // the workspace keeps its launcher
         const char* message;
     } cases[] = {
-        {"sample over its input", true, true, "overwrite the input"},
         {"no launcher", false, false, "the launcher cannot start"},
     };
     for (const Case& c : cases) {
