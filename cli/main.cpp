@@ -45,6 +45,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -73,6 +74,8 @@ const char* const kUsage =
     "  --screen 0|1|2         resolution choice\n"
     "  --cut START,LENGTH     keep LENGTH seconds from START (add, encode)\n"
     "  --start SECONDS        where the 10-second preview sample starts (else at random)\n"
+    "  --jobs N               tasks run at once, 1 to 64 (run, encode; else the\n"
+    "                         setting CoresToUse, else the processors available)\n"
     "  --help, --version\n"
     "Exit status: 0 every output written, 1 a task failed, 2 bad arguments or files,\n"
     "or the workspace is held by Movarin or a running job; 130 stopped.\n"
@@ -80,7 +83,7 @@ const char* const kUsage =
 
 struct Arguments {
     QString command;
-    QString settings, device, templateFile, orientation, screen, list, output, cut, start;
+    QString settings, device, templateFile, orientation, screen, list, output, cut, start, jobs;
     bool preview = false;
     QStringList files;
 };
@@ -112,7 +115,7 @@ bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
         };
         if (arg == "--settings" || arg == "--device" || arg == "--template" ||
             arg == "--orientation" || arg == "--screen" || arg == "--list" || arg == "-o" ||
-            arg == "--cut" || arg == "--start") {
+            arg == "--cut" || arg == "--start" || arg == "--jobs") {
             QString& into = arg == "--settings"      ? a.settings
                             : arg == "--device"      ? a.device
                             : arg == "--template"    ? a.templateFile
@@ -121,6 +124,7 @@ bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
                             : arg == "--list"        ? a.list
                             : arg == "--cut"         ? a.cut
                             : arg == "--start"       ? a.start
+                            : arg == "--jobs"        ? a.jobs
                                                      : a.output;
             if (!value(into))
                 return false;
@@ -415,15 +419,34 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
     return true;
 }
 
+// How many tasks run at once: --jobs, else the setting, else every
+// processor this process may use.
+bool JobsToRun(const Arguments& a, int* jobs, QString* error) {
+    if (a.jobs.isEmpty()) {
+        *jobs = CoresToUse();
+        return true;
+    }
+    bool ok = false;
+    const int n = a.jobs.toInt(&ok);
+    if (!ok || n < 1 || n > kMaxCoresToUse) {
+        *error =
+            "--jobs takes a number from 1 to " + QString::number(kMaxCoresToUse) + ": " + a.jobs;
+        return false;
+    }
+    *jobs = n;
+    return true;
+}
+
 // Runs the records through the run queue, as the window does, and prints
 // the progress and each task's outcome. Returns the exit status; on a stop
 // (Ctrl+C, SIGTERM, SIGHUP) the unfinished records are left in remaining.
 int RunRecords(std::vector<std::string> records, const QString& workspace,
-               const BuildSettings& settings, std::vector<std::string>* remaining,
+               const BuildSettings& settings, std::vector<std::string>* remaining, int jobs,
                bool preview = false) {
     const std::string ws = S(workspace);
     const bool tty = ::isatty(STDERR_FILENO);
     RunQueue queue;
+    queue.setJobs(jobs);
     queue.setWorkspace(ws);
     queue.setSettingsProvider([&] { return settings; });
     queue.setPreview(preview);
@@ -432,6 +455,7 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
     RemainingTime remainingTime;
     const auto started = std::chrono::steady_clock::now();
     std::string lastStage;
+    std::map<std::string, std::string> stages;
     int total = static_cast<int>(records.size());
     QObject::connect(&queue, &RunQueue::stepped, [&](const ProgressTracker::Step& step) {
         ProgressTracker& tracker = queue.tracker();
@@ -450,6 +474,14 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
             if (left)
                 std::cerr << " " << *left;
             std::cerr << "\033[K" << std::flush;
+        } else if (queue.sideBySide()) {
+            // Each task's stage as it changes.
+            for (const RunQueue::RunningTask& task : queue.runningTasks()) {
+                std::string& last = stages[task.output];
+                if (!task.stage.empty() && task.stage != last)
+                    std::cerr << DernierComposant(task.output) << ": " << task.stage << "\n";
+                last = task.stage;
+            }
         } else if (!tracker.EtapeEnCours.empty() && tracker.EtapeEnCours != lastStage) {
             std::cerr << DernierComposant(queue.currentOutput()) << ": " << tracker.EtapeEnCours
                       << "\n";
@@ -732,6 +764,9 @@ int CmdRun(const Arguments& a) {
     QString error;
     if (!ResolveOptions(a, device, options, &error))
         return Fail(error);
+    int jobs = 1;
+    if (!JobsToRun(a, &jobs, &error))
+        return Fail(error);
     const QString list = Absolute(a.files[0]);
     auto records = ReadList(list, &error);
     if (!records)
@@ -742,8 +777,8 @@ int CmdRun(const Arguments& a) {
     if (!OpenWorkspace(w))
         return kBadUsage;
     std::vector<std::string> remaining;
-    const int status =
-        RunRecords(*records, w.folder, BuildSettingsFor(device, w.folder, "UNKNOWN"), &remaining);
+    const int status = RunRecords(*records, w.folder, BuildSettingsFor(device, w.folder, "UNKNOWN"),
+                                  &remaining, jobs);
     if (status < 0)
         return Interrupted(remaining, list);
     return status;
@@ -760,6 +795,9 @@ int CmdEncode(const Arguments& a) {
     QString error;
     if (!ResolveOptions(a, device, options, &error))
         return Fail(error);
+    int jobs = 1;
+    if (!JobsToRun(a, &jobs, &error))
+        return Fail(error);
     const Arguments absolute = WithAbsolutePaths(a);
     Workspace w;
     if (!OpenWorkspace(w))
@@ -769,8 +807,8 @@ int CmdEncode(const Arguments& a) {
     if (!AnalyseInputs(absolute, w.folder, device, options, records, &tag, &error))
         return Fail(error);
     std::vector<std::string> remaining;
-    const int status =
-        RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, tag), &remaining, preview);
+    const int status = RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, tag),
+                                  &remaining, jobs, preview);
     if (status < 0 && preview)
         DeleteFileIfExists(S(w.folder) + kPersistence);
     if (status < 0)

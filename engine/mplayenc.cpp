@@ -94,7 +94,7 @@ class ProgressChannel {
 public:
     explicit ProgressChannel(const Files& files) : files_(files) {
         for (const char* name : {"MencoderPos", "MencoderTrem", "MencoderSize", "MencoderSpeed"})
-            registry_.setDword(RegRoot::HKCU, "", name, 0);
+            registry_.setDword(RegRoot::HKCU, key_, name, 0);
         struct stat st {};
         if (!files.input.empty() && ::stat(files.input.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             inputDevice_ = st.st_dev;
@@ -174,10 +174,10 @@ private:
                 size = static_cast<std::int32_t>(static_cast<double>(st.st_size) / p / 1024 / 1024);
         }
         if (pos != 0)
-            registry_.setDword(RegRoot::HKCU, "", "MencoderPos", pos);
-        registry_.setDword(RegRoot::HKCU, "", "MencoderTrem", trem);
-        registry_.setDword(RegRoot::HKCU, "", "MencoderSize", size);
-        registry_.setDword(RegRoot::HKCU, "", "MencoderSpeed", speed);
+            registry_.setDword(RegRoot::HKCU, key_, "MencoderPos", pos);
+        registry_.setDword(RegRoot::HKCU, key_, "MencoderTrem", trem);
+        registry_.setDword(RegRoot::HKCU, key_, "MencoderSize", size);
+        registry_.setDword(RegRoot::HKCU, key_, "MencoderSpeed", speed);
     }
 
     // The engine's read offset in its input: the "pos:" of the descriptor
@@ -237,6 +237,8 @@ private:
     }
 
     Registry registry_;
+    // This job's engine values: the root when the job runs alone.
+    const std::string key_ = CurrentJobChannel().engineKey;
     Files files_;
     pid_t pid_ = 0;
     dev_t inputDevice_ = 0;

@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
     // The engine values start from zero before anything else, so the reader
     // never mixes in a position left over from an earlier run.
     Registry registry;
+    const std::string key = CurrentJobChannel().engineKey;
     for (const char* name : {"MencoderPos", "MencoderTrem", "MencoderSize", "MencoderSpeed"})
-        registry.setDword(RegRoot::HKCU, "", name, 0);
+        registry.setDword(RegRoot::HKCU, key, name, 0);
 
     // A broken pipe must surface as a write error, not kill the joiner.
     std::signal(SIGPIPE, SIG_IGN);
@@ -253,7 +254,7 @@ int main(int argc, char** argv) {
                 last = latest;
                 wroteThisPart = true;
                 throttle.written();
-                registry.setDword(RegRoot::HKCU, "", "MencoderPos", latest);
+                registry.setDword(RegRoot::HKCU, key, "MencoderPos", latest);
             }
             if (!WriteFully(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(got)))
                 Fatal("write error", errno);
@@ -262,7 +263,7 @@ int main(int argc, char** argv) {
         if (latest != last) {
             last = latest;
             throttle.written();
-            registry.setDword(RegRoot::HKCU, "", "MencoderPos", latest);
+            registry.setDword(RegRoot::HKCU, key, "MencoderPos", latest);
         }
 
         if (!isStdin && ::close(fd) != 0) {

@@ -1,7 +1,10 @@
 // Stagor: the stage launcher. Three forms:
-//   Stagor -e ...                 runs "mencodersh /C temp.bat" in the workspace and waits;
-//                                 the interpreter's failures and its exit status
-//                                 ("status N", last line) go to jobstatus.txt
+//   Stagor -e <weight> <folder> [<job>]  runs "mencodersh /C temp.bat" in the
+//                                 workspace and waits; with <job>, in that
+//                                 job's folder, its programs told the job
+//                                 through MOVARIN_JOB; the interpreter's
+//                                 failures and its exit status ("status N",
+//                                 last line) go to jobstatus.txt of that folder
 //   Stagor VDub <path> [<kept>]   deletes a file (quietly); with <kept>, only
 //                                 when that file exists, is not empty and is
 //                                 not older (the file that replaces it)
@@ -9,13 +12,15 @@
 //                                 EtapeEnCours; at step 5 with the output's
 //                                 absolute path it also removes the workspace's
 //                                 temporary files
-// The workspace is the settings value TempRep.
+// The workspace is the settings value TempRep; a job running beside others
+// works in its own folder there and reports on its own key.
 
 #include "common/fileio.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -44,20 +49,44 @@ std::optional<std::string> Workspace(Registry& registry, bool quiet) {
     return dir;
 }
 
-int RunScript(Registry& registry) {
+// The job's own folder: the workspace, or its job folder there.
+std::optional<std::string> JobFolder(Registry& registry, const JobChannel& channel, bool quiet) {
+    std::optional<std::string> dir = Workspace(registry, quiet);
+    if (!dir || channel.folder.empty())
+        return dir;
+    const std::string folder = *dir + channel.folder;
+    if (!DirectoryExists(folder) || ::chdir(folder.c_str()) != 0) {
+        if (!quiet)
+            std::fprintf(stderr, "Stagor: the job folder %s cannot be entered\n", folder.c_str());
+        return std::nullopt;
+    }
+    return folder;
+}
+
+int RunScript(Registry& registry, int argc, char** argv) {
+    const JobChannel channel = JobChannelNamed(argc > 4 ? argv[4] : "");
+    if (argc > 4 && channel.name.empty()) {
+        std::fprintf(stderr, "Stagor: %s names no job\n", argv[4]);
+        return 2;
+    }
     const std::optional<std::string> dir = Workspace(registry, false);
     if (!dir)
         return 1;
+    const std::optional<std::string> folder = JobFolder(registry, channel, false);
+    if (!folder)
+        return 1;
+    if (!channel.name.empty())
+        ::setenv(kJobEnvironment, channel.name.c_str(), 1);
     // A missing interpreter or script just ends the call; the progress
     // window then waits at 0 % until the user stops the run.
     SpawnOptions options;
-    options.workingDirectory = *dir;
-    options.stderrFile = *dir + kJobStatusFile;
+    options.workingDirectory = *folder;
+    options.stderrFile = *folder + kJobStatusFile;
     const int status = RunAndWait(*dir + "mencodersh", {"/C", "temp.bat"}, options);
     // The last line says the job ran to its end, and how: without it the
     // launcher itself was stopped.
     const std::string line = "status " + std::to_string(status) + "\n";
-    const int fd = ::open((*dir + kJobStatusFile).c_str(),
+    const int fd = ::open((*folder + kJobStatusFile).c_str(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
         WriteFully(fd, line.data(), line.size());
@@ -77,9 +106,9 @@ bool Replaces(const char* kept, const char* deleted) {
 }
 
 int DeleteFile(Registry& registry, int argc, char** argv) {
-    // A relative name resolves against the workspace; without one, against
-    // the current folder.
-    Workspace(registry, true);
+    // A relative name resolves against the job's folder; without one,
+    // against the current folder.
+    JobFolder(registry, CurrentJobChannel(), true);
     if (argc > 3 && !Replaces(argv[3], argv[2]))
         return 0;
     if (argc > 2)
@@ -90,15 +119,16 @@ int DeleteFile(Registry& registry, int argc, char** argv) {
 int StageCall(Registry& registry, int argc, char** argv) {
     // One value set per write, in this order: the reader may poll between
     // any two of them.
-    registry.setString(RegRoot::HKCU, kSettingsKey, "Etat", argv[1]);
+    const JobChannel channel = CurrentJobChannel();
+    registry.setString(RegRoot::HKCU, channel.stageKey, "Etat", argv[1]);
     if (argc > 2)
-        registry.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", argv[2]);
+        registry.setString(RegRoot::HKCU, channel.stageKey, "NumEtape", argv[2]);
     if (argc > 3)
-        registry.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", argv[3]);
+        registry.setString(RegRoot::HKCU, channel.stageKey, "EtapeEnCours", argv[3]);
 
     // The end of a task, with the output's absolute path as caption.
     if (argc > 3 && std::string(argv[2]) == "5" && argv[3][0] == '/') {
-        const std::optional<std::string> dir = Workspace(registry, true);
+        const std::optional<std::string> dir = JobFolder(registry, channel, true);
         if (!dir)
             return 0;
         std::vector<std::string> names = {"temppos.txt", "divx2pass.log"};
@@ -120,7 +150,7 @@ int main(int argc, char** argv) {
     Registry registry;
     const std::string command = argv[1];
     if (command == "-e")
-        return RunScript(registry);
+        return RunScript(registry, argc, argv);
     if (command == "VDub")
         return DeleteFile(registry, argc, argv);
     return StageCall(registry, argc, argv);

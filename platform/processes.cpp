@@ -251,8 +251,16 @@ std::vector<ProcessInfo> ProcessSnapshot() {
 }
 
 bool IsWorkspaceProcess(const ProcessInfo& info, const std::string& workspace) {
-    return info.uid == ::getuid() && info.pid != ::getpid() && !info.workingDir.empty() &&
-           StripSlash(info.workingDir) == StripSlash(workspace);
+    if (info.uid != ::getuid() || info.pid == ::getpid() || info.workingDir.empty())
+        return false;
+    const std::string dir = StripSlash(info.workingDir);
+    const std::string root = StripSlash(workspace);
+    if (dir == root)
+        return true;
+    // A job running beside others works in "jobs/<name>" of the workspace.
+    const std::string jobs = root + "/jobs/";
+    return dir.size() > jobs.size() && dir.compare(0, jobs.size(), jobs) == 0 &&
+           dir.find('/', jobs.size()) == std::string::npos;
 }
 
 std::vector<ProcessInfo> ProcessesHoldingFile(const std::string& path) {

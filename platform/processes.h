@@ -73,7 +73,8 @@ std::vector<ProcessInfo> ProcessSnapshot();
 // Processes of this user (other than this one) that hold path open.
 std::vector<ProcessInfo> ProcessesHoldingFile(const std::string& path);
 
-// True when the process belongs to this user and works in the workspace.
+// True when the process belongs to this user and works in the workspace
+// or in one of its job folders.
 bool IsWorkspaceProcess(const ProcessInfo& info, const std::string& workspace);
 
 // Ends (SIGKILL unless another signal is given) every process of this user

@@ -317,3 +317,23 @@ bool Registry::hasSubKeys(RegRoot root, const std::string& path) {
     st.bind(1, RootName(root)).bind(2, path).bind(3, prefix);
     return st.step() == SQLITE_ROW;
 }
+
+JobChannel JobChannelNamed(const std::string& name) {
+    JobChannel channel;
+    channel.engineKey = "";
+    channel.stageKey = kSettingsKey;
+    // Only a short number names a job: nothing else reaches a key or a path.
+    if (name.empty() || name.size() > 3 ||
+        name.find_first_not_of("0123456789") != std::string::npos)
+        return channel;
+    channel.name = name;
+    channel.engineKey = std::string(kSettingsKey) + "\\Jobs\\" + name;
+    channel.stageKey = channel.engineKey;
+    channel.folder = "jobs/" + name + "/";
+    return channel;
+}
+
+JobChannel CurrentJobChannel() {
+    const char* name = std::getenv(kJobEnvironment);
+    return JobChannelNamed(name ? name : "");
+}

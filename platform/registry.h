@@ -78,3 +78,23 @@ private:
 
 // The settings key of Movarin under HKEY_CURRENT_USER.
 inline constexpr const char* kSettingsKey = "Software\\Zazadodi\\Movarin";
+
+// Where one job's progress values live. A job that runs alone uses the
+// historic places (engine values at the root, stage values in the settings
+// key) and the workspace itself; jobs running side by side each have a key
+// "Jobs\<name>" under the settings key and a folder "jobs/<name>/" in the
+// workspace, so that nothing of one job's is shared with another's.
+struct JobChannel {
+    std::string name;      // "" for the job that runs alone
+    std::string engineKey; // MencoderPos, MencoderSize, MencoderTrem, MencoderSpeed
+    std::string stageKey;  // Etat, NumEtape, EtapeEnCours
+    std::string folder;    // relative to the workspace, with a trailing "/"; "" alone
+};
+
+// The channel of the named job; "" (or a name that is not 1 to 3 digits)
+// gives the lone job's.
+JobChannel JobChannelNamed(const std::string& name);
+// The environment value the launcher sets for a job's programs.
+inline constexpr const char* kJobEnvironment = "MOVARIN_JOB";
+// The channel of the job this process works for (from kJobEnvironment).
+JobChannel CurrentJobChannel();

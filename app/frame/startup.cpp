@@ -119,6 +119,10 @@ bool EffacerValeursCanal(Registry& registry) {
     for (const char* name : {"MencoderPos", "MencoderSize", "MencoderTrem", "MencoderSpeed"})
         if (registry.valueExists(RegRoot::HKCU, "", name))
             ok = registry.deleteValue(RegRoot::HKCU, "", name) && ok;
+    // The channels of tasks that ran side by side.
+    const std::string jobs = std::string(kSettingsKey) + "\\Jobs";
+    if (registry.keyExists(RegRoot::HKCU, jobs))
+        ok = registry.deleteKey(RegRoot::HKCU, jobs) && ok;
     return ok;
 }
 

@@ -411,6 +411,7 @@ void TForm1::dxButton4Click() {
 bool TForm1::toutCompresser() {
     Execution->setWorkspace(S(TempRep));
     Execution->setPreview(PreviewRun());
+    Execution->setJobs(CoresToUse());
     // A list changed since the run began (a preview swaps in its own) is
     // the one to run.
     if (!Execution->active() || !Execution->runsList() || Execution->records() != RecordsOfList())

@@ -394,3 +394,13 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
     *job = j;
     return true;
 }
+
+void UseOneEngineThread(EngineJob& job) {
+    for (std::string* line : {&job.params, &job.pass1, &job.pass2}) {
+        std::size_t at = 0;
+        while ((at = line->find("threads=2", at)) != std::string::npos) {
+            line->replace(at, 9, "threads=1");
+            at += 9;
+        }
+    }
+}

@@ -55,3 +55,7 @@ struct EngineJob {
 // when a number or switch of the record cannot be read.
 bool BuildEngineJob(const std::string& record, const BuildSettings& settings, EngineJob* job,
                     std::string* error);
+
+// Tasks running side by side already fill the cores: each engine encodes on
+// one thread ("threads=2" of the lavc options becomes "threads=1").
+void UseOneEngineThread(EngineJob& job);

@@ -21,11 +21,11 @@ const std::string kLogs = " >> 1.txt 2>> 2.txt";
 const std::string kPartialPrefix = ".movarin-partial-";
 const std::string kFiller = "echo RIEN >> 1.txt 2>> 2.txt";
 
-std::string Stage(int n, const std::string& caption) {
-    return "./Stagor " + std::to_string(n) + " 1 " + QuoteArgumentAlways(caption);
+std::string Stage(const std::string& tools, int n, const std::string& caption) {
+    return tools + "Stagor " + std::to_string(n) + " 1 " + QuoteArgumentAlways(caption);
 }
 
-std::string Joiner(const EngineJob& job) {
+std::string Joiner(const EngineJob& job, const std::string& tools) {
     std::string stem = job.dvdStem;
     // The stem's escapes go back to their characters.
     for (auto [from, to] :
@@ -36,7 +36,7 @@ std::string Joiner(const EngineJob& job) {
             pos += to.size();
         }
     }
-    std::string line = "./cat";
+    std::string line = tools + "cat";
     for (int k = 1; k <= job.dvdParts; ++k)
         line += " " + QuoteArgumentAlways(ResolveCase(stem + "_" + std::to_string(k) + ".vob"));
     return line;
@@ -63,7 +63,7 @@ bool DeletesIntermediate(const std::string& device) {
 }
 
 JobScript MakeJobScript(const EngineJob& given, const std::string& device, bool preview,
-                        const PartialFiles& aside) {
+                        const PartialFiles& aside, const std::string& tools) {
     JobScript out;
     const EngineJob job = aside.engine.empty() ? given : WrittenAside(given, aside.engine);
     std::vector<std::string>& l = out.lines;
@@ -76,49 +76,49 @@ JobScript MakeJobScript(const EngineJob& given, const std::string& device, bool 
 
     auto engine = [&](const std::string& args) {
         if (job.dvd)
-            return Joiner(job) + " | ./mencoder " + args + " -" + kLogs;
-        return "./mencoder " + input + " " + args + kLogs;
+            return Joiner(job, tools) + " | " + tools + "mencoder " + args + " -" + kLogs;
+        return tools + "mencoder " + input + " " + args + kLogs;
     };
     auto secondPass = [&]() {
         if (job.dvd)
             return engine(job.pass2);
-        return "./mencoder " + input + " " + job.pass2 + ">> 1.txt 2>> 2.txt";
+        return tools + "mencoder " + input + " " + job.pass2 + ">> 1.txt 2>> 2.txt";
     };
 
     out.rewrite = archos;
     out.rewriteTarget = archos ? ResolveCase(RewriteTarget(given.fich)) : "";
     const std::string rewriteFile = aside.rewrite.empty() ? out.rewriteTarget : aside.rewrite;
     const std::string rewrite =
-        "./mencoder " + output +
+        tools + "mencoder " + output +
         (device == "Archos AV100/AV300 series" ? " -noodml -ovc copy -oac copy -ffourcc "
                                                : " -noodml -audio-preload 1.0 -delay 0.1 -ovc "
                                                  "copy -oac copy -ffourcc ") +
         job.fourccEnc + " -o " + QuoteArgumentAlways(rewriteFile) + kLogs;
 
     if (job.twoPass()) {
-        l.push_back(Stage(p1, "Encoding PASS 1"));
+        l.push_back(Stage(tools, p1, "Encoding PASS 1"));
         l.push_back(engine(job.pass1));
         l.insert(l.end(),
                  {kFiller, kFiller, "echo " + std::string(sepsteps) + kLogs, kFiller, kFiller});
         // The first pass's file is only a by-product of the pass log.
         if (!job.dvd)
-            l.push_back("./Stagor VDub " + output);
+            l.push_back(tools + "Stagor VDub " + output);
         if (archos) {
-            l.push_back(Stage(pa, "Encoding PASS 2"));
+            l.push_back(Stage(tools, pa, "Encoding PASS 2"));
             l.push_back(secondPass());
-            l.push_back(Stage(w, "AVI container creation"));
+            l.push_back(Stage(tools, w, "AVI container creation"));
             l.push_back(rewrite);
         } else {
-            l.push_back(Stage(w, "Encoding PASS 2"));
+            l.push_back(Stage(tools, w, "Encoding PASS 2"));
             l.push_back(secondPass());
         }
     } else if (archos) {
-        l.push_back(Stage(pa, "Encoding streams"));
+        l.push_back(Stage(tools, pa, "Encoding streams"));
         l.push_back(engine(job.params));
-        l.push_back(Stage(w, "AVI container creation"));
+        l.push_back(Stage(tools, w, "AVI container creation"));
         l.push_back(rewrite);
     } else {
-        l.push_back(Stage(w, "Encoding streams"));
+        l.push_back(Stage(tools, w, "Encoding streams"));
         l.push_back(engine(job.params));
     }
 
@@ -129,12 +129,12 @@ JobScript MakeJobScript(const EngineJob& given, const std::string& device, bool 
     // or absent rewrite never costs the encoded file.
     if (DeletesIntermediate(device) && (job.dvd || !preview))
         l.push_back(
-            "./Stagor VDub " + output + " " +
+            tools + "Stagor VDub " + output + " " +
             QuoteArgumentAlways(archos ? rewriteFile : ResolveCase(RewriteTarget(job.fich))));
     l.insert(l.end(), {kFiller, kFiller, "echo " + std::string(sep12) + " >> 1.txt",
                        "echo " + std::string(sep12) + " >> 2.txt", kFiller, kFiller});
     // The end names the file the user will find, not where it is written.
-    l.push_back("./Stagor " + std::to_string(w) + " 5 " + QuoteArgumentAlways(given.fich));
+    l.push_back(tools + "Stagor " + std::to_string(w) + " 5 " + QuoteArgumentAlways(given.fich));
     out.finalOutput = archos ? out.rewriteTarget : given.fich;
     return out;
 }
@@ -223,6 +223,9 @@ std::string FindPartialFile(const std::string& output, std::time_t since) {
     return best;
 }
 
-std::vector<std::string> LauncherArguments(const EngineJob& job) {
-    return {"-e", std::to_string(job.weight), ReductionChemin(job.fich)};
+std::vector<std::string> LauncherArguments(const EngineJob& job, const std::string& jobName) {
+    std::vector<std::string> args = {"-e", std::to_string(job.weight), ReductionChemin(job.fich)};
+    if (!jobName.empty())
+        args.push_back(jobName);
+    return args;
 }

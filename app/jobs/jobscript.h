@@ -40,8 +40,10 @@ struct PartialFiles {
     std::string rewrite;
 };
 
+// tools: where the script finds the carried programs from its folder,
+// "./" in the workspace, "../../" in a job folder of a task side by side.
 JobScript MakeJobScript(const EngineJob& job, const std::string& device, bool preview,
-                        const PartialFiles& aside = {});
+                        const PartialFiles& aside = {}, const std::string& tools = "./");
 
 // A new, empty partial file beside output, named after it with a prefix
 // that marks it as Movarin's and cannot collide with another one (the
@@ -56,5 +58,6 @@ std::string FindPartialFile(const std::string& output, std::time_t since);
 // The job with its engine output moved to partial (the "-o" of every pass).
 EngineJob WrittenAside(const EngineJob& job, const std::string& partial);
 
-// Arguments of the launcher's run command: "-e", weight, output folder.
-std::vector<std::string> LauncherArguments(const EngineJob& job);
+// Arguments of the launcher's run command: "-e", weight, output folder,
+// and the job's name for a task side by side.
+std::vector<std::string> LauncherArguments(const EngineJob& job, const std::string& jobName = "");

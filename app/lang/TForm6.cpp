@@ -10,6 +10,7 @@
 #include "app/lang/language.h"
 #include "app/lang/sourceexport.h"
 #include "app/monitor/TForm8.h"
+#include "app/monitor/runqueue.h"
 #include "app/options/optionrules.h"
 #include "app/player/TForm12.h"
 #include "platform/desktop.h"
@@ -34,6 +35,7 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -131,6 +133,16 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent) {
     LabelURL3->setGeometry(10, 462, 90, 20);
     LabelURL9 = MakeLink(this, "LabelURL9", "Changelog");
     LabelURL9->setGeometry(110, 462, 100, 20);
+    // How many tasks of a list run at once; the default is every processor.
+    Label12 = Named(new QLabel(LangCaption("Form6", "Label12", "Cores to use :"), this), "Label12");
+    Label12->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label12->setGeometry(210, 460, 290, 26);
+    SpinEdit1 = Named(new QSpinBox(this), "SpinEdit1");
+    SpinEdit1->setRange(1, kMaxCoresToUse);
+    SpinEdit1->setValue(CoresToUse());
+    SpinEdit1->setGeometry(506, 460, 64, 26);
+    connect(SpinEdit1, &QSpinBox::valueChanged, this,
+            [](int n) { Registry().setDword(RegRoot::HKCU, kSettingsKey, "CoresToUse", n); });
 
     const int x = 582;
     const int w = 208;

@@ -9,6 +9,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QFrame;
 
 class TForm6 : public QWidget {
@@ -22,6 +23,8 @@ public:
     QPlainTextEdit* Memo1 = nullptr; // read-me or change log
     QLabel* LabelURL3 = nullptr;     // "ReadMe"
     QLabel* LabelURL9 = nullptr;     // "Changelog"
+    QLabel* Label12 = nullptr;       // "Cores to use :"
+    QSpinBox* SpinEdit1 = nullptr;   // tasks run at once
     QLabel* LabelURL6 = nullptr;     // detailed help
     QPushButton* dxButton15 = nullptr;
     QLabel* Label4 = nullptr; // language caption

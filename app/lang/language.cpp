@@ -293,6 +293,7 @@ const std::vector<KeyRead>& KeyReads() {
         r.read("Caption");
         r.read("LabelURL5.Caption").orElse("I like this soft and I want to support its author !");
         r.read("Label4.Caption");
+        r.read("Label12.Caption").orElse("Cores to use :");
         r.captionAndHint("dxButton1");
         r.captionAndHint("dxButton3");
         r.orPair("Uninstall",

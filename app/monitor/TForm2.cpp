@@ -242,7 +242,17 @@ void TForm2::drawStep(const ProgressTracker::Step& step) {
                            " " + LangText("Lang_MegabyteUnit", "MB"));
     if (step.size && lastTask)
         Timer3->start();
-    if (step.captionRead) {
+    RunQueue* q = Queue();
+    if (q && q->sideBySide()) {
+        // Every task running beside the others, with how far it has gone.
+        QStringList running;
+        for (const RunQueue::RunningTask& task : q->runningTasks())
+            running << Q(DernierComposant(task.output)) + " (" + QString::number(task.percent) +
+                           "%)";
+        const QString which = LangText("Lang_WhichFileIsEncoded", "File being encoded :");
+        Label2->setText(which + " " + running.join(", "));
+        Label2->setToolTip(which + " " + running.join("\n"));
+    } else if (step.captionRead) {
         const QString which = LangText("Lang_WhichFileIsEncoded", "File being encoded :");
         Label2->setText(which + " " + Fichier);
         Label2->setToolTip(which + Fichier);

@@ -40,24 +40,24 @@ ProgressTracker::Step ProgressTracker::poll(Registry& reg) {
         step.timer1Interval = 600;
     }
 
-    if (auto pos = reg.getDword(RegRoot::HKCU, "", "MencoderPos"))
+    if (auto pos = reg.getDword(RegRoot::HKCU, channel.engineKey, "MencoderPos"))
         progress = *pos;
-    step.speed = reg.getDword(RegRoot::HKCU, "", "MencoderSpeed");
-    step.size = reg.getDword(RegRoot::HKCU, "", "MencoderSize");
+    step.speed = reg.getDword(RegRoot::HKCU, channel.engineKey, "MencoderSpeed");
+    step.size = reg.getDword(RegRoot::HKCU, channel.engineKey, "MencoderSize");
 
     // A missing or unreadable stage value means "unchanged".
     int state = Jeune;
-    if (auto etat = reg.getString(RegRoot::HKCU, kSettingsKey, "Etat"))
+    if (auto etat = reg.getString(RegRoot::HKCU, channel.stageKey, "Etat"))
         if (auto v = ParseIntField(*etat))
             state = static_cast<int>(*v);
     int kind = modeogg;
-    if (auto num = reg.getString(RegRoot::HKCU, kSettingsKey, "NumEtape"))
+    if (auto num = reg.getString(RegRoot::HKCU, channel.stageKey, "NumEtape"))
         if (auto v = ParseIntField(*num))
             kind = static_cast<int>(*v);
-    if (auto caption = reg.getString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours")) {
+    if (auto caption = reg.getString(RegRoot::HKCU, channel.stageKey, "EtapeEnCours")) {
         EtapeEnCours = *caption;
         step.captionRead = true;
-        reg.deleteValue(RegRoot::HKCU, kSettingsKey, "EtapeEnCours");
+        reg.deleteValue(RegRoot::HKCU, channel.stageKey, "EtapeEnCours");
     }
 
     if (progress > 10000)
@@ -76,8 +76,8 @@ ProgressTracker::Step ProgressTracker::poll(Registry& reg) {
         mettreEnIdle = true;
         modeogg = kind;
         if (kind == 5) {
-            reg.deleteValue(RegRoot::HKCU, kSettingsKey, "Etat");
-            reg.deleteValue(RegRoot::HKCU, kSettingsKey, "NumEtape");
+            reg.deleteValue(RegRoot::HKCU, channel.stageKey, "Etat");
+            reg.deleteValue(RegRoot::HKCU, channel.stageKey, "NumEtape");
             step.taskFinished = true;
         }
     }

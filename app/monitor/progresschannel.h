@@ -3,10 +3,10 @@
 // Plain code, fed by the Registry; the progress window only shows it.
 #pragma once
 
+#include "platform/registry.h"
+
 #include <optional>
 #include <string>
-
-class Registry;
 
 class ProgressTracker {
 public:
@@ -18,6 +18,8 @@ public:
     int gauge = 0;          // overall, whole percent
     std::string EtapeEnCours;
     bool mettreEnIdle = true;
+    // Where the followed job reports: the lone job's places by default.
+    JobChannel channel = JobChannelNamed("");
 
     struct Step {
         int timer1Interval = 2400;
@@ -32,8 +34,7 @@ public:
     void reset();
 
     // One polling step (without the window's own parts: priority, next task,
-    // display). The engine values come from the root of HKCU, the stage
-    // values from the settings key.
+    // display). The engine and stage values come from the channel's keys.
     Step poll(Registry& registry);
 };
 

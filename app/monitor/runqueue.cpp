@@ -13,9 +13,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +41,68 @@ long long SizeOf(const std::string& path) {
                                                            : -1;
 }
 
+// The record with another progress weight (its sixth field).
+std::string WithWeight(const std::string& record, int weight) {
+    std::string five;
+    for (int f = 1; f <= 5; ++f)
+        five += (f > 1 ? "," : "") + RecordField(record, f);
+    return five + "," + std::to_string(weight);
+}
+
+// Each record's part of the run from the cumulative weights the run's
+// start gave them; evenly shared when they carry none.
+std::vector<int> Shares(const std::vector<std::string>& records) {
+    std::vector<int> shares;
+    long long previous = 0;
+    bool weighted = true;
+    for (const std::string& record : records) {
+        const auto w = ParseIntField(RecordField(record, 6));
+        if (!w || *w < previous || *w > 100) {
+            weighted = false;
+            break;
+        }
+        shares.push_back(static_cast<int>(*w - previous));
+        previous = *w;
+    }
+    if (!weighted || previous != 100) {
+        shares.assign(records.size(), 0);
+        for (std::size_t k = 0; k < records.size(); ++k)
+            shares[k] = static_cast<int>((k + 1) * 100 / records.size() - k * 100 / records.size());
+    }
+    return shares;
+}
+
+// A job folder of the workspace: made when missing, refused when it is a
+// link or anything but a folder of ours.
+bool MakeJobFolder(const std::string& path, std::string* reason) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        *reason = "the job folder " + path + " cannot be made";
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        *reason = "the job folder " + path + " is not a folder of this user";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+int UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+int CoresToUse() {
+    if (auto n = Registry().getDword(RegRoot::HKCU, kSettingsKey, "CoresToUse");
+        n && *n >= 1 && *n <= kMaxCoresToUse)
+        return *n;
+    return std::min(UsableProcessors(), kMaxCoresToUse);
+}
 
 bool ApplyJobPriority(const std::string& workspace, PriorityClass priority) {
     bool found = false, all = true;
@@ -60,7 +123,7 @@ RunQueue::RunQueue(QObject* parent) : QObject(parent) {
 }
 
 RunQueue::~RunQueue() {
-    unwatchLauncher();
+    unwatchAll();
 }
 
 void RunQueue::setWorkspace(const std::string& workspace) {
@@ -76,6 +139,18 @@ void RunQueue::setPriority(PriorityClass priority) {
     tracker_.mettreEnIdle = true;
 }
 
+const std::string& RunQueue::currentOutput() const {
+    static const std::string none;
+    return running_.empty() ? none : running_.front()->output;
+}
+
+std::vector<RunQueue::RunningTask> RunQueue::runningTasks() const {
+    std::vector<RunningTask> tasks;
+    for (const auto& job : running_)
+        tasks.push_back({job->output, job->tracker->EtapeEnCours, job->tracker->gauge});
+    return tasks;
+}
+
 void RunQueue::savePersistence(const std::vector<std::string>& records) {
     // A list that cannot be kept only costs the resume offer; the run goes
     // on. Renamed into place whole, it outlives a crash of the program; not
@@ -83,6 +158,15 @@ void RunQueue::savePersistence(const std::vector<std::string>& records) {
     // run of the machine shares.
     if (!SaveTaskList(workspace_ + kPersistence, records, nullptr, Durability::Scratch))
         DeleteFileIfExists(workspace_ + kPersistence);
+}
+
+std::vector<std::string> RunQueue::unfinishedRecords() const {
+    std::vector<std::string> records;
+    for (const auto& job : running_)
+        if (!job->record.empty())
+            records.push_back(job->record);
+    records.insert(records.end(), records_.begin(), records_.end());
+    return records;
 }
 
 bool RunQueue::prepare(std::vector<std::string>& records, std::string* error) {
@@ -100,30 +184,53 @@ bool RunQueue::prepare(std::vector<std::string>& records, std::string* error) {
 
 void RunQueue::begin(std::vector<std::string> records) {
     halt();
+    running_.clear();
     records_ = std::move(records);
     single_ = false;
+    foreign_ = false;
     outcomes_.clear();
+    outcomeIndex_.clear();
     tracker_.reset();
-    job_ = Job{};
     stopped_ = false;
     active_ = true;
+    nextIndex_ = 0;
+    doneHundredths_ = 0;
+    sideBySide_ = jobs_ > 1 && records_.size() > 1;
+    shares_ = Shares(records_);
     Registry reg;
     if (auto limit = reg.getDword(RegRoot::HKCU, kSettingsKey, "StallSeconds"); limit && *limit > 0)
         stallSeconds_ = *limit;
     reg.deleteValue(RegRoot::HKCU, kSettingsKey, "NumEtape");
     reg.deleteValue(RegRoot::HKCU, kSettingsKey, "Stopper");
+    // Values a crashed run left for jobs side by side mean nothing now.
+    if (sideBySide_)
+        reg.deleteKey(RegRoot::HKCU, std::string(kSettingsKey) + "\\Jobs");
+}
+
+JobChannel RunQueue::freeChannel() const {
+    for (int n = 1;; ++n) {
+        const JobChannel channel = JobChannelNamed(std::to_string(n));
+        if (std::none_of(running_.begin(), running_.end(),
+                         [&](const auto& job) { return job->channel.name == channel.name; }))
+            return channel;
+    }
 }
 
 bool RunQueue::launch(std::string* reason) {
     const std::string record = records_.front();
     const BuildSettings settings = settings_ ? settings_() : BuildSettings{};
+    // Side by side, each job reports its own progress from 0 to 100; the
+    // run's total weighs them by their shares.
+    const JobChannel channel = sideBySide_ ? freeChannel() : JobChannelNamed("");
     EngineJob engine;
-    if (!BuildEngineJob(record, settings, &engine, reason))
+    if (!BuildEngineJob(sideBySide_ ? WithWeight(record, 100) : record, settings, &engine, reason))
         return false;
+    if (sideBySide_)
+        UseOneEngineThread(engine);
     // A job whose output is one of its inputs would destroy it.
     if (!CheckJobFiles(engine, settings.device, reason))
         return false;
-    savePersistence(records_);
+    savePersistence(unfinishedRecords());
 
     // The engine writes aside; whatever is at the output's name stays until
     // the new file has passed its check.
@@ -133,30 +240,48 @@ bool RunQueue::launch(std::string* reason) {
         *reason = "the output cannot be written: " + partials.error();
         return false;
     }
-    const JobScript js = MakeJobScript(engine, settings.device, preview_, *partials);
-    if (!startJob(js.lines, LauncherArguments(engine), js.finalOutput, reason)) {
+    const JobScript js = MakeJobScript(engine, settings.device, preview_, *partials,
+                                       channel.folder.empty() ? "./" : "../../");
+    if (!startJob(js.lines, LauncherArguments(engine, channel.name), js.finalOutput, channel,
+                  reason)) {
         for (const std::string& f : {partials->engine, partials->rewrite})
             if (!f.empty())
                 ::unlink(f.c_str());
         return false;
     }
-    job_.record = record;
-    job_.engine = engine;
-    job_.partials = *partials;
-    job_.written = js.rewrite ? partials->rewrite : partials->engine;
+    Job& job = *running_.back();
+    job.record = record;
+    job.engine = engine;
+    job.index = nextIndex_++;
+    job.share = shares_.empty() ? 0 : shares_.front();
+    job.partials = *partials;
+    job.written = js.rewrite ? partials->rewrite : partials->engine;
     // The input's length comes from its probe when one ran in this
     // process; else it is identified while the engine starts.
-    job_.inputIdentity = IdentifyMediaLater(workspace_, ExpectationSource(engine));
+    job.inputIdentity = IdentifyMediaLater(workspace_, ExpectationSource(engine));
     records_.erase(records_.begin());
+    if (!shares_.empty())
+        shares_.erase(shares_.begin());
     emit taskLaunched(engine, js.finalOutput);
     return true;
 }
 
 bool RunQueue::startJob(const std::vector<std::string>& script,
                         const std::vector<std::string>& arguments, const std::string& output,
-                        std::string* reason) {
+                        const JobChannel& channel, std::string* reason) {
+    const std::string folder = workspace_ + channel.folder;
+    std::string error;
+    if (!channel.folder.empty()) {
+        if (!MakeJobFolder(workspace_ + "jobs", reason) || !MakeJobFolder(folder, reason))
+            return false;
+        for (const char* log : {"1.txt", "2.txt"})
+            if (!WriteWholeFile(folder + log, "", &error, Durability::Scratch)) {
+                *reason = "the job's log cannot be written: " + error;
+                return false;
+            }
+    }
     // The previous script may still be held for a moment by its interpreter.
-    const std::string scriptFile = workspace_ + "temp.bat";
+    const std::string scriptFile = folder + "temp.bat";
     DeleteFileIfExists(scriptFile);
     for (int tries = 0; FileExists(scriptFile); ++tries) {
         if (tries == 37) {
@@ -166,16 +291,18 @@ bool RunQueue::startJob(const std::vector<std::string>& script,
         DeleteFileIfExists(scriptFile);
         QThread::msleep(360);
     }
-    std::string error;
     if (!SaveToOEMFile(script, scriptFile, &error)) {
         *reason = "the job script cannot be written: " + error;
         return false;
     }
     // No value or verdict of the previous job may show as this one's.
-    DeleteFileIfExists(workspace_ + kJobStatusFile);
+    DeleteFileIfExists(folder + kJobStatusFile);
     Registry reg;
     for (const char* value : {"MencoderPos", "MencoderSize", "MencoderTrem", "MencoderSpeed"})
-        reg.deleteValue(RegRoot::HKCU, "", value);
+        reg.deleteValue(RegRoot::HKCU, channel.engineKey, value);
+    if (!channel.name.empty())
+        for (const char* value : {"Etat", "NumEtape", "EtapeEnCours"})
+            reg.deleteValue(RegRoot::HKCU, channel.stageKey, value);
 
     const std::time_t start = std::time(nullptr);
     WorkspaceLock* lock = WorkspaceLock::Current();
@@ -185,17 +312,31 @@ bool RunQueue::startJob(const std::vector<std::string>& script,
         *reason = "the launcher cannot start: " + error;
         return false;
     }
-    if (lock)
-        lock->describeJob(output, launcher, start);
-    job_ = Job{};
-    job_.running = true;
-    job_.output = output;
-    job_.start = start;
-    job_.launcher = launcher;
-    job_.lastMotion = std::chrono::steady_clock::now();
-    watchLauncher(launcher);
-    tracker_.mettreEnIdle = true;
+    auto job = std::make_unique<Job>();
+    job->running = true;
+    job->output = output;
+    job->start = start;
+    job->launcher = launcher;
+    job->lastMotion = std::chrono::steady_clock::now();
+    job->channel = channel;
+    job->ownTracker.channel = channel;
+    job->tracker = channel.name.empty() ? &tracker_ : &job->ownTracker;
+    job->tracker->mettreEnIdle = true;
+    running_.push_back(std::move(job));
+    watchLauncher(*running_.back());
+    describeToLock();
     return true;
+}
+
+void RunQueue::describeToLock() {
+    // The lock names one job, the first of the list, for those refused.
+    if (WorkspaceLock* lock = WorkspaceLock::Current()) {
+        if (running_.empty())
+            lock->clearJob();
+        else
+            lock->describeJob(running_.front()->output, running_.front()->launcher,
+                              running_.front()->start);
+    }
 }
 
 bool RunQueue::launchSingle(const SingleJob& single, std::string* reason) {
@@ -206,7 +347,7 @@ bool RunQueue::launchSingle(const SingleJob& single, std::string* reason) {
         TaskOutcome outcome;
         outcome.output = single.output;
         outcome.reason = *reason;
-        outcomes_.push_back(outcome);
+        recordOutcome(nextIndex_++, outcome);
         emit taskEnded(outcome);
         return false;
     };
@@ -216,32 +357,47 @@ bool RunQueue::launchSingle(const SingleJob& single, std::string* reason) {
             return failed();
         }
     }
-    if (!startJob(single.script, single.launcherArguments, single.output, reason))
+    if (!startJob(single.script, single.launcherArguments, single.output, JobChannelNamed(""),
+                  reason))
         return failed();
+    Job& job = *running_.back();
+    job.index = nextIndex_++;
     OutputExpectation expected;
     expected.output = single.output;
-    expected.jobStart = job_.start;
-    job_.expectation = expected;
-    job_.written = single.output;
+    expected.jobStart = job.start;
+    job.expectation = expected;
+    job.written = single.output;
     if (!single.inputs.empty())
-        job_.inputIdentity = IdentifyMediaLater(workspace_, single.inputs.front());
+        job.inputIdentity = IdentifyMediaLater(workspace_, single.inputs.front());
     emit taskLaunched(EngineJob{}, single.output);
     return true;
 }
 
 bool RunQueue::launchNext() {
-    while (active_ && !single_ && !records_.empty()) {
+    const std::size_t places = sideBySide_ ? static_cast<std::size_t>(jobs_) : 1;
+    while (active_ && !single_ && !records_.empty() && running_.size() < places) {
+        // Two tasks never write one file at once: the later waits.
+        const std::string output = UnescapePath(RecordField(records_.front(), 2));
+        if (std::any_of(running_.begin(), running_.end(), [&](const auto& job) {
+                return job->engine.fich == output || job->output == output ||
+                       SameFile(job->engine.fich, output);
+            }))
+            break;
         std::string reason;
         if (launch(&reason))
-            return true;
+            continue;
         TaskOutcome failed;
-        failed.output = UnescapePath(RecordField(records_.front(), 2));
+        failed.output = output;
         failed.reason = reason;
         records_.erase(records_.begin());
-        outcomes_.push_back(failed);
+        if (!shares_.empty()) {
+            doneHundredths_ += shares_.front() * 100;
+            shares_.erase(shares_.begin());
+        }
+        recordOutcome(nextIndex_++, failed);
         emit taskEnded(failed);
     }
-    return false;
+    return !running_.empty();
 }
 
 void RunQueue::follow() {
@@ -249,7 +405,7 @@ void RunQueue::follow() {
         return;
     polling_ = true;
     // With no job started, the end comes at once, on the event loop.
-    if (!job_.running)
+    if (running_.empty())
         QTimer::singleShot(0, this, &RunQueue::poll);
     else
         timer_->start();
@@ -267,120 +423,190 @@ bool RunQueue::start(std::vector<std::string> records, std::string* error) {
 bool RunQueue::followForeign(const std::string& output, pid_t launcher, std::time_t jobStart) {
     begin({});
     const auto saved = LoadTaskList(workspace_ + kPersistence);
-    job_.running = true;
-    job_.foreign = true;
-    job_.output = output;
-    job_.start = jobStart;
-    job_.launcher = launcher;
-    job_.lastMotion = std::chrono::steady_clock::now();
+    foreign_ = true;
+    auto job = std::make_unique<Job>();
+    job->running = true;
+    job->output = output;
+    job->start = jobStart;
+    job->launcher = launcher;
+    job->lastMotion = std::chrono::steady_clock::now();
+    job->tracker = &tracker_;
     // The starter's partial file: the newest one for this output.
-    job_.written = FindPartialFile(output, jobStart);
-    job_.partials.engine = job_.written;
+    job->written = FindPartialFile(output, jobStart);
+    job->partials.engine = job->written;
     if (saved && !saved->empty()) {
-        job_.record = saved->front();
+        job->record = saved->front();
         const BuildSettings settings = settings_ ? settings_() : BuildSettings{};
-        if (!BuildEngineJob(job_.record, settings, &job_.engine, nullptr))
-            job_.record.clear();
+        if (!BuildEngineJob(job->record, settings, &job->engine, nullptr))
+            job->record.clear();
     }
-    watchLauncher(launcher);
+    running_.push_back(std::move(job));
+    watchLauncher(*running_.back());
     polling_ = true;
     timer_->start();
     return true;
 }
 
-void RunQueue::watchLauncher(pid_t pid) {
-    unwatchLauncher();
-    launcherFd_ = OpenProcessHandle(pid);
-    if (launcherFd_ < 0) {
+void RunQueue::watchLauncher(Job& job) {
+    unwatchLauncher(job);
+    job.launcherFd = OpenProcessHandle(job.launcher);
+    if (job.launcherFd < 0) {
         // Gone already (or no handle to wait on): the next step finds out.
-        job_.launcherGone = !ProcessAlive(pid);
+        job.launcherGone = !ProcessAlive(job.launcher);
         return;
     }
-    launcherWatch_ = new QSocketNotifier(launcherFd_, QSocketNotifier::Read, this);
-    connect(launcherWatch_, &QSocketNotifier::activated, this, [this] {
-        unwatchLauncher();
-        job_.launcherGone = true;
+    job.launcherWatch = new QSocketNotifier(job.launcherFd, QSocketNotifier::Read, this);
+    Job* watched = &job;
+    connect(job.launcherWatch, &QSocketNotifier::activated, this, [this, watched] {
+        unwatchLauncher(*watched);
+        watched->launcherGone = true;
         // The job's end is taken at once, not at the next tick.
         if (polling_)
             poll();
     });
 }
 
-void RunQueue::unwatchLauncher() {
-    if (launcherWatch_) {
-        launcherWatch_->setEnabled(false);
-        launcherWatch_->deleteLater();
-        launcherWatch_ = nullptr;
+void RunQueue::unwatchLauncher(Job& job) {
+    if (job.launcherWatch) {
+        job.launcherWatch->setEnabled(false);
+        job.launcherWatch->disconnect(this);
+        job.launcherWatch->deleteLater();
+        job.launcherWatch = nullptr;
     }
-    if (launcherFd_ >= 0) {
-        ::close(launcherFd_);
-        launcherFd_ = -1;
+    if (job.launcherFd >= 0) {
+        ::close(job.launcherFd);
+        job.launcherFd = -1;
     }
 }
 
-bool RunQueue::stalled() {
-    if (!job_.running || stallSeconds_ <= 0)
+void RunQueue::unwatchAll() {
+    for (auto& job : running_)
+        unwatchLauncher(*job);
+}
+
+bool RunQueue::stalled(Job& job) {
+    if (!job.running || stallSeconds_ <= 0)
         return false;
-    const long long size = std::max(SizeOf(job_.partials.engine), SizeOf(job_.written));
-    const int position = tracker_.progress;
-    const int state = tracker_.Jeune;
+    const long long size = std::max(SizeOf(job.partials.engine), SizeOf(job.written));
+    const int position = job.tracker->progress;
+    const int state = job.tracker->Jeune;
     const auto now = std::chrono::steady_clock::now();
-    if (size != job_.lastSize || position != job_.lastPosition || state != job_.lastState) {
-        job_.lastSize = size;
-        job_.lastPosition = position;
-        job_.lastState = state;
-        job_.lastMotion = now;
+    if (size != job.lastSize || position != job.lastPosition || state != job.lastState) {
+        job.lastSize = size;
+        job.lastPosition = position;
+        job.lastState = state;
+        job.lastMotion = now;
         return false;
     }
-    return now - job_.lastMotion >= std::chrono::seconds(stallSeconds_);
+    return now - job.lastMotion >= std::chrono::seconds(stallSeconds_);
+}
+
+bool RunQueue::pollJob(Job& job, ProgressTracker::Step& step) {
+    // The task ends when its launcher has ended, after the script's last
+    // stage call: only then is the programs' verdict known.
+    job.endSeen = job.endSeen || step.taskFinished;
+    if (!job.launcherGone && job.launcherFd < 0 && job.launcher > 0 && !ProcessAlive(job.launcher))
+        job.launcherGone = true;
+    bool ended = false;
+    std::string failure;
+    if (job.launcherGone) {
+        ended = true;
+        if (!job.endSeen) {
+            Registry again;
+            job.endSeen = job.tracker->poll(again).taskFinished;
+        }
+        if (!job.endSeen)
+            failure = "the job ended before its last step (see the report)";
+    }
+    if (!ended && !job.endSeen && stalled(job)) {
+        // Only this job's processes: the others go on.
+        EndRunProcesses(workspace_ + job.channel.folder, 2000);
+        ended = true;
+        failure = "the engine made no progress for " + std::to_string(stallSeconds_) +
+                  " seconds; the job was ended";
+    }
+    if (!ended)
+        return false;
+    job.tracker->modeogg = 0;
+    finishTask(job, failure);
+    // What this step read belongs to the job that ended.
+    step.speed.reset();
+    step.size.reset();
+    return true;
+}
+
+void RunQueue::sumUp(ProgressTracker::Step& step) {
+    // The run's total: the finished tasks' parts and each running task's
+    // part as far as it has gone.
+    long long hundredths = doneHundredths_;
+    for (const auto& job : running_)
+        hundredths += static_cast<long long>(job->share) * job->tracker->progres_totale / 100;
+    tracker_.progres_totale = static_cast<int>(std::min(hundredths, 10000LL));
+    tracker_.gauge = tracker_.progres_totale / 100;
+    if (!running_.empty()) {
+        tracker_.EtapeEnCours = running_.front()->tracker->EtapeEnCours;
+        tracker_.progress = running_.front()->tracker->progress;
+    }
+    // The size estimate is one output's; it means nothing for several.
+    if (running_.size() != 1)
+        step.size.reset();
 }
 
 void RunQueue::poll() {
     if (!active_)
         return;
     timer_->stop();
-    if (!job_.running && !launchNext()) {
+    if (running_.empty() && !launchNext()) {
         endRun(false);
         return;
     }
     Registry reg;
-    ProgressTracker::Step step = tracker_.poll(reg);
-    if (tracker_.mettreEnIdle)
-        tracker_.mettreEnIdle = !ApplyJobPriority(workspace_, priority_);
+    std::vector<Job*> jobs;
+    std::vector<ProgressTracker::Step> steps;
+    for (const auto& job : running_) {
+        jobs.push_back(job.get());
+        steps.push_back(job->tracker->poll(reg));
+    }
+    bool apply = tracker_.mettreEnIdle;
+    for (Job* job : jobs)
+        apply = apply || job->tracker->mettreEnIdle;
+    if (apply) {
+        const bool again = !ApplyJobPriority(workspace_, priority_);
+        tracker_.mettreEnIdle = again;
+        for (Job* job : jobs)
+            job->tracker->mettreEnIdle = again;
+    }
 
-    // The task ends when its launcher has ended, after the script's last
-    // stage call: only then is the programs' verdict known.
-    job_.endSeen = job_.endSeen || step.taskFinished;
-    if (!job_.launcherGone && launcherFd_ < 0 && job_.launcher > 0 && !ProcessAlive(job_.launcher))
-        job_.launcherGone = true;
-    bool ended = false;
-    std::string failure;
-    if (job_.launcherGone) {
-        ended = true;
-        if (!job_.endSeen) {
-            Registry again;
-            job_.endSeen = tracker_.poll(again).taskFinished;
-        }
-        if (!job_.endSeen)
-            failure = "the job ended before its last step (see the report)";
-    }
-    if (!ended && !job_.endSeen && stalled()) {
-        EndRunProcesses(workspace_, 2000);
-        ended = true;
-        failure = "the engine made no progress for " + std::to_string(stallSeconds_) +
-                  " seconds; the job was ended";
-    }
-    if (ended) {
-        finishTask(failure);
-        tracker_.modeogg = 0;
-        // What this step read belongs to the job that ended.
-        step.speed.reset();
-        step.size.reset();
-        if (!launchNext()) {
-            endRun(false);
+    ProgressTracker::Step step = steps.front();
+    std::optional<int> speed;
+    bool anyEnded = false;
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        // A slot of a task's end may have stopped the run meanwhile.
+        if (!active_)
             return;
-        }
+        if (std::none_of(running_.begin(), running_.end(),
+                         [&](const auto& job) { return job.get() == jobs[k]; }))
+            continue;
+        if (pollJob(*jobs[k], steps[k]))
+            anyEnded = true;
+        else if (steps[k].speed)
+            speed = speed.value_or(0) + *steps[k].speed;
+        step.timer1Interval = std::min(step.timer1Interval, steps[k].timer1Interval);
+        step.captionRead = step.captionRead || steps[k].captionRead;
     }
+    if (jobs.size() > 1 || sideBySide_) {
+        step.speed = speed;
+        if (running_.size() == 1)
+            step.size = steps.back().size;
+    } else {
+        step = steps.front();
+    }
+    if (anyEnded && !launchNext()) {
+        endRun(false);
+        return;
+    }
+    if (sideBySide_)
+        sumUp(step);
     emit stepped(step);
     if (active_ && polling_) {
         timer_->setInterval(step.timer1Interval);
@@ -388,57 +614,64 @@ void RunQueue::poll() {
     }
 }
 
-std::string RunQueue::verdict(const std::string& failure) {
+void RunQueue::recordOutcome(int index, const TaskOutcome& outcome) {
+    const auto at = std::upper_bound(outcomeIndex_.begin(), outcomeIndex_.end(), index);
+    outcomes_.insert(outcomes_.begin() + (at - outcomeIndex_.begin()), outcome);
+    outcomeIndex_.insert(at, index);
+}
+
+std::string RunQueue::verdict(Job& job, const std::string& failure) {
     if (!failure.empty())
         return failure;
     // Every program of the job ended normally, or the task failed whatever
     // its file looks like.
-    if (std::string fault = JobStatusFault(workspace_ + kJobStatusFile); !fault.empty())
+    const std::string status = workspace_ + job.channel.folder + kJobStatusFile;
+    if (std::string fault = JobStatusFault(status); !fault.empty())
         return fault;
     std::optional<MediaIdentity> input;
-    if (job_.inputIdentity.valid())
-        input = job_.inputIdentity.get();
+    if (job.inputIdentity.valid())
+        input = job.inputIdentity.get();
     OutputExpectation expected;
-    if (job_.expectation) {
-        expected = *job_.expectation;
+    if (job.expectation) {
+        expected = *job.expectation;
         if (input) {
             expected.audio = input->audio;
             expected.seconds = input->lengthExact ? input->seconds : -1;
         }
-    } else if (job_.record.empty()) {
-        expected = OutputExpectation{job_.written, job_.start, false, -1};
+    } else if (job.record.empty()) {
+        expected = OutputExpectation{job.written, job.start, false, -1};
     } else {
-        expected = ExpectOutput(job_.record, job_.engine, job_.written, job_.start, input);
+        expected = ExpectOutput(job.record, job.engine, job.written, job.start, input);
     }
-    expected.output = job_.written;
+    expected.output = job.written;
     if (std::string fault = CheckOutput(expected); !fault.empty())
         return fault;
-    if (job_.written != job_.output && std::rename(job_.written.c_str(), job_.output.c_str()) != 0)
+    if (job.written != job.output && std::rename(job.written.c_str(), job.output.c_str()) != 0)
         return "the output cannot be put in place: " + std::string(std::strerror(errno));
     return {};
 }
 
-void RunQueue::removePartials() {
-    for (const std::string& f : {job_.partials.engine, job_.partials.rewrite})
+void RunQueue::removePartials(const Job& job) {
+    for (const std::string& f : {job.partials.engine, job.partials.rewrite})
         if (!f.empty() && IsPartialName(f))
             ::unlink(f.c_str());
 }
 
-void RunQueue::finishTask(const std::string& failure) {
-    unwatchLauncher();
+void RunQueue::finishTask(Job& job, const std::string& failure) {
+    unwatchLauncher(job);
     TaskOutcome outcome;
-    outcome.output = job_.output;
-    outcome.reason = verdict(failure);
+    outcome.output = job.output;
+    outcome.reason = verdict(job, failure);
     // A file cut short with the disk full is named as such.
     if (!outcome.reason.empty() && outcome.reason.find("signal") == std::string::npos) {
-        const long long freeMiB = EspaceLibreMo(job_.output);
+        const long long freeMiB = EspaceLibreMo(job.output);
         if (freeMiB < kFullDiskMiB)
             outcome.reason = "the disk filled while the file was being finished (" +
                              std::to_string(freeMiB) + " MB free)";
     }
     outcome.written = outcome.reason.empty();
-    removePartials();
-    if (job_.foreign) {
+    removePartials(job);
+    if (foreign_) {
         // The followed task is over: the starter's list keeps the others.
         auto saved = LoadTaskList(workspace_ + kPersistence);
         if (saved && !saved->empty())
@@ -448,24 +681,40 @@ void RunQueue::finishTask(const std::string& failure) {
         else
             DeleteFileIfExists(workspace_ + kPersistence);
     }
-    const bool foreign = job_.foreign;
-    job_ = Job{};
-    job_.foreign = foreign;
-    if (WorkspaceLock* lock = WorkspaceLock::Current())
-        lock->clearJob();
-    outcomes_.push_back(outcome);
+    if (!job.channel.folder.empty()) {
+        // The report reads the workspace's script and logs: the job's own
+        // join them there, a whole job at a time.
+        const std::string folder = workspace_ + job.channel.folder;
+        for (const char* log : {"1.txt", "2.txt"}) {
+            const std::string text = ReadWholeFile(folder + log).value_or("");
+            std::string error;
+            const std::string joined = ReadWholeFile(workspace_ + log).value_or("") + text;
+            if (!WriteWholeFile(workspace_ + log, joined, &error, Durability::Scratch))
+                continue;
+        }
+        if (auto script = ReadWholeFile(folder + "temp.bat")) {
+            std::string error;
+            if (!WriteWholeFile(workspace_ + "temp.bat", *script, &error, Durability::Scratch))
+                DeleteFileIfExists(workspace_ + "temp.bat");
+        }
+        doneHundredths_ += job.share * 100;
+    }
+    const int index = job.index;
+    running_.erase(std::find_if(running_.begin(), running_.end(),
+                                [&](const auto& j) { return j.get() == &job; }));
+    describeToLock();
+    recordOutcome(index, outcome);
     emit taskEnded(outcome);
 }
 
 void RunQueue::endRun(bool stopped) {
     timer_->stop();
-    unwatchLauncher();
-    const bool foreign = job_.foreign;
-    job_ = Job{};
+    unwatchAll();
+    running_.clear();
     active_ = false;
     polling_ = false;
     stopped_ = stopped;
-    if (!stopped && !foreign)
+    if (!stopped && !foreign_)
         DeleteFileIfExists(workspace_ + kPersistence);
     emit runEnded(stopped);
 }
@@ -473,11 +722,12 @@ void RunQueue::endRun(bool stopped) {
 void RunQueue::stop() {
     RequestStop();
     timer_->stop();
-    unwatchLauncher();
+    unwatchAll();
+    // Every running job's processes, in the workspace and the job folders.
     EndRunProcesses(workspace_, 2000);
-    // What the stopped job wrote goes; the output's name keeps what it held.
-    if (job_.running)
-        removePartials();
+    // What the stopped jobs wrote goes; the outputs' names keep what they held.
+    for (const auto& job : running_)
+        removePartials(*job);
     if (WorkspaceLock* lock = WorkspaceLock::Current())
         lock->clearJob();
     if (active_)
@@ -487,7 +737,7 @@ void RunQueue::stop() {
 
 void RunQueue::halt() {
     timer_->stop();
-    unwatchLauncher();
+    unwatchAll();
     polling_ = false;
     active_ = false;
 }

@@ -14,9 +14,12 @@
 
 #include <QObject>
 
+#include <algorithm>
+
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +33,15 @@ class QTimer;
 // who chose Idle can still go back to Normal from the next pass. False
 // while some process refused or none runs yet.
 bool ApplyJobPriority(const std::string& workspace, PriorityClass priority);
+
+// The processors this process may run on (at least 1): the default number
+// of tasks run side by side.
+int UsableProcessors();
+// The most tasks a run puts side by side.
+inline constexpr int kMaxCoresToUse = 64;
+// The settings value "CoresToUse" when it is 1 to kMaxCoresToUse, else
+// UsableProcessors() (at most kMaxCoresToUse).
+int CoresToUse();
 
 class RunQueue : public QObject {
     Q_OBJECT
@@ -51,15 +63,20 @@ public:
     void setStallSeconds(int seconds) { stallSeconds_ = seconds; }
     void setPriority(PriorityClass priority);
     PriorityClass priority() const { return priority_; }
+    // How many tasks of a list run at once (at least 1). A run of one task
+    // at a time keeps the workspace's own job script, logs and channel;
+    // tasks side by side each get a job folder and channel of their own.
+    void setJobs(int jobs) { jobs_ = std::max(1, jobs); }
+    int jobs() const { return jobs_; }
 
     // "Encode all" steps before the run starts: logs emptied, weights,
     // persistence file. False (records unchanged) when a weight is bad.
     bool prepare(std::vector<std::string>& records, std::string* error);
     // Run start: progress, outcomes and stage values back to nothing.
     void begin(std::vector<std::string> records);
-    // Builds and starts the job of the first record, which leaves the
-    // list; a record whose job cannot start becomes a failed task and the
-    // next one is tried. False when no job was started.
+    // Builds and starts the jobs of the first records while a place is
+    // free; each leaves the list. A record whose job cannot start becomes a
+    // failed task and the next one is tried. False when no job runs.
     bool launchNext();
     // Polling begins.
     void follow();
@@ -91,14 +108,27 @@ public:
     void halt();
 
     QTimer* pollTimer() const { return timer_; }
+    // The run's progress: the job's own with one task at a time, the
+    // run's total over the tasks side by side otherwise.
     ProgressTracker& tracker() { return tracker_; }
     const std::vector<std::string>& records() const { return records_; }
+    // In list order, whatever order the tasks ended in.
     const std::vector<TaskOutcome>& outcomes() const { return outcomes_; }
     bool active() const { return active_; }
-    bool jobRunning() const { return job_.running; }
+    bool jobRunning() const { return !running_.empty(); }
     bool stoppedByUser() const { return stopped_; }
-    // The name of the running task's output (the file the device gets).
-    const std::string& currentOutput() const { return job_.output; }
+    // The name of the running task's output (the file the device gets);
+    // the first in list order when several run.
+    const std::string& currentOutput() const;
+    // What each running task shows, in list order.
+    struct RunningTask {
+        std::string output;
+        std::string stage;
+        int percent = 0;
+    };
+    std::vector<RunningTask> runningTasks() const;
+    // True while this run puts tasks side by side.
+    bool sideBySide() const { return sideBySide_; }
 
 signals:
     // A job was started for the first record, which left the list.
@@ -113,6 +143,8 @@ signals:
 private:
     struct Job {
         bool running = false;
+        int index = 0; // place in the list the run began with
+        int share = 0; // the task's part of the run, in percent
         std::string record;
         EngineJob engine;
         std::string output;    // the file the device gets
@@ -131,20 +163,36 @@ private:
         int lastPosition = -1;
         int lastState = -1;
         std::chrono::steady_clock::time_point lastMotion;
+        // Its folder and channel; the run's own tracker for a lone job.
+        JobChannel channel = JobChannelNamed("");
+        ProgressTracker ownTracker;
+        ProgressTracker* tracker = nullptr;
+        QSocketNotifier* launcherWatch = nullptr;
+        int launcherFd = -1;
     };
     bool launch(std::string* reason);
-    // Writes the job script and starts the launcher; fills job_ for it.
+    // Writes the job script and starts the launcher; makes the new job.
     bool startJob(const std::vector<std::string>& script, const std::vector<std::string>& arguments,
-                  const std::string& output, std::string* reason);
-    void watchLauncher(pid_t pid);
-    void unwatchLauncher();
-    void finishTask(const std::string& failure);
+                  const std::string& output, const JobChannel& channel, std::string* reason);
+    void watchLauncher(Job& job);
+    void unwatchLauncher(Job& job);
+    void unwatchAll();
+    // Polls one job; true when it ended (then it is finished and gone).
+    bool pollJob(Job& job, ProgressTracker::Step& step);
+    void finishTask(Job& job, const std::string& failure);
     // The verdict of the job that ended, and its output put in place.
-    std::string verdict(const std::string& failure);
-    void removePartials();
+    std::string verdict(Job& job, const std::string& failure);
+    void removePartials(const Job& job);
+    void recordOutcome(int index, const TaskOutcome& outcome);
     void endRun(bool stopped);
-    bool stalled();
+    bool stalled(Job& job);
     void savePersistence(const std::vector<std::string>& records);
+    // The running records in list order, then the ones waiting.
+    std::vector<std::string> unfinishedRecords() const;
+    // A free job name for a task side by side ("1", "2"...).
+    JobChannel freeChannel() const;
+    void describeToLock();
+    void sumUp(ProgressTracker::Step& step);
 
     std::string workspace_;
     std::function<BuildSettings()> settings_;
@@ -155,11 +203,16 @@ private:
     std::vector<std::string> records_;
     std::vector<TaskOutcome> outcomes_;
     ProgressTracker tracker_;
-    Job job_;
+    std::vector<std::unique_ptr<Job>> running_; // in list order
+    std::vector<int> outcomeIndex_;             // list place of each outcome
+    std::vector<int> shares_;                   // the waiting records' parts
+    int jobs_ = 1;
+    bool sideBySide_ = false;
+    int nextIndex_ = 0;
+    int doneHundredths_ = 0; // the finished tasks' part of the run
+    bool foreign_ = false;
     bool active_ = false;
     bool stopped_ = false;
     bool polling_ = false;
     QTimer* timer_ = nullptr;
-    QSocketNotifier* launcherWatch_ = nullptr;
-    int launcherFd_ = -1;
 };

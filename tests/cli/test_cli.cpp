@@ -24,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <regex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -818,4 +819,48 @@ TEST(Cli, StalledJobIsEndedAndTheRunGoesOn) {
         << err;
     EXPECT_NE(out.find(good.output), std::string::npos) << out;
     EXPECT_TRUE(WorkspaceProcesses(Workspace()).empty());
+}
+
+// --jobs 1 runs a list one task at a time as before: the workspace's job
+// script is the one `script` writes for the task, and no job folder is
+// made. --jobs takes 1 to 64.
+TEST(Cli, JobsOneRunsTheListAsBeforeAndJobsIsBounded) {
+    TestHome home;
+    const std::string dir = home.root();
+    ASSERT_TRUE(MakeClip(dir + "a.mp4", SmallClip()));
+    ASSERT_TRUE(MakeClip(dir + "b.mp4", SmallClip()));
+    std::string out, err;
+    ASSERT_EQ(
+        RunCli({"add", "--list", dir + "two.mvr", "--device", "PDA", dir + "a.mp4", dir + "b.mp4"},
+               &out, &err),
+        0)
+        << err;
+    ASSERT_EQ(
+        RunCli({"add", "--list", dir + "last.mvr", "--device", "PDA", dir + "b.mp4"}, &out, &err),
+        0)
+        << err;
+    std::string script;
+    ASSERT_EQ(RunCli({"script", "--device", "PDA", dir + "last.mvr"}, &script, &err), 0) << err;
+    ASSERT_EQ(RunCli({"run", "--jobs", "1", "--device", "PDA", dir + "two.mvr"}, &out, &err), 0)
+        << err;
+    const std::string workspace = Workspace();
+    // The engine writes aside under a partial name beside the output.
+    EXPECT_EQ(std::regex_replace(ReadWholeFile(workspace + "temp.bat").value_or(""),
+                                 std::regex("\\.movarin-partial-......-"), ""),
+              script);
+    EXPECT_FALSE(std::filesystem::exists(workspace + "jobs"));
+
+    struct Case {
+        std::string jobs;
+        bool refused;
+    } cases[] = {{"0", true}, {"1", false}, {"64", false}, {"65", true}, {"x", true}, {"-1", true}};
+    for (const Case& c : cases) {
+        // A missing input is only found after --jobs was read.
+        EXPECT_EQ(
+            RunCli({"encode", "--jobs", c.jobs, "--device", "PDA", dir + "none.mp4"}, &out, &err),
+            2)
+            << c.jobs;
+        EXPECT_EQ(err.find("--jobs takes a number from 1 to 64") != std::string::npos, c.refused)
+            << c.jobs << ": " << err;
+    }
 }

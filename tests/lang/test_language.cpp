@@ -152,6 +152,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kRequiredKey
      {"Caption",
       "LabelURL5.Caption",
       "Label4.Caption",
+      "Label12.Caption",
       "dxButton1.Caption",
       "dxButton1.Hint",
       "dxButton3.Caption",

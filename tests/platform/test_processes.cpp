@@ -1,11 +1,12 @@
 #include "common/fileio.h"
 #include "platform/processes.h"
+#include "platform/registry.h"
 #include "tests/support/testenv.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -58,4 +59,47 @@ TEST(Processes, DetachedProcessesAreFoundAndKilledOnlyInTheWorkspace) {
     EXPECT_TRUE(Alive(outside));
     ::kill(outside, SIGKILL);
     EXPECT_FALSE(KillProcess("sleep", work + "/"));
+}
+
+// A job running beside others works in a job folder of the workspace: it
+// is the workspace's, and nothing deeper, beside or above it is.
+TEST(Processes, WorkspaceProcessesIncludeTheJobFoldersOnly) {
+    struct Case {
+        std::string dir;
+        bool ours;
+    } cases[] = {{"/w/ws", true},           {"/w/ws/jobs/1", true},
+                 {"/w/ws/jobs/12/", true},  {"/w/ws/jobs", false},
+                 {"/w/ws/jobs/1/x", false}, {"/w/ws/jobsx/1", false},
+                 {"/w/ws2/jobs/1", false},  {"/w", false}};
+    for (const Case& c : cases) {
+        ProcessInfo p;
+        p.pid = ::getpid() + 1;
+        p.uid = ::getuid();
+        p.workingDir = c.dir;
+        EXPECT_EQ(IsWorkspaceProcess(p, "/w/ws/"), c.ours) << c.dir;
+    }
+}
+
+// Only a short number names a job's key and folder; anything else is the
+// lone job's channel.
+TEST(Processes, OnlyAShortNumberNamesAJobChannel) {
+    struct Case {
+        std::string name;
+        bool job;
+    } cases[] = {{"", false},  {"1", true},     {"999", true},   {"1000", false},
+                 {"a", false}, {"../1", false}, {"1\\x", false}, {"1 ", false}};
+    for (const Case& c : cases) {
+        const JobChannel channel = JobChannelNamed(c.name);
+        if (c.job) {
+            EXPECT_EQ(channel.name, c.name);
+            EXPECT_EQ(channel.engineKey, std::string(kSettingsKey) + "\\Jobs\\" + c.name);
+            EXPECT_EQ(channel.stageKey, channel.engineKey);
+            EXPECT_EQ(channel.folder, "jobs/" + c.name + "/");
+        } else {
+            EXPECT_EQ(channel.name, "") << c.name;
+            EXPECT_EQ(channel.engineKey, "") << c.name;
+            EXPECT_EQ(channel.stageKey, kSettingsKey) << c.name;
+            EXPECT_EQ(channel.folder, "") << c.name;
+        }
+    }
 }
