@@ -1,6 +1,7 @@
 #include "TForm11.h"
 
 #include "app/devices/imagebutton.h"
+#include "app/devices/templatepicture.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/mainhold.h"
 #include "app/lang/language.h"
@@ -210,7 +211,7 @@ void TForm11::FormCreate() {
     TForm1* main = Form1();
     if (!main || main->TempRep.isEmpty())
         return;
-    Rapport = ChargerTemplates(DossiersTemplates(main->CurDir), main->TempRep,
+    Rapport = ChargerTemplates(DossiersTemplates(main->CurDir),
                                [this](const LoadedTemplate& t) { CreerImageTemplate(t); });
     AfficherLigneEtat(TexteTemplatesIgnores(Rapport));
 }
@@ -223,8 +224,8 @@ void TForm11::CreerImageTemplate(const LoadedTemplate& t) {
     button->setToolTip(t.name);
     button->setProperty("helpKeyword", t.path);
     button->setGeometry(n * 160 + 240, 15, 100, 100);
-    if (t.picture)
-        button->loadPicture(Form1()->TempRep + kTemplateBmp);
+    if (const QImage picture = ImageTemplate(t.bitmap); !picture.isNull())
+        button->setPictures(picture, AugmenterLuminosite(picture));
     button->setMouseTracking(true);
     button->installEventFilter(this);
     const QString name = t.name;
@@ -260,7 +261,7 @@ bool TForm11::AppliquerParamsTemplate(QPushButton* TemplateName) {
     if (!main || !TemplateName)
         return false;
     QString reason;
-    auto t = LireTemplate(TemplateName->property("helpKeyword").toString(), main->TempRep, &reason);
+    auto t = LireTemplate(TemplateName->property("helpKeyword").toString(), &reason);
     if (!t) {
         AfficherLigneEtat("Template skipped: " +
                           QFileInfo(TemplateName->property("helpKeyword").toString()).fileName() +
@@ -269,8 +270,8 @@ bool TForm11::AppliquerParamsTemplate(QPushButton* TemplateName) {
     }
     if (auto* picture = AsImage(main->futureImage11)) {
         picture->copyPictures(AsImage(TemplateName));
-        const QImage bitmap(main->TempRep + kTemplateBmp);
-        if (t->picture && !bitmap.isNull())
+        const QImage bitmap = ImageTemplate(t->bitmap);
+        if (!bitmap.isNull())
             picture->setPictures(bitmap, picture->rollover());
         // The resolution button's choice 0 shows the device.
         if (auto* resolution = AsImage(main->futureImage17))
