@@ -110,6 +110,12 @@ TEST(CliLongLines, RefusedByNumberAndQuotedShort) {
     t.input = d + "in.avi";
     t.output = d + "in_PC.avi";
     const std::string record = MakeTaskRecord(t);
+    // A good record of exactly n bytes: its input's name takes the rest.
+    auto recordOf = [&](std::size_t n) {
+        TaskSettings longer = t;
+        longer.input = d + std::string(n - record.size(), 'a') + "in.avi";
+        return MakeTaskRecord(longer);
+    };
     const std::string settingsHead = "[Options]\r\nVideoQuality=20\r\n";
     struct Case {
         const char* what;
@@ -118,10 +124,9 @@ TEST(CliLongLines, RefusedByNumberAndQuotedShort) {
         int status;
         std::string message; // in the error when refused
     } cases[] = {
-        {"list line at the bound", record + "\r\n" + std::string(kMaxTaskLine, 'x') + "\r\n", "", 0,
-         ""},
-        {"list line past the bound", record + "\r\n" + std::string(kMaxTaskLine + 1, 'x') + "\r\n",
-         "", 2, "line 2 is longer than 32768 bytes"},
+        {"list line at the bound", record + "\r\n" + recordOf(kMaxTaskLine) + "\r\n", "", 0, ""},
+        {"list line past the bound", record + "\r\n" + recordOf(kMaxTaskLine + 1) + "\r\n", "", 2,
+         "line 2 is longer than 32768 bytes"},
         {"settings line at the bound", record,
          settingsHead + "[AdvancedOptions]\r\n" + "Device=" + std::string(4096 - 7, 'x'), 0, ""},
         {"settings line past the bound", record,
@@ -134,6 +139,7 @@ TEST(CliLongLines, RefusedByNumberAndQuotedShort) {
          "[Options]\r\nVideoQuality=" + std::string(81, '9') + "\r\n", 2,
          "VideoQuality=" + std::string(80, '9') + "..., which"},
     };
+    ASSERT_EQ(recordOf(kMaxTaskLine).size(), kMaxTaskLine);
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteWholeFile(d + "l.mvr", c.listText));
         std::vector<std::string> args = {"script", "--device", "PC"};
@@ -178,8 +184,10 @@ TEST(CliSettingsStore, FullOrReadOnlyIsNamedWithItsStatus) {
         int status;
         const char* message;
     } cases[] = {
-        {1024 * 1024, 0, ""},
-        {1024 * 1024 - 4096, 3, "No space left for the settings store in "},
+        // Free space is measured once the store's own companion files (its
+        // 32 kB shared-memory index and its log) are open.
+        {1024 * 1024 + 64 * 1024, 0, ""},
+        {1024 * 1024, 3, "No space left for the settings store in "},
         {0, 3, "No space left for the settings store in "},
     };
     for (const Case& c : cases) {

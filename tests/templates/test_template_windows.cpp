@@ -87,7 +87,10 @@ TEST(TemplatePicture, DecodedScaledToTheButtonOrRefusedOnItsHeader) {
     };
     for (const Case& c : cases) {
         const QImage image = ImageTemplate(bitmap(c.w, c.h));
-        EXPECT_EQ(image.size(), c.shown.isEmpty() ? QSize() : c.shown) << c.w << " x " << c.h;
+        if (c.shown.isEmpty())
+            EXPECT_TRUE(image.isNull()) << c.w << " x " << c.h;
+        else
+            EXPECT_EQ(image.size(), c.shown) << c.w << " x " << c.h;
     }
     EXPECT_TRUE(ImageTemplate(QByteArray::fromStdString(BitmapHeader(5700, 5700))).isNull());
     EXPECT_TRUE(ImageTemplate("not a picture").isNull());
