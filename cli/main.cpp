@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -52,8 +53,10 @@
 
 namespace {
 
-constexpr int kOk = 0, kTaskFailed = 1, kBadUsage = 2;
+constexpr int kOk = 0, kTaskFailed = 1, kBadUsage = 2, kStoreUnwritable = 3;
 const char* const kPersistence = "movarinTaches.txt";
+// A list another run left, kept aside while this run uses kPersistence.
+const char* const kPendingAside = "movarinTaches.waiting.txt";
 
 const char* const kUsage =
     "Usage: movarin-cli devices\n"
@@ -62,6 +65,8 @@ const char* const kUsage =
     "       movarin-cli add --list LIST.mvr [options] [-o OUTPUT] INPUT...\n"
     "       movarin-cli script [options] [--preview] LIST.mvr\n"
     "       movarin-cli run [options] LIST.mvr\n"
+    "       movarin-cli resume [options]\n"
+    "       movarin-cli discard\n"
     "       movarin-cli encode [options] [--cut START,LENGTH] [-o OUTPUT] INPUT...\n"
     "       movarin-cli preview [options] [--start SECONDS] [-o SAMPLE.avi] INPUT\n"
     "       movarin-cli desktop install|shortcut|uninstall\n"
@@ -78,8 +83,10 @@ const char* const kUsage =
     "                         setting CoresToUse, else the processors available)\n"
     "  --help, --version\n"
     "Exit status: 0 every output written, 1 a task failed, 2 bad arguments or files,\n"
-    "or the workspace is held by Movarin or a running job; 130 stopped.\n"
-    "check: 0 no row marked No, 1 otherwise.\n";
+    "or the workspace is held by Movarin or a running job; 3 the settings store is\n"
+    "full or read-only; 130 stopped.\n"
+    "check: 0 no row marked No, 1 otherwise.\n"
+    "resume runs the tasks an interrupted run left in the workspace; discard drops them.\n";
 
 struct Arguments {
     QString command;
@@ -94,7 +101,12 @@ int Fail(const QString& message) {
 }
 
 QString Absolute(const QString& path) {
-    return QFileInfo(path).absoluteFilePath();
+    // By bytes: a name that is not UTF-8 must reach the engine unchanged.
+    if (path.isEmpty())
+        return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(S(path), error);
+    return error ? path : Q(absolute.lexically_normal().string());
 }
 
 bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
@@ -143,8 +155,8 @@ bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
     return true;
 }
 
-// The templates of the program's and the user's folders, read once, in a
-// private scratch folder: the workspace may belong to a running Movarin.
+// The templates of the program's and the user's folders, read once, in
+// memory; their pictures are not needed here.
 class Templates {
 public:
     const std::vector<LoadedTemplate>& all() {
@@ -152,8 +164,10 @@ public:
             return list_;
         loaded_ = true;
         const TemplatesReport report =
-            ChargerTemplates(DossiersTemplates(Q(ProgramDirectory())), scratch(),
-                             [this](const LoadedTemplate& t) { list_.push_back(t); });
+            ChargerTemplates(DossiersTemplates(Q(ProgramDirectory())), [this](LoadedTemplate t) {
+                t.bitmap.clear();
+                list_.push_back(std::move(t));
+            });
         for (const QString& line : report.skipped)
             std::cerr << "movarin-cli: template skipped: " << S(line) << "\n";
         if (report.leftOut > 0)
@@ -168,16 +182,10 @@ public:
                 found = &t;
         return found;
     }
-    QString scratch() {
-        if (!dir_)
-            dir_ = std::make_unique<QTemporaryDir>(Q(PrivateTempDir()) + "templates-XXXXXX");
-        return dir_->isValid() ? dir_->path() + "/" : QString();
-    }
 
 private:
     bool loaded_ = false;
     std::vector<LoadedTemplate> list_;
-    std::unique_ptr<QTemporaryDir> dir_;
 };
 
 // The device part of a restore: a catalogue name drops an applied
@@ -195,7 +203,7 @@ bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& option
     RestoreDeviceChoice(device);
     Reappliquer(device, device.Device, templates);
     if (!a.settings.isEmpty()) {
-        if (!QFileInfo(a.settings).isFile()) {
+        if (!FileExists(S(a.settings))) {
             *error = "cannot read settings file " + a.settings;
             return false;
         }
@@ -214,7 +222,7 @@ bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& option
     }
     if (!a.templateFile.isEmpty()) {
         QString reason;
-        const auto t = LireTemplate(Absolute(a.templateFile), templates.scratch(), &reason);
+        const auto t = LireTemplate(Absolute(a.templateFile), &reason);
         if (!t) {
             *error = "cannot use template " + a.templateFile + ": " + reason;
             return false;
@@ -376,7 +384,7 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
         const QString file = a.files[static_cast<qsizetype>(i)];
         const QString input = Q(inputs[i]);
         const QString output = Q(outputs[i]);
-        if (!QFileInfo(input).isFile()) {
+        if (!FileExists(S(input))) {
             *error = "cannot read " + file;
             return false;
         }
@@ -542,6 +550,128 @@ int Interrupted(const std::vector<std::string>& remaining, const QString& listFi
     return 130;
 }
 
+// The tasks an interrupted run (a crash, a stop) left in the workspace.
+// Nothing drops them but `discard`: a run that needs the list file keeps
+// them aside and puts them back after its own, and a crash in between
+// leaves them aside, where the next call takes them back.
+class PendingTasks {
+public:
+    explicit PendingTasks(const QString& workspace)
+        : list_(S(workspace) + kPersistence), aside_(S(workspace) + kPendingAside) {}
+
+    // What waits, aside first. False when a list is there but unreadable:
+    // it is neither run nor overwritten.
+    bool read(std::vector<std::string>& records, QString* error) const {
+        records.clear();
+        for (const std::string& file : {aside_, list_}) {
+            if (!FileExists(file))
+                continue;
+            std::string why;
+            auto lines = LoadTaskList(file, &why);
+            if (!lines) {
+                *error = "the waiting task list " + Q(file) + " cannot be read: " + Q(why) +
+                         "; movarin-cli discard drops it";
+                return false;
+            }
+            for (std::string& line : *lines)
+                if (!Trim(line).empty())
+                    records.push_back(std::move(line));
+        }
+        return true;
+    }
+
+    // Moves what waits aside and says so.
+    bool setAside(QString* error) {
+        if (!read(held_, error))
+            return false;
+        if (held_.empty())
+            return true;
+        std::string saveError;
+        if (!SaveTaskList(aside_, held_, &saveError)) {
+            *error = "the waiting task list cannot be kept aside: " + Q(saveError);
+            return false;
+        }
+        DeleteFileIfExists(list_);
+        std::cerr << "movarin-cli: " << held_.size() << " task(s) of an earlier run are waiting in "
+                  << list_
+                  << ": `movarin-cli resume` runs them, `movarin-cli discard` drops them\n";
+        return true;
+    }
+
+    // The waiting tasks become the list again, after what this run left.
+    void restore(const std::vector<std::string>& left) {
+        if (held_.empty())
+            return;
+        std::vector<std::string> all = left;
+        all.insert(all.end(), held_.begin(), held_.end());
+        std::string error;
+        if (SaveTaskList(list_, all, &error))
+            DeleteFileIfExists(aside_);
+        else
+            std::cerr << "movarin-cli: the waiting tasks stay in " << aside_ << ": " << error
+                      << "\n";
+    }
+
+    // Gives every waiting task to the caller: they are the list now.
+    bool takeAll(std::vector<std::string>& records, QString* error) {
+        if (!read(records, error))
+            return false;
+        std::string saveError;
+        if (!records.empty() && !SaveTaskList(list_, records, &saveError)) {
+            *error = "cannot write " + Q(list_) + ": " + Q(saveError);
+            return false;
+        }
+        DeleteFileIfExists(aside_);
+        return true;
+    }
+
+    std::size_t drop() {
+        std::vector<std::string> records;
+        QString ignored;
+        const bool readable = read(records, &ignored);
+        DeleteFileIfExists(list_);
+        DeleteFileIfExists(aside_);
+        return readable ? records.size() : 0;
+    }
+
+    std::size_t heldCount() const { return held_.size(); }
+
+private:
+    std::string list_, aside_;
+    std::vector<std::string> held_;
+};
+
+// Runs records of this call; the waiting tasks of an earlier run are kept.
+// On a stop, the tasks left come first in the list, the waiting ones after.
+int RunKeepingPending(const std::vector<std::string>& records, const QString& workspace,
+                      const BuildSettings& settings, const QString& stopList, int jobs,
+                      bool preview) {
+    PendingTasks pending(workspace);
+    QString error;
+    if (!pending.setAside(&error))
+        return Fail(error);
+    std::vector<std::string> remaining;
+    const int status = RunRecords(records, workspace, settings, &remaining, jobs, preview);
+    const QString ownList = workspace + kPersistence;
+    if (preview)
+        DeleteFileIfExists(S(ownList));
+    const bool stopped = status < 0;
+    // Stopped tasks of this call go first into the workspace's list, the
+    // waiting ones after them.
+    const bool leftInWorkspace = stopped && !preview && stopList == ownList;
+    pending.restore(leftInWorkspace ? remaining : std::vector<std::string>{});
+    if (!stopped)
+        return status;
+    if (preview)
+        return Interrupted({}, QString());
+    if (leftInWorkspace && pending.heldCount() > 0) {
+        std::cerr << "movarin-cli: " << remaining.size() << " task(s) left in " << S(ownList)
+                  << "\n";
+        return 130;
+    }
+    return Interrupted(remaining, stopList);
+}
+
 int CmdDevices() {
     auto line = [](const std::string& name, const std::string& shortName, DeviceState device) {
         std::cout << name << "\t" << shortName;
@@ -573,7 +703,7 @@ std::optional<ProbeOutcome> ProbeOneFile(const Arguments& a) {
         return std::nullopt;
     }
     const QString input = Absolute(a.files[0]);
-    if (!QFileInfo(input).isFile()) {
+    if (!FileExists(S(input))) {
         Fail("cannot read " + a.files[0]);
         return std::nullopt;
     }
@@ -661,9 +791,10 @@ int CmdCheck(const Arguments& a) {
 }
 
 std::optional<std::vector<std::string>> ReadList(const QString& file, QString* error) {
-    auto records = LoadTaskList(S(Absolute(file)));
+    std::string why;
+    auto records = LoadTaskList(S(Absolute(file)), &why);
     if (!records) {
-        *error = "cannot read list " + file;
+        *error = "cannot read list " + file + ": " + Q(why);
         return std::nullopt;
     }
     std::erase_if(*records, [](const std::string& r) { return Trim(r).empty(); });
@@ -691,7 +822,7 @@ int CmdAdd(const Arguments& a) {
         return Fail(error);
     const QString list = Absolute(a.list);
     std::vector<std::string> records;
-    if (QFileInfo::exists(list)) {
+    if (FileExists(S(list))) {
         auto existing = ReadList(list, &error);
         if (!existing)
             return Fail(error);
@@ -776,12 +907,50 @@ int CmdRun(const Arguments& a) {
     Workspace w;
     if (!OpenWorkspace(w))
         return kBadUsage;
+    return RunKeepingPending(*records, w.folder, BuildSettingsFor(device, w.folder, "UNKNOWN"),
+                             list, jobs, false);
+}
+
+// The tasks an interrupted run left, run as run does with a list.
+int CmdResume(const Arguments& a) {
+    if (!a.files.isEmpty())
+        return Fail("resume takes no file: it runs the tasks waiting in the workspace");
+    DeviceState device;
+    OptionState options;
+    QString error;
+    if (!ResolveOptions(a, device, options, &error))
+        return Fail(error);
+    int jobs = 1;
+    if (!JobsToRun(a, &jobs, &error))
+        return Fail(error);
+    Workspace w;
+    if (!OpenWorkspace(w))
+        return kBadUsage;
+    PendingTasks pending(w.folder);
+    std::vector<std::string> records;
+    if (!pending.takeAll(records, &error))
+        return Fail(error);
+    if (records.empty()) {
+        std::cerr << "movarin-cli: no tasks are waiting in " << S(w.folder) << "\n";
+        return kOk;
+    }
     std::vector<std::string> remaining;
-    const int status = RunRecords(*records, w.folder, BuildSettingsFor(device, w.folder, "UNKNOWN"),
+    const int status = RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, "UNKNOWN"),
                                   &remaining, jobs);
     if (status < 0)
-        return Interrupted(remaining, list);
+        return Interrupted(remaining, w.folder + kPersistence);
     return status;
+}
+
+int CmdDiscard(const Arguments& a) {
+    if (!a.files.isEmpty())
+        return Fail("discard takes no file");
+    Workspace w;
+    if (!OpenWorkspace(w))
+        return kBadUsage;
+    const std::size_t dropped = PendingTasks(w.folder).drop();
+    std::cerr << "movarin-cli: " << dropped << " waiting task(s) dropped\n";
+    return kOk;
 }
 
 // encode, and preview (the 10-second sample the Preview button makes,
@@ -806,23 +975,18 @@ int CmdEncode(const Arguments& a) {
     QString tag;
     if (!AnalyseInputs(absolute, w.folder, device, options, records, &tag, &error))
         return Fail(error);
-    std::vector<std::string> remaining;
-    const int status = RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, tag),
-                                  &remaining, jobs, preview);
-    if (status < 0 && preview)
-        DeleteFileIfExists(S(w.folder) + kPersistence);
-    if (status < 0)
-        return Interrupted(preview ? std::vector<std::string>{} : remaining,
-                           preview ? QString() : w.folder + kPersistence);
-    return status;
+    return RunKeepingPending(records, w.folder, BuildSettingsFor(device, w.folder, tag),
+                             w.folder + kPersistence, jobs, preview);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
+    // Arguments as bytes: a file name need not be UTF-8.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << Q(argv[i]);
     if (args.contains("--help") || args.contains("-h")) {
         std::cout << kUsage << kBatchUsage;
         return kOk;
@@ -844,12 +1008,17 @@ int main(int argc, char* argv[]) {
         return CmdDevices();
     const bool known = a.command == "probe" || a.command == "check" || a.command == "add" ||
                        a.command == "script" || a.command == "run" || a.command == "encode" ||
-                       a.command == "preview";
+                       a.command == "preview" || a.command == "resume" || a.command == "discard";
     if (known) {
-        if (const QString store = ProblemeMagasinReglages(Store()); !store.isEmpty())
-            return Fail(store);
+        if (const QString store = ProblemeMagasinReglages(Store()); !store.isEmpty()) {
+            const StoreProblem problem = Store().problem();
+            Fail(store);
+            return problem == StoreProblem::Full || problem == StoreProblem::ReadOnly
+                       ? kStoreUnwritable
+                       : kBadUsage;
+        }
     }
-    if (known && a.command != "script") {
+    if (known && a.command != "script" && a.command != "discard") {
         if (const QString engine = ProblemeMoteur(); !engine.isEmpty())
             return Fail(engine);
     }
@@ -863,6 +1032,10 @@ int main(int argc, char* argv[]) {
         return CmdScript(a);
     if (a.command == "run")
         return CmdRun(a);
+    if (a.command == "resume")
+        return CmdResume(a);
+    if (a.command == "discard")
+        return CmdDiscard(a);
     if (a.command == "encode" || a.command == "preview")
         return CmdEncode(a);
     if (a.command == "desktop")

@@ -139,3 +139,18 @@ std::string LowerAscii(std::string s) {
             c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
+
+std::string Excerpt(const std::string& value, std::size_t maxChars) {
+    std::size_t end = 0;
+    for (std::size_t chars = 0; end < value.size(); ++chars) {
+        if (chars == maxChars)
+            return value.substr(0, end) + "...";
+        // A UTF-8 character's continuation bytes (three at most) go with it.
+        const std::size_t start = end;
+        do
+            ++end;
+        while (end < value.size() && end - start < 4 &&
+               (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80);
+    }
+    return value;
+}

@@ -58,3 +58,7 @@ std::string Trim(const std::string& s);
 
 // ASCII lower case.
 std::string LowerAscii(std::string s);
+
+// At most about maxChars characters of a value for a message: longer ones
+// are cut at a character's start and end with "...".
+std::string Excerpt(const std::string& value, std::size_t maxChars = 80);

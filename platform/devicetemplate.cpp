@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -170,25 +171,58 @@ std::string DossierTemplatesUtilisateur() {
     return DataHome() + "/movarin/templates/";
 }
 
-bool ExtraireTemplate(const std::string& archive, const std::string& folder, std::string* reason) {
-    std::string dir = folder;
-    if (!dir.empty() && dir.back() != '/')
-        dir += '/';
-    DeleteFileIfExists(dir + kTemplateIni);
-    DeleteFileIfExists(dir + kTemplateBmp);
-    auto fail = [&](const std::string& text) {
-        if (reason)
-            *reason = text;
-        return false;
+bool TailleBmp(const std::string& data, int* width, int* height) {
+    auto number = [&](std::size_t at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(data[at + i]);
+        return v;
     };
-    const ZipExtraction ini = ExtraireEntrees(archive, {kTemplateIni}, dir, kMaxTemplateIni);
-    if (!ini.opened)
-        return fail("not a readable ZIP archive (" + ini.error + ")");
-    ExtraireEntrees(archive, {kTemplateBmp}, dir, kMaxTemplateBmp);
-    if (ini.extracted.empty())
-        return fail(ini.refused.empty() ? std::string("no Template.ini")
-                                        : "no usable Template.ini (" + ini.refused.front() + ")");
-    if (!EstTemplateIni(IniFile(dir + kTemplateIni)))
-        return fail("Template.ini holds no template settings");
+    if (data.size() < 26 || data[0] != 'B' || data[1] != 'M')
+        return false;
+    const std::uint32_t header = number(14, 4);
+    std::int64_t w = 0, h = 0;
+    if (header == 12) { // OS/2 core header: 16-bit sizes
+        w = number(18, 2);
+        h = number(20, 2);
+    } else if (header >= 40) {
+        w = static_cast<std::int32_t>(number(18, 4));
+        h = static_cast<std::int32_t>(number(22, 4));
+    } else {
+        return false;
+    }
+    if (w <= 0 || h == 0 || h == INT32_MIN)
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h < 0 ? -h : h);
     return true;
+}
+
+Result<TemplateFile> LireFichierTemplate(const std::string& archive) {
+    const ZipRead read =
+        LireEntrees(archive, {{kTemplateIni, kMaxTemplateIni}, {kTemplateBmp, kMaxTemplateBmp}},
+                    kMaxTemplateEntries);
+    if (!read.opened)
+        return Fail("not a readable ZIP archive (" + read.error + ")");
+    if (!read.found[0])
+        return Fail(read.refused[0].empty() ? std::string("no Template.ini")
+                                            : "no usable Template.ini (" + read.refused[0] + ")");
+    IniFile ini;
+    ini.parse(read.data[0]);
+    if (!EstTemplateIni(ini))
+        return Fail("Template.ini holds no template settings");
+    TemplateFile file;
+    file.ini = LireTemplateIni(ini);
+    int w = 0, h = 0;
+    if (read.found[1] && !TailleBmp(read.data[1], &w, &h))
+        file.pictureRefused = "Template.bmp is not a Windows bitmap";
+    else if (read.found[1] && (w > kMaxTemplatePictureSide || h > kMaxTemplatePictureSide))
+        file.pictureRefused = "Template.bmp is " + std::to_string(w) + " x " + std::to_string(h) +
+                              " pixels, at most " + std::to_string(kMaxTemplatePictureSide) +
+                              " x " + std::to_string(kMaxTemplatePictureSide) + " are shown";
+    else if (read.found[1])
+        file.picture = read.data[1];
+    else
+        file.pictureRefused = read.refused[1];
+    return file;
 }

@@ -3,6 +3,8 @@
 // it; both link this, and nothing of each other. Plain C++, no Qt.
 #pragma once
 
+#include "common/result.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -14,10 +16,16 @@ inline constexpr const char* kTemplateBmp = "Template.bmp";
 inline constexpr const char* kTemplateExtension = ".mvrt";
 // At most this many templates are loaded.
 inline constexpr int kMaxTemplates = 600;
-// Entries larger than these are not extracted (a template's INI is about a
-// kilobyte, its 100 x 100 bitmap 30 kB).
+// Entries larger than these are not read (a template's INI is about a
+// kilobyte, its 100 x 100 bitmap 30 kB; a 400 x 400 one of 32 bits 625 kB).
 inline constexpr std::size_t kMaxTemplateIni = 256 * 1024;
-inline constexpr std::size_t kMaxTemplateBmp = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxTemplateBmp = 1024 * 1024;
+// The format's two entries: an archive declaring more is not opened.
+inline constexpr std::size_t kMaxTemplateEntries = 2;
+// A chooser button is 100 x 100; a picture up to four times finer each way
+// is scaled down to it, a larger one is refused before it is decoded.
+inline constexpr int kTemplateButtonSide = 100;
+inline constexpr int kMaxTemplatePictureSide = 4 * kTemplateButtonSide;
 
 // The keys of Template.ini, in the file's own units: sizes in units of 8
 // pixels, slider positions, booleans. Initial values are the reader's
@@ -80,7 +88,20 @@ std::string NomTemplate(const std::string& path);
 // with a trailing "/".
 std::string DossierTemplatesUtilisateur();
 
-// Deletes the working files in folder, then extracts the two entries of
-// the archive there. False, with the reason, when Template.ini is not there
-// afterwards or holds no template section.
-bool ExtraireTemplate(const std::string& archive, const std::string& folder, std::string* reason);
+// A template read whole into memory.
+struct TemplateFile {
+    TemplateIni ini;
+    std::string picture;        // Template.bmp's bytes, empty when there is none
+    std::string pictureRefused; // why a Template.bmp present was left out
+};
+
+// Reads the archive's two entries into memory (nothing is written to disk).
+// Fails, with the reason, when the archive declares more entries than the
+// format's, is not a readable archive, or its Template.ini is missing or
+// holds no template section. A picture whose header declares more than
+// kMaxTemplatePictureSide pixels a side, or no size at all, is left out.
+Result<TemplateFile> LireFichierTemplate(const std::string& archive);
+
+// The width and height a Windows bitmap's header declares (height without
+// its sign); false when data is no bitmap header.
+bool TailleBmp(const std::string& data, int* width, int* height);

@@ -1,6 +1,8 @@
 #include "privatefolder.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +15,49 @@ FolderCheck Refused(FolderProblem problem, const std::string& text) {
     check.problem = problem;
     check.message = text;
     return check;
+}
+
+std::string Octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// Why another user could replace what lies below the folder p, or empty:
+// the rule OpenSSH applies to the folders above a key file.
+std::string Unsafe(const std::string& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0)
+        return "cannot be examined: " + std::string(std::strerror(errno));
+    if (st.st_uid != 0 && st.st_uid != ::geteuid())
+        return "belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0)
+        return "others may write in (mode " + Octal(st.st_mode) + ", not sticky)";
+    return std::string();
+}
+
+// The first folder above path, as written and as the links resolve, that
+// is not safe, with the reason; empty when every one is.
+std::string FolderAboveProblem(const std::string& path) {
+    std::string written = path;
+    if (written.front() != '/') {
+        char* cwd = ::getcwd(nullptr, 0);
+        written = std::string(cwd ? cwd : "") + "/" + written;
+        std::free(cwd);
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    const std::string resolved = real ? real : written;
+    std::free(real);
+    for (const std::string& chain : {written, resolved}) {
+        for (std::size_t i = 0; i < chain.size(); i = chain.find('/', i + 1)) {
+            const std::string above = i == 0 ? std::string("/") : chain.substr(0, i);
+            if (std::string why = Unsafe(above); !why.empty())
+                return "the folder " + above + " above it " + why;
+            if (chain.find('/', i + 1) == std::string::npos)
+                break;
+        }
+    }
+    return std::string();
 }
 
 } // namespace
@@ -64,6 +109,11 @@ FolderCheck MakePrivateFolder(const std::string& given, const std::string& what)
         check = Refused(FolderProblem::NotOwned,
                         named + " belongs to another user (uid " + std::to_string(st.st_uid) +
                             "). Movarin only runs programs from a folder of your own.");
+    } else if (const std::string above = FolderAboveProblem(path); !above.empty()) {
+        check = Refused(FolderProblem::OpenAbove,
+                        named + " cannot be private: " + above +
+                            ". Movarin only runs programs from a folder whose whole path is "
+                            "yours alone; choose another folder.");
     } else if ((st.st_mode & S_ISVTX) != 0 && (st.st_mode & 002) != 0) {
         // A sticky folder open to all (/var/tmp) is shared by design, even
         // when it is ours (as root): never close it to the others.

@@ -12,6 +12,7 @@ enum class FolderProblem {
     NotFolder,    // a file (or anything else) of that name is in the way
     NotOwned,     // another user owns it
     OpenToOthers, // group or others may enter or write, and it is not ours to change
+    OpenAbove,    // a folder above it belongs to another user or others may write in it
 };
 
 struct FolderCheck {
@@ -23,7 +24,9 @@ struct FolderCheck {
 
 // Makes sure path is a private folder: created with mode 0700 when missing
 // (its parents too), refused when it is a symlink, not a folder, not the
-// user's own; the user's own plain folder with a looser mode is set to
-// 0700. what names the folder in the message ("workspace", "settings
+// user's own, or below a folder (as written or as links resolve) that
+// neither root nor the user owns, or that group or others may write in
+// without its sticky bit; the user's own plain folder with a looser mode is
+// set to 0700. what names the folder in the message ("workspace", "settings
 // folder"). A trailing "/" is allowed.
 FolderCheck MakePrivateFolder(const std::string& path, const std::string& what);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -125,6 +126,8 @@ bool Registry::open(const std::string& dbPath, bool privateFolder) {
                      "default settings.");
         else if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
             fail(StoreProblem::Locked, named + " is locked by another program.");
+        else if (failIfFullOrReadOnly(code))
+            return false;
         else
             fail(StoreProblem::Other, named + " cannot be used: " + error_);
         return false;
@@ -132,8 +135,34 @@ bool Registry::open(const std::string& dbPath, bool privateFolder) {
     return true;
 }
 
+bool Registry::failIfFullOrReadOnly(int code) {
+    const std::size_t slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path_.substr(0, slash);
+    struct statvfs vfs {};
+    const bool readOnlyDisk = ::statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    if (code == SQLITE_READONLY || readOnlyDisk || (db_ && sqlite3_db_readonly(db_, "main") == 1)) {
+        fail(StoreProblem::ReadOnly,
+             "The settings store " + path_ + " is read-only" +
+                 (readOnlyDisk ? " (its disk is mounted read-only)" : "") +
+                 ": Movarin cannot keep its settings or follow its jobs. Make it writable "
+                 "or set XDG_CONFIG_HOME to a writable folder.");
+        return true;
+    }
+    const long long free = EspaceLibreMo(folder);
+    if (code == SQLITE_FULL || free < kMinStoreFreeMb) {
+        fail(StoreProblem::Full, "No space left for the settings store in " + folder + " (" +
+                                     std::to_string(free) + " MB free). Make room on that disk.");
+        return true;
+    }
+    return false;
+}
+
 bool Registry::checkWritable(int timeoutMs) {
     if (!db_)
+        return false;
+    if (failIfFullOrReadOnly(SQLITE_OK))
         return false;
     sqlite3_busy_timeout(db_, timeoutMs);
     const bool free = exec("BEGIN IMMEDIATE");
@@ -144,6 +173,8 @@ bool Registry::checkWritable(int timeoutMs) {
     if (free)
         return true;
     if (code != SQLITE_BUSY && code != SQLITE_LOCKED) {
+        if (failIfFullOrReadOnly(code))
+            return false;
         const std::string why = error_;
         fail(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? StoreProblem::Damaged
                                                              : StoreProblem::Other,

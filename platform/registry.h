@@ -14,7 +14,10 @@ struct sqlite3;
 enum class RegRoot { HKCU, HKLM, HKCR };
 
 // Why the store cannot be used.
-enum class StoreProblem { None, Folder, Damaged, Locked, Other };
+enum class StoreProblem { None, Folder, Damaged, Locked, Full, ReadOnly, Other };
+
+// Below this much free space a store would fail on its next writes.
+constexpr long long kMinStoreFreeMb = 1;
 
 constexpr int REG_SZ = 1;
 constexpr int REG_DWORD = 4;
@@ -36,8 +39,9 @@ public:
     StoreProblem problem() const { return problem_; }
 
     // Start-up check: true when a write could start within timeoutMs.
-    // Otherwise the store is held by another program (or cannot be used)
-    // and lastError() says so, naming the programs that hold it.
+    // Otherwise the store is held by another program (named), its disk is
+    // full (under kMinStoreFreeMb), it is read-only, or it cannot be used,
+    // and problem() and lastError() say which.
     bool checkWritable(int timeoutMs = 1000);
 
     bool keyExists(RegRoot root, const std::string& path);
@@ -65,6 +69,9 @@ public:
 private:
     bool open(const std::string& dbPath, bool privateFolder);
     void fail(StoreProblem problem, const std::string& message);
+    // Fails with a message naming a read-only or full store (code is the
+    // failed statement's SQLite code, or SQLITE_OK); false when it is neither.
+    bool failIfFullOrReadOnly(int code);
     bool exec(const char* sql);
     bool ensureKeys(RegRoot root, const std::string& path);
     bool setValue(RegRoot root, const std::string& path, const std::string& name, int type,

@@ -1,6 +1,8 @@
 #include "platform/zip.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -40,33 +43,59 @@ std::string OpenError(int code) {
     return text;
 }
 
-// Writes data as folder/name: a new temporary file beside it (never
-// following a link), then a rename over whatever the name was.
-bool WriteInto(const std::string& folder, const std::string& name, const std::string& data) {
-    std::string dir = folder.empty() ? std::string("./") : folder;
-    if (dir.back() != '/')
-        dir += '/';
-    std::string temp = dir + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+std::uint64_t Little(const unsigned char* p, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+bool ReadAt(int fd, std::uint64_t offset, void* into, std::size_t size) {
+    return ::pread(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+// The entry count and central directory size the archive's end record
+// declares, read without libzip, which would read the whole directory.
+bool DeclaredDirectory(int fd, std::uint64_t* entries, std::uint64_t* size, std::string& error) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "not a plain file";
         return false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
     }
-    ok = ::fchmod(fd, 0600) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), (dir + name).c_str()) == 0)
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(st.st_size);
+    constexpr std::size_t kRecord = 22, kLongestComment = 65535;
+    if (fileSize < kRecord) {
+        error = "Not a zip archive";
+        return false;
+    }
+    const std::size_t tailSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kRecord + kLongestComment));
+    std::vector<unsigned char> tail(tailSize);
+    if (!ReadAt(fd, fileSize - tailSize, tail.data(), tailSize)) {
+        error = "Read error";
+        return false;
+    }
+    for (std::size_t i = tailSize - kRecord + 1; i-- > 0;) {
+        const unsigned char* r = tail.data() + i;
+        if (Little(r, 4) != 0x06054b50 || i + kRecord + Little(r + 20, 2) > tailSize)
+            continue;
+        *entries = Little(r + 10, 2);
+        *size = Little(r + 12, 4);
+        if (*entries != 0xFFFF && *size != 0xFFFFFFFF)
+            return true;
+        // ZIP64: the real figures are in the record the locator points to.
+        unsigned char locator[20], record[56];
+        const std::uint64_t at = fileSize - tailSize + i;
+        if (at >= sizeof locator && ReadAt(fd, at - sizeof locator, locator, sizeof locator) &&
+            Little(locator, 4) == 0x07064b50 &&
+            ReadAt(fd, Little(locator + 8, 8), record, sizeof record) &&
+            Little(record, 4) == 0x06064b50) {
+            *entries = Little(record + 32, 8);
+            *size = Little(record + 40, 8);
+        }
         return true;
-    ::unlink(temp.c_str());
+    }
+    error = "Not a zip archive";
     return false;
 }
 
@@ -109,12 +138,37 @@ bool ReadEntry(zip_t* za, zip_uint64_t index, std::size_t maxSize, std::string& 
 
 } // namespace
 
-ZipExtraction ExtraireEntrees(const std::string& archive, const std::vector<std::string>& names,
-                              const std::string& folder, std::size_t maxSize) {
-    ZipExtraction result;
+ZipRead LireEntrees(const std::string& archive, const std::vector<WantedEntry>& wanted,
+                    std::size_t maxEntries) {
+    ZipRead result;
+    result.data.resize(wanted.size());
+    result.found.resize(wanted.size(), false);
+    result.refused.resize(wanted.size());
+    auto refuse = [&](std::size_t w, const std::string& text) {
+        if (result.refused[w].empty())
+            result.refused[w] = text;
+    };
+    const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        result.error = std::strerror(errno);
+        return result;
+    }
+    std::uint64_t entries = 0, directorySize = 0;
+    if (!DeclaredDirectory(fd, &entries, &directorySize, result.error)) {
+        ::close(fd);
+        return result;
+    }
+    // A directory record is 46 bytes and three fields of at most 64 KiB.
+    if (entries > maxEntries || directorySize > maxEntries * (46 + 3 * 65535ull)) {
+        ::close(fd);
+        result.error = std::to_string(entries) + " entries, at most " + std::to_string(maxEntries) +
+                       " expected";
+        return result;
+    }
     int code = 0;
-    Archive za(zip_open(archive.c_str(), ZIP_RDONLY, &code));
+    Archive za(zip_fdopen(fd, ZIP_RDONLY, &code));
     if (!za) {
+        ::close(fd);
         result.error = OpenError(code);
         return result;
     }
@@ -125,27 +179,24 @@ ZipExtraction ExtraireEntrees(const std::string& archive, const std::vector<std:
         if (!raw)
             continue;
         const std::string entry = raw;
-        for (const std::string& wanted : names) {
-            if (!SameName(BareName(entry), wanted))
+        for (std::size_t w = 0; w < wanted.size(); ++w) {
+            if (!SameName(BareName(entry), wanted[w].name))
                 continue;
-            bool taken = false;
-            for (const std::string& done : result.extracted)
-                taken = taken || done == wanted;
-            if (taken)
+            if (result.found[w])
                 break;
-            if (!SameName(entry, wanted)) {
-                // A folder, "..", an absolute or drive name: never written.
-                result.refused.push_back(entry + ": has a folder part");
+            if (!SameName(entry, wanted[w].name)) {
+                // A folder, "..", an absolute or drive name: never taken.
+                refuse(w, entry + ": has a folder part");
                 break;
             }
-            std::string data, reason;
-            if (!ReadEntry(za.get(), static_cast<zip_uint64_t>(i), maxSize, data, reason))
-                result.refused.push_back(entry + ": " + reason);
-            else if (!WriteInto(folder, wanted, data))
-                result.refused.push_back(entry + ": cannot write " + wanted + ": " +
-                                         std::strerror(errno));
-            else
-                result.extracted.push_back(wanted);
+            std::string reason;
+            if (ReadEntry(za.get(), static_cast<zip_uint64_t>(i), wanted[w].maxSize, result.data[w],
+                          reason))
+                result.found[w] = true;
+            else {
+                result.data[w].clear();
+                refuse(w, entry + ": " + reason);
+            }
             break;
         }
     }

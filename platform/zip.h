@@ -1,28 +1,33 @@
-// ZIP archives through libzip, for device templates: named entries taken
-// out into a folder, and files added to an archive that keeps its other
-// entries. Archives come from anywhere, so nothing in one decides where a
-// file is written.
+// ZIP archives through libzip, for device templates: named entries read
+// into memory, and files added to an archive that keeps its other entries.
+// Archives come from anywhere: their size and entry count are bounded before
+// anything else is read, and nothing in one is written to disk.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-struct ZipExtraction {
-    bool opened = false;                // the file is a readable ZIP archive
-    std::string error;                  // why it could not be opened
-    std::vector<std::string> extracted; // names written into the folder
-    std::vector<std::string> refused;   // matching entries left out, with the reason
+struct ZipRead {
+    bool opened = false;              // the file is a readable ZIP archive
+    std::string error;                // why it could not be opened
+    std::vector<std::string> data;    // per wanted name, its bytes; empty when not read
+    std::vector<bool> found;          // per wanted name, whether it was read
+    std::vector<std::string> refused; // per wanted name, the first entry left out and why
 };
 
-// Writes into folder each entry whose whole name is one of names (compared
-// without case; the file gets the name as given in names). An entry with a
-// folder part, "..", an absolute or drive name, a size over maxSize, or
-// that cannot be read is never written. The first matching entry wins.
-// Each file is written whole (temporary file, then rename) and never
-// through a symlink.
-ZipExtraction ExtraireEntrees(const std::string& archive, const std::vector<std::string>& names,
-                              const std::string& folder, std::size_t maxSize);
+struct WantedEntry {
+    std::string name;    // the whole entry name, compared without case
+    std::size_t maxSize; // larger entries are refused
+};
+
+// Reads the wanted entries into memory. The archive's own count of entries
+// is read from its end record first: more than maxEntries and nothing else
+// is read. An entry with a folder part, "..", an absolute or drive name, a
+// size over its maxSize, or that cannot be read is refused. The first
+// matching entry wins.
+ZipRead LireEntrees(const std::string& archive, const std::vector<WantedEntry>& wanted,
+                    std::size_t maxEntries);
 
 // Adds files to the archive under their bare names, replacing entries of
 // the same names (compared without case) and keeping every other entry; a

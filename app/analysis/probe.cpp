@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -191,12 +192,11 @@ AudioAdaptation AdaptAudioToInput(const TVidInfo& info, const QString& device) {
 }
 
 qint64 FileSizeMegabytes(const QString& path) {
-    if (!QFileInfo(path).isFile())
+    // By bytes: QFileInfo would not find a name that is not UTF-8.
+    struct stat st {};
+    if (::stat(S(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return file.size() / 1024 / 1024;
+    return static_cast<qint64>(st.st_size) / 1024 / 1024;
 }
 
 QStringList RunIdentify(const QString& workspace, const QString& path, int timeoutMs,

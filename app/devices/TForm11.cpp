@@ -1,6 +1,7 @@
 #include "TForm11.h"
 
 #include "app/devices/imagebutton.h"
+#include "app/devices/templatepicture.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/mainhold.h"
 #include "app/frame/qtstrings.h"
@@ -216,9 +217,9 @@ QStringList EmpreinteTemplates(const QStringList& folders) {
 }
 
 // The picture of a template file, or a null image.
-QImage ImageTemplate(const QString& path, const QString& workspace) {
-    const auto t = LireTemplate(path, workspace);
-    return t && t->picture ? QImage(workspace + kTemplateBmp) : QImage();
+QImage PictureOfTemplate(const QString& path) {
+    const auto t = LireTemplate(path);
+    return t ? ImageTemplate(t->bitmap) : QImage();
 }
 } // namespace
 
@@ -233,7 +234,7 @@ void TForm11::FormCreate() {
     // Taken first: a file saved during the reading shows as a change later.
     empreinte_ = EmpreinteTemplates(folders);
     charges_ = true;
-    Rapport = ChargerTemplates(folders, main->TempRep, [this](const LoadedTemplate& t) {
+    Rapport = ChargerTemplates(folders, [this](const LoadedTemplate& t) {
         modeles_.push_back({t.name, t.path});
     });
     TemplateNb = static_cast<int>(modeles_.size());
@@ -274,8 +275,7 @@ void TForm11::CreerImageTemplate(int n) {
     button->setToolTip(t.name);
     button->setProperty("helpKeyword", t.path);
     button->setGeometry(n * 160 + 240, 15, 100, 100);
-    if (TForm1* main = Form1())
-        button->setPicture(ImageTemplate(t.path, main->TempRep));
+    button->setPicture(PictureOfTemplate(t.path));
     button->setMouseTracking(true);
     button->installEventFilter(this);
     const QString name = t.name;
@@ -316,13 +316,13 @@ bool TForm11::appliquerModele(const QString& name, const QString& path, ImageBut
     if (!main)
         return false;
     QString reason;
-    auto t = LireTemplate(path, main->TempRep, &reason);
+    auto t = LireTemplate(path, &reason);
     if (!t) {
         AfficherLigneEtat(TexteTemplateIgnore(QFileInfo(path).fileName() + ": " + reason));
         return false;
     }
     if (auto* picture = AsImage(main->futureImage11)) {
-        const QImage bitmap = t->picture ? QImage(main->TempRep + kTemplateBmp) : QImage();
+        const QImage bitmap = ImageTemplate(t->bitmap);
         if (button) {
             picture->copyPictures(button);
             if (!bitmap.isNull())
@@ -526,7 +526,7 @@ std::vector<TForm11::Modele> TForm11::modelesNommes(const QString& name) {
             }
             if (std::none_of(name.begin(), name.end(),
                              [](QChar c) { return c.unicode() < 0x20; }) &&
-                LireTemplate(files[i], main->TempRep))
+                LireTemplate(files[i]))
                 found.push_back({name, files[i]});
             return found;
         }

@@ -5,6 +5,7 @@
 #include "common/inifile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <algorithm>
@@ -40,26 +41,23 @@ QStringList ListerFichiersTemplates(const QStringList& folders) {
     return paths;
 }
 
-std::optional<LoadedTemplate> LireTemplate(const QString& path, const QString& folder,
-                                           QString* reason) {
-    std::string why;
-    if (!ExtraireTemplate(S(path), S(folder), &why)) {
+std::optional<LoadedTemplate> LireTemplate(const QString& path, QString* reason) {
+    auto file = LireFichierTemplate(S(path));
+    if (!file) {
         if (reason)
-            *reason = Q(why);
+            *reason = Q(file.error());
         return std::nullopt;
     }
-    QString dir = folder;
-    if (!dir.endsWith('/'))
-        dir += '/';
     LoadedTemplate t;
     t.name = Q(NomTemplate(S(path)));
     t.path = QFileInfo(path).absoluteFilePath();
-    t.ini = LireTemplateIni(IniFile(S(dir) + kTemplateIni));
-    t.picture = QFileInfo::exists(dir + kTemplateBmp);
+    t.ini = file->ini;
+    t.bitmap = QByteArray::fromStdString(file->picture);
+    t.bitmapRefused = Q(file->pictureRefused);
     return t;
 }
 
-TemplatesReport ChargerTemplates(const QStringList& folders, const QString& folder,
+TemplatesReport ChargerTemplates(const QStringList& folders,
                                  const std::function<void(const LoadedTemplate&)>& loaded) {
     TemplatesReport report;
     for (const QString& path : ListerFichiersTemplates(folders)) {
@@ -74,7 +72,7 @@ TemplatesReport ChargerTemplates(const QStringList& folders, const QString& fold
             continue;
         }
         QString reason;
-        const auto t = LireTemplate(path, folder, &reason);
+        const auto t = LireTemplate(path, &reason);
         if (!t) {
             report.skipped << QFileInfo(path).fileName() + ": " + reason;
             continue;

@@ -7,6 +7,7 @@
 #include "app/devices/catalogue.h"
 #include "platform/devicetemplate.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,7 +17,8 @@ struct LoadedTemplate {
     QString name; // file name without folder and extension
     QString path; // full path of the .mvrt file
     TemplateIni ini;
-    bool picture = false; // Template.bmp was extracted
+    QByteArray bitmap;     // Template.bmp's bytes (size checked), empty when none
+    QString bitmapRefused; // why a Template.bmp present was left out
 };
 
 // The folders searched, in order: the program's own folder, then the
@@ -28,10 +30,9 @@ QStringList DossiersTemplates(const QString& programFolder);
 // sorted by name without regard to case.
 QStringList ListerFichiersTemplates(const QStringList& folders);
 
-// Extracts the template into folder (its working files) and reads it;
-// nullopt with the reason when it is not a usable template.
-std::optional<LoadedTemplate> LireTemplate(const QString& path, const QString& folder,
-                                           QString* reason = nullptr);
+// Reads the template file in memory; nullopt with the reason when it is
+// not a usable template.
+std::optional<LoadedTemplate> LireTemplate(const QString& path, QString* reason = nullptr);
 
 struct TemplatesReport {
     int loaded = 0;
@@ -40,8 +41,8 @@ struct TemplatesReport {
 };
 
 // Loads the templates of the folders in name order, at most kMaxTemplates;
-// calls loaded for each good one while its working files are in folder.
-TemplatesReport ChargerTemplates(const QStringList& folders, const QString& folder,
+// calls loaded for each good one.
+TemplatesReport ChargerTemplates(const QStringList& folders,
                                  const std::function<void(const LoadedTemplate&)>& loaded);
 
 // The status line for one template that was not loaded.

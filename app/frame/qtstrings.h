@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-inline std::string S(const QString& text) {
-    return text.toStdString();
-}
-inline QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
+// UTF-8 both ways. File names are bytes and need not be UTF-8: a byte
+// that is not part of a UTF-8 character becomes the lone surrogate
+// U+DC80..U+DCFF and turns back into the same byte, so that any name the
+// file system holds goes through a QString unchanged.
+std::string S(const QString& text);
+QString Q(const std::string& text);
 
 std::vector<std::string> ToStdLines(const QStringList& lines);
 QStringList ToQtLines(const std::vector<std::string>& lines);

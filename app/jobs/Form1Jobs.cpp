@@ -432,9 +432,11 @@ void TForm1::dxButton7Click() {
 }
 
 bool TForm1::OuvrirListe(const QString& file) {
-    const auto lines = LoadTaskList(S(file));
+    std::string error;
+    const auto lines = LoadTaskList(S(file), &error);
     if (!lines) {
-        QMessageBox::critical(this, "Movarin", "Cannot open file \"" + file + "\".");
+        QMessageBox::critical(this, "Movarin",
+                              "Cannot open file \"" + file + "\": " + Q(error) + ".");
         return false;
     }
     RemplacerListeTaches(ToQtLines(*lines));

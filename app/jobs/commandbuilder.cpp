@@ -134,7 +134,7 @@ bool FramerateInRange(const std::string& text) {
 }
 
 std::string FramerateError(const std::string& text) {
-    return "the frame rate '" + Trim(text) + "' is out of range (" +
+    return "the frame rate '" + Excerpt(Trim(text)) + "' is out of range (" +
            std::to_string(static_cast<int>(kMinFramerate)) + " to " +
            std::to_string(static_cast<int>(kMaxFramerate)) + ")";
 }

@@ -1,6 +1,7 @@
 #include "taskrecord.h"
 
 #include "common/fileio.h"
+#include "common/linereader.h"
 #include "common/words.h"
 
 #include <cerrno>
@@ -164,11 +165,14 @@ bool SaveTaskList(const std::string& path, const std::vector<std::string>& recor
     return WriteWholeFile(path, data, error, durability);
 }
 
-std::optional<std::vector<std::string>> LoadTaskList(const std::string& path) {
-    auto data = ReadWholeFile(path);
-    if (!data)
+std::optional<std::vector<std::string>> LoadTaskList(const std::string& path, std::string* error) {
+    auto lines = ReadBoundedLines(path, kMaxTaskLine);
+    if (!lines) {
+        if (error)
+            *error = lines.error();
         return std::nullopt;
-    return SplitLines(*data);
+    }
+    return std::move(lines).value();
 }
 
 int BlockSizeFor(const std::string& device, bool templateActive) {

@@ -106,8 +106,13 @@ bool ApplyWeights(std::vector<std::string>& records, std::string* error);
 // Written whole; synced unless scratch.
 [[nodiscard]] bool SaveTaskList(const std::string& path, const std::vector<std::string>& records,
                                 std::string* error, Durability durability = Durability::Kept);
-// Lines split at CR, LF or both, each kept unchanged.
-std::optional<std::vector<std::string>> LoadTaskList(const std::string& path);
+// A record holds a few paths and short fields: a longer line is no record.
+constexpr std::size_t kMaxTaskLine = 32 * 1024;
+// Lines split at CR, LF or both, each kept unchanged; nullopt, with the
+// reason in error, when the file cannot be read or a line is longer than
+// kMaxTaskLine ("line N is longer than ...").
+std::optional<std::vector<std::string>> LoadTaskList(const std::string& path,
+                                                     std::string* error = nullptr);
 
 // The picture-size block of a device: 2, 4 or 16.
 int BlockSizeFor(const std::string& device, bool templateActive);

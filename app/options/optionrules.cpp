@@ -3,6 +3,7 @@
 #include "app/frame/qtstrings.h"
 #include "app/jobs/commandbuilder.h"
 #include "common/inifile.h"
+#include "common/linereader.h"
 #include "common/words.h"
 #include "platform/registry.h"
 
@@ -127,8 +128,16 @@ SettingsFile LireFichierReglages(const QString& fileName) {
 }
 
 QString VerifierFichierReglages(const QString& fileName) {
+    // A settings line is a key and a short value (a device name at most):
+    // a longer one is refused before the file is taken in.
+    auto lines = ReadBoundedLines(S(fileName), kMaxSettingsLine);
+    if (!lines)
+        return "The settings file " + fileName + " cannot be read: " + Q(lines.error()) + ".";
+    std::string text;
+    for (const std::string& line : *lines)
+        text += line + "\n";
     IniFile ini;
-    ini.load(S(fileName));
+    ini.parse(text);
     // Slider positions are kept to their sliders' ranges when applied; only
     // numbers no slider could ever show are refused here.
     const char* const sliders[] = {"VideoQuality", "AudioQuality",  "AudioFrequency",
@@ -141,7 +150,7 @@ QString VerifierFichierReglages(const QString& fileName) {
         const auto v = ParseIntField(text);
         if (!v || *v < lo || *v > hi)
             return QString("The settings file %1 holds %2=%3, which is out of range (%4 to %5).")
-                .arg(fileName, key, Q(text))
+                .arg(fileName, key, Q(Excerpt(text)))
                 .arg(lo)
                 .arg(hi);
         return QString();
@@ -155,7 +164,7 @@ QString VerifierFichierReglages(const QString& fileName) {
         // An empty field is what the save button writes for an empty box.
         const std::string fps = ini.readString(kAdvanced, "FPS", "");
         if (!Trim(fps).empty() && !FramerateInRange(fps))
-            return "The settings file " + fileName + " holds FPS=" + Q(fps) + ": " +
+            return "The settings file " + fileName + " holds FPS=" + Q(Excerpt(fps)) + ": " +
                    Q(FramerateError(fps)) + ".";
     }
     return QString();

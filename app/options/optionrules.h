@@ -103,9 +103,12 @@ struct SettingsFile {
 };
 // Reads a settings file; a missing file, section or key gives the defaults.
 SettingsFile LireFichierReglages(const QString& fileName);
+// The longest line a settings file may hold.
+constexpr std::size_t kMaxSettingsLine = 4096;
 // Empty when the file's numbers are within bounds; else the message that
-// refuses the file (a slider number no slider could show, a screen choice
-// other than 0 to 2, a frame rate the engine cannot use).
+// refuses the file (a line longer than kMaxSettingsLine, a slider number no
+// slider could show, a screen choice other than 0 to 2, a frame rate the
+// engine cannot use). Bad values are quoted to about 80 characters.
 QString VerifierFichierReglages(const QString& fileName);
 // Writes the nine Options keys, then the sixteen AdvancedOptions keys, into
 // the file; other keys of an existing file stay, present keys are replaced

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TEST(PrivateFolder, MadeRepairedOrRefused) {
@@ -93,5 +94,93 @@ TEST(PrivateFolder, MadeRepairedOrRefused) {
             ::stat(path.c_str(), &st);
             EXPECT_EQ(st.st_mode & 07777, 01777u);
         }
+    }
+}
+
+// Every folder above the workspace: root's or the user's, and not open to
+// others' writing unless sticky. Needs root to hand folders to other uids.
+TEST(PrivateFolder, FoldersAboveMustBeRootsOrTheUsers) {
+    if (!RunningAsRoot("folders above owned by another uid"))
+        return;
+    struct Case {
+        const char* what;
+        mode_t mode; // of the folder p above the workspace
+        uid_t owner; // of p
+        FolderProblem expected;
+    } cases[] = {
+        {"root's 0755", 0755, 0, FolderProblem::None},
+        {"root's 1777 (sticky)", 01777, 0, FolderProblem::None},
+        {"root's 0777", 0777, 0, FolderProblem::OpenAbove},
+        {"root's 0775", 0775, 0, FolderProblem::OpenAbove},
+        {"root's 0757", 0757, 0, FolderProblem::OpenAbove},
+        {"uid 65534's 0755", 0755, 65534, FolderProblem::OpenAbove},
+        {"uid 65534's 1777", 01777, 65534, FolderProblem::OpenAbove},
+    };
+    for (const Case& c : cases) {
+        TestHome home;
+        const std::string p = home.path("p");
+        ::mkdir(p.c_str(), 0700);
+        ASSERT_EQ(::chmod(p.c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(p.c_str(), c.owner, 0), 0);
+        // The deeper folder is ours: only the one above it is at fault.
+        const std::string ws = p + "/mine/ws";
+        ::mkdir((p + "/mine").c_str(), 0700);
+        const FolderCheck check = MakePrivateFolder(ws, "workspace");
+        EXPECT_EQ(check.problem, c.expected) << c.what << ": " << check.message;
+        if (c.expected == FolderProblem::OpenAbove) {
+            EXPECT_NE(check.message.find("the folder " + p + " above it"), std::string::npos)
+                << check.message;
+        }
+    }
+
+    // A link of the user's whose target lies in a folder open to all.
+    TestHome home;
+    const std::string open = home.path("open");
+    ::mkdir(open.c_str(), 0700);
+    ::chmod(open.c_str(), 0777);
+    ::mkdir((open + "/target").c_str(), 0700);
+    ASSERT_EQ(::symlink((open + "/target").c_str(), home.path("link").c_str()), 0);
+    const FolderCheck linked = MakePrivateFolder(home.path("link/ws"), "settings folder");
+    EXPECT_EQ(linked.problem, FolderProblem::OpenAbove) << linked.message;
+    EXPECT_NE(linked.message.find("The settings folder " + home.path("link/ws")), std::string::npos)
+        << linked.message;
+    EXPECT_NE(linked.message.find("the folder " + open + " above it"), std::string::npos)
+        << linked.message;
+}
+
+// Run as a second, unprivileged uid: its own folder above is fine, another
+// user's (not root) is not.
+TEST(PrivateFolder, ASecondUidOwnsItsPathOrIsRefused) {
+    if (!RunningAsRoot("a second uid"))
+        return;
+    TestHome home;
+    ASSERT_EQ(::chmod(home.root().c_str(), 0755), 0);
+    struct Case {
+        const char* folder;
+        uid_t owner;
+        FolderProblem expected;
+    } cases[] = {
+        {"own", 65534, FolderProblem::None},
+        {"other", 4321, FolderProblem::OpenAbove},
+    };
+    for (const Case& c : cases) {
+        const std::string p = home.path(c.folder);
+        ::mkdir(p.c_str(), 0755);
+        ASSERT_EQ(::chown(p.c_str(), c.owner, c.owner), 0);
+        const std::string ws = p + "/ws";
+        // The workspace itself is the second uid's either way.
+        ::mkdir(ws.c_str(), 0700);
+        ASSERT_EQ(::chown(ws.c_str(), 65534, 65534), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(100);
+            ::_exit(static_cast<int>(MakePrivateFolder(ws, "workspace").problem));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.expected)) << c.folder;
     }
 }

@@ -1,5 +1,6 @@
 #include "tests/templates/templatezip.h"
 
+#include <cstdint>
 #include <cstring>
 #include <zip.h>
 
@@ -76,4 +77,26 @@ std::string Ini(const std::vector<std::string>& lines) {
 
 bool MakeTemplate(const std::string& path, const std::string& ini) {
     return MakeZip(path, {{"Template.ini", ini}, {"Template.bmp", SmallBitmap()}});
+}
+
+std::string BitmapHeader(int width, int height) {
+    std::string out(1200, '\0');
+    auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put(2, static_cast<std::uint32_t>(out.size()), 4);
+    put(10, 54 + 1024, 4); // the pixels follow a 256-colour palette
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 8, 2);
+    put(30, 1, 4); // RLE8
+    // Each run paints 255 pixels: the picture is as large as declared.
+    for (std::size_t at = 54 + 1024; at + 1 < out.size(); at += 2)
+        out[at] = static_cast<char>(255);
+    return out;
 }

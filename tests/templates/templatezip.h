@@ -16,6 +16,9 @@ ZipEntries ReadZip(const std::string& path);
 // A 100 x 100 24-bit bitmap of one colour.
 std::string SmallBitmap();
 
+// 1.2 kB of an 8-bit RLE bitmap whose header declares width x height.
+std::string BitmapHeader(int width, int height);
+
 // Template.ini text from key lines ("[Section]" and "key=value" lines).
 std::string Ini(const std::vector<std::string>& lines);
 

@@ -4,9 +4,11 @@
 #include "tests/templates/templatezip.h"
 
 #include "app/devices/imagebutton.h"
+#include "app/devices/templatepicture.h"
 #include "common/fileio.h"
 #include "platform/registry.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QEnterEvent>
@@ -67,6 +69,33 @@ const std::string kPsp = Ini({"[Resolution]",
 } // namespace
 
 using TemplateStrip = FormTest;
+
+TEST(TemplatePicture, DecodedScaledToTheButtonOrRefusedOnItsHeader) {
+    auto bitmap = [](int w, int h) {
+        QImage image(w, h, QImage::Format_RGB888);
+        image.fill(Qt::blue);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return buffer.data();
+    };
+    struct Case {
+        int w, h;
+        QSize shown; // empty: refused
+    } cases[] = {
+        {60, 60, {60, 60}},    {100, 100, {100, 100}}, {400, 400, {100, 100}},
+        {400, 200, {100, 50}}, {401, 10, {}},          {10, 401, {}},
+    };
+    for (const Case& c : cases) {
+        const QImage image = ImageTemplate(bitmap(c.w, c.h));
+        if (c.shown.isEmpty())
+            EXPECT_TRUE(image.isNull()) << c.w << " x " << c.h;
+        else
+            EXPECT_EQ(image.size(), c.shown) << c.w << " x " << c.h;
+    }
+    EXPECT_TRUE(ImageTemplate(QByteArray::fromStdString(BitmapHeader(5700, 5700))).isNull());
+    EXPECT_TRUE(ImageTemplate("not a picture").isNull());
+}
 
 TEST_F(TemplateStrip, LayoutHoverAndScrolling) {
     const std::string folder = UserTemplates();

@@ -131,10 +131,9 @@ TEST(TemplateFolders, BothFoldersSortedWithoutCaseAndAtMost600) {
     for (int i = 0; i < kMaxTemplates; ++i)
         ASSERT_TRUE(MakeTemplate(
             folders[1].toStdString() + "t" + std::to_string(1000 + i) + ".mvrt", good));
-    QDir().mkpath(QString::fromStdString(home.path("ws/")));
     int calls = 0;
-    const TemplatesReport report = ChargerTemplates(
-        folders, QString::fromStdString(home.path("ws/")), [&](const LoadedTemplate&) { ++calls; });
+    const TemplatesReport report =
+        ChargerTemplates(folders, [&](const LoadedTemplate&) { ++calls; });
     EXPECT_EQ(calls, kMaxTemplates);
     EXPECT_EQ(report.loaded, kMaxTemplates);
     EXPECT_EQ(report.leftOut, 5);

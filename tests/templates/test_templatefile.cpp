@@ -155,8 +155,6 @@ TEST(TemplateIni, WriterOrderAndRoundTrip) {
 
 TEST(TemplateArchive, BrokenArchivesAreSkippedWithAReason) {
     TestHome home;
-    const std::string ws = home.path("ws/");
-    ::mkdir(ws.c_str(), 0700);
     const std::string good = home.path("good.mvrt");
     ASSERT_TRUE(MakeTemplate(good, kGoodIni));
     const std::string bytes = *ReadWholeFile(good);
@@ -195,14 +193,19 @@ TEST(TemplateArchive, BrokenArchivesAreSkippedWithAReason) {
              return MakeZip(p, {{"Template.ini", "[Resolution]\n" + std::string(300000, ';')}});
          },
          "too large"},
+        {"one entry too many",
+         [](auto& p) {
+             return MakeZip(p, {{"Template.ini", "[Resolution]"},
+                                {"Template.bmp", SmallBitmap()},
+                                {"readme.txt", ""}});
+         },
+         "3 entries, at most 2"},
     };
     for (const Case& c : cases) {
         const std::string path = home.path(std::string(c.name) + ".mvrt");
         ASSERT_TRUE(c.make(path)) << c.name;
         QString reason;
-        EXPECT_FALSE(
-            LireTemplate(QString::fromStdString(path), QString::fromStdString(ws), &reason))
-            << c.name;
+        EXPECT_FALSE(LireTemplate(QString::fromStdString(path), &reason)) << c.name;
         EXPECT_TRUE(reason.contains(c.reason)) << c.name << ": " << reason.toStdString();
     }
 
@@ -210,58 +213,141 @@ TEST(TemplateArchive, BrokenArchivesAreSkippedWithAReason) {
     ASSERT_TRUE(MakeTemplate(home.path("Zeta.mvrt"), kGoodIni));
     ASSERT_TRUE(MakeTemplate(home.path("alpha.MVRT"), kGoodIni));
     QStringList names;
-    const TemplatesReport report =
-        ChargerTemplates({QString::fromStdString(home.root())}, QString::fromStdString(ws),
-                         [&](const LoadedTemplate& t) { names << t.name; });
+    const TemplatesReport report = ChargerTemplates(
+        {QString::fromStdString(home.root())}, [&](const LoadedTemplate& t) { names << t.name; });
     EXPECT_EQ(names, QStringList({"alpha", "good", "Zeta"}));
-    EXPECT_EQ(report.skipped.size(), 8);
-    EXPECT_TRUE(TexteTemplatesIgnores(report).startsWith("8 templates skipped: "));
+    EXPECT_EQ(report.skipped.size(), 9);
+    EXPECT_TRUE(TexteTemplatesIgnores(report).startsWith("9 templates skipped: "));
 }
 
-TEST(TemplateArchive, EntryNamesNeverWriteOutsideTheWorkspace) {
+TEST(TemplateArchive, IsReadInMemoryAndEntriesWithAFolderAreRefused) {
     TestHome home;
     const std::string root = home.root();
-    const std::string ws = home.path("ws/");
-    ::mkdir(ws.c_str(), 0700);
-    ::mkdir(home.path("abs").c_str(), 0700);
-    // A working file that is a link to a file of the user's stays a link's
-    // victim no more: the link is replaced, the file untouched.
-    ASSERT_TRUE(WriteWholeFile(home.path("victim.txt"), "mine"));
-    ASSERT_EQ(::symlink(home.path("victim.txt").c_str(), (ws + "Template.bmp").c_str()), 0);
+    const std::string names[] = {"../Template.ini", root + "abs/Template.ini", "..\\Template.ini",
+                                 "C:\\Template.ini", "sub/../../Template.ini"};
+    for (const std::string& name : names) {
+        const std::string archive = home.path("evil.mvrt");
+        ASSERT_TRUE(MakeZip(archive, {{name, "[Resolution]"}, {"Template.bmp", SmallBitmap()}}));
+        const std::set<std::string> before = Tree(root);
+        const auto read = LireFichierTemplate(archive);
+        EXPECT_FALSE(read) << name;
+        EXPECT_NE(read.error().find("folder part"), std::string::npos) << read.error();
+        EXPECT_EQ(Tree(root), before) << name << ": nothing is written";
+    }
 
-    const std::string archive = home.path("evil.mvrt");
-    ASSERT_TRUE(MakeZip(archive, {{"../Template.ini", "[Resolution]"},
-                                  {root + "abs/Template.ini", "[Resolution]"},
-                                  {"..\\Template.ini", "[Resolution]"},
-                                  {"C:\\Template.ini", "[Resolution]"},
-                                  {"sub/../../Template.bmp", SmallBitmap()},
-                                  {"Template.bmp", SmallBitmap()},
-                                  {"Other.txt", "not wanted"}}));
-    std::set<std::string> before = Tree(root);
-    std::string reason;
-    EXPECT_FALSE(ExtraireTemplate(archive, ws, &reason));
-    EXPECT_NE(reason.find("folder part"), std::string::npos) << reason;
-    std::set<std::string> after = Tree(root);
-    EXPECT_EQ(*ReadWholeFile(home.path("victim.txt")), "mine");
-    struct stat st {};
-    ASSERT_EQ(::lstat((ws + "Template.bmp").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(after, before) << "only the bare Template.bmp, now a plain file, was written";
+    // A good one: both entries come back as bytes, and still nothing is written.
+    const std::string good = home.path("good.mvrt");
+    ASSERT_TRUE(MakeTemplate(good, kGoodIni));
+    const std::set<std::string> before = Tree(root);
+    const auto read = LireFichierTemplate(good);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->picture, SmallBitmap());
+    EXPECT_EQ(read->ini.Width, 24);
+    EXPECT_EQ(Tree(root), before);
+}
+
+namespace {
+
+// The end record of an archive with no entries in it but a count it
+// declares: a bomb is refused on that count alone.
+std::string EndRecords(std::uint64_t entries, bool zip64) {
+    std::string out;
+    auto put = [&](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    if (zip64) {
+        put(0x06064b50, 4); // ZIP64 end record at offset 0
+        put(44, 8);
+        put(45, 2);
+        put(45, 2);
+        put(0, 4);
+        put(0, 4);
+        put(entries, 8);
+        put(entries, 8);
+        put(entries * 46, 8);
+        put(0, 8);
+        put(0x07064b50, 4); // its locator
+        put(0, 4);
+        put(0, 8);
+        put(1, 4);
+    }
+    const std::uint64_t small = zip64 ? 0xFFFF : entries;
+    put(0x06054b50, 4);
+    put(0, 2);
+    put(0, 2);
+    put(small, 2);
+    put(small, 2);
+    put(zip64 ? 0xFFFFFFFF : entries * 46, 4);
+    put(0, 4);
+    put(0, 2);
+    return out;
+}
+
+} // namespace
+
+TEST(TemplateArchive, AnArchiveDeclaringManyEntriesIsRefusedOnItsCount) {
+    TestHome home;
+    struct Case {
+        const char* name;
+        std::uint64_t entries;
+        bool zip64;
+        const char* reason;
+    } cases[] = {
+        {"65535 entries", 65535, false, "65535 entries, at most 2"},
+        {"a million (ZIP64)", 1000000, true, "1000000 entries, at most 2"},
+        {"3 entries", 3, false, "3 entries, at most 2"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = home.path("bomb.mvrt");
+        ASSERT_TRUE(WriteWholeFile(path, EndRecords(c.entries, c.zip64)));
+        const auto read = LireFichierTemplate(path);
+        EXPECT_FALSE(read) << c.name;
+        EXPECT_NE(read.error().find(c.reason), std::string::npos) << c.name << ": " << read.error();
+    }
+    // At the bound the archive is opened (and, empty, lacks its INI).
+    ASSERT_TRUE(WriteWholeFile(home.path("two.mvrt"), EndRecords(2, false)));
+    EXPECT_EQ(LireFichierTemplate(home.path("two.mvrt")).error().find("at most"),
+              std::string::npos);
+}
+
+TEST(TemplateArchive, APictureIsRefusedOnItsHeaderSizeAndTheTemplateStays) {
+    TestHome home;
+    struct Case {
+        int width, height;
+        bool kept;
+    } cases[] = {
+        {400, 400, true},    {401, 400, false},
+        {400, 401, false},   {400, -400, true}, // drawn top down
+        {5700, 5700, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = home.path("picture.mvrt");
+        ASSERT_TRUE(MakeZip(
+            path, {{"Template.ini", kGoodIni}, {"Template.bmp", BitmapHeader(c.width, c.height)}}));
+        const auto read = LireFichierTemplate(path);
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(!read->picture.empty(), c.kept) << c.width << " x " << c.height;
+        if (!c.kept) {
+            EXPECT_NE(read->pictureRefused.find(std::to_string(c.width) + " x "), std::string::npos)
+                << read->pictureRefused;
+        }
+    }
+    int w = 0, h = 0;
+    EXPECT_FALSE(TailleBmp("BM" + std::string(30, '\0'), &w, &h)) << "no header size";
+    EXPECT_FALSE(TailleBmp("GIF89a" + std::string(30, '\0'), &w, &h));
 }
 
 TEST(TemplateArchive, RandomDamageNeverCrashesOrWritesElsewhere) {
     TestHome home;
     const std::string box = home.path("box/");
-    const std::string ws = box + "ws/";
     ::mkdir(box.c_str(), 0700);
-    ::mkdir(ws.c_str(), 0700);
     const std::string good = box + "good.mvrt";
     const std::string damagedFile = box + "damaged.mvrt";
     ASSERT_TRUE(MakeTemplate(good, kGoodIni));
     const std::string bytes = *ReadWholeFile(good);
     std::mt19937 random(20261214);
-    const std::set<std::string> allowed = {"ws", "ws/Template.ini", "ws/Template.bmp", "good.mvrt",
-                                           "damaged.mvrt"};
+    const std::set<std::string> allowed = {"good.mvrt", "damaged.mvrt"};
     int loaded = 0;
     for (int round = 0; round < 400; ++round) {
         std::string damaged = bytes;
@@ -274,7 +360,7 @@ TEST(TemplateArchive, RandomDamageNeverCrashesOrWritesElsewhere) {
         }
         ASSERT_TRUE(WriteWholeFile(damagedFile, damaged));
         QString reason;
-        if (LireTemplate(QString::fromStdString(damagedFile), QString::fromStdString(ws), &reason))
+        if (LireTemplate(QString::fromStdString(damagedFile), &reason))
             ++loaded;
         for (const std::string& name : Tree(box))
             ASSERT_TRUE(allowed.count(name)) << "round " << round << " wrote " << name;
