@@ -497,15 +497,21 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
         lastStage = tracker.EtapeEnCours;
     });
     int status = kOk;
-    QObject::connect(&queue, &RunQueue::taskEnded, [&](const TaskOutcome& o) {
-        if (tty)
-            std::cerr << "\n";
+    auto print = [&](const TaskOutcome& o) {
         if (o.written) {
             std::cout << o.output << std::endl;
         } else {
             std::cerr << "movarin-cli: task failed: " << o.output << ": " << o.reason << "\n";
             status = kTaskFailed;
         }
+    };
+    QObject::connect(&queue, &RunQueue::taskEnded, [&](const TaskOutcome& o) {
+        if (tty)
+            std::cerr << "\n";
+        // Tasks side by side end in any order; their outcomes are printed
+        // at the end, in list order, so a run says the same whatever its pace.
+        if (!queue.sideBySide())
+            print(o);
         lastStage.clear();
     });
     QObject::connect(&queue, &RunQueue::runEnded, &loop, &QEventLoop::quit);
@@ -528,6 +534,9 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
         loop.exec();
     if (tty)
         std::cerr << "\n";
+    if (queue.sideBySide())
+        for (const TaskOutcome& o : queue.outcomes())
+            print(o);
     if (queue.stoppedByUser()) {
         const auto saved = LoadTaskList(ws + kPersistence);
         *remaining = saved.value_or(std::vector<std::string>{});
