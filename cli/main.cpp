@@ -12,6 +12,7 @@
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
 #include "app/jobs/commandbuilder.h"
+#include "app/jobs/encodingsession.h"
 #include "app/jobs/jobscript.h"
 #include "app/jobs/taskpaths.h"
 #include "app/jobs/taskrecord.h"
@@ -51,7 +52,6 @@
 namespace {
 
 constexpr int kOk = 0, kTaskFailed = 1, kBadUsage = 2;
-const char* const kPersistence = "movarinTaches.txt";
 
 const char* const kUsage =
     "Usage: movarin-cli devices\n"
@@ -290,19 +290,10 @@ bool OpenWorkspace(Workspace& w) {
 
 BuildSettings BuildSettingsFor(const DeviceState& device, const QString& workspace,
                                const QString& audioFormatTag) {
-    Registry& registry = Store();
-    BuildSettings b;
-    b.device = S(device.Device);
-    b.devFile = S(device.DevFile);
-    b.devFourCC = S(device.DevFourCC);
-    b.devPreload = device.DevPreload;
-    b.orientation = S(device.Orientation);
     QString subSize;
-    b.fontFile = S(FntFile(registry, workspace, &subSize));
-    b.subSize = S(subSize);
-    b.encoding = S(EncodingPourLocale(PosixLocale()));
-    b.audioFormatTag = S(audioFormatTag);
-    return b;
+    const QString font = FntFile(Store(), workspace, &subSize);
+    return JobSettingsFor(device, font, subSize, EncodingPourLocale(PosixLocale()),
+                          audioFormatTag);
 }
 
 // The probe as the window runs it; the engine's chatter on its error
@@ -411,25 +402,26 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
     return true;
 }
 
-// Runs the records through the run queue, as the window does, and prints
-// the progress and each task's outcome. Returns the exit status; on a stop
-// (Ctrl+C, SIGTERM, SIGHUP) the unfinished records are left in remaining.
+// Runs the records through an encoding session, as the window does, and
+// prints the progress and each task's outcome. Returns the exit status; on a
+// stop (Ctrl+C, SIGTERM, SIGHUP) the unfinished records are left in
+// remaining.
 int RunRecords(std::vector<std::string> records, const QString& workspace,
                const BuildSettings& settings, std::vector<std::string>* remaining,
                bool preview = false) {
     const std::string ws = S(workspace);
     const bool tty = ::isatty(STDERR_FILENO);
-    RunQueue queue;
-    queue.setWorkspace(ws);
-    queue.setSettingsProvider([&] { return settings; });
-    queue.setPreview(preview);
+    EncodingSession session;
+    session.setWorkspace(ws);
+    session.setSettingsProvider([&] { return settings; });
+    RunQueue& queue = session.queue();
     queue.setPriority(PriorityClass::Idle);
     QEventLoop loop;
     RemainingTime remainingTime;
     const auto started = std::chrono::steady_clock::now();
     std::string lastStage;
     int total = static_cast<int>(records.size());
-    QObject::connect(&queue, &RunQueue::stepped, [&](const ProgressTracker::Step& step) {
+    QObject::connect(&session, &EncodingSession::progress, [&](const ProgressTracker::Step& step) {
         ProgressTracker& tracker = queue.tracker();
         const long long elapsed = std::chrono::duration_cast<std::chrono::seconds>(
                                       std::chrono::steady_clock::now() - started)
@@ -453,7 +445,7 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
         lastStage = tracker.EtapeEnCours;
     });
     int status = kOk;
-    QObject::connect(&queue, &RunQueue::taskEnded, [&](const TaskOutcome& o) {
+    QObject::connect(&session, &EncodingSession::taskEnded, [&](const TaskOutcome& o) {
         if (tty)
             std::cerr << "\n";
         if (o.written) {
@@ -464,33 +456,28 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
         }
         lastStage.clear();
     });
-    QObject::connect(&queue, &RunQueue::runEnded, &loop, &QEventLoop::quit);
+    QObject::connect(&session, &EncodingSession::runEnded, &loop, &QEventLoop::quit);
     // A stop ends the job's processes and keeps the list for resuming.
     CloseOnSignals onSignal([&] {
-        if (queue.active())
-            queue.stop();
+        if (session.running())
+            session.stop();
     });
-    // A list whose record no job can be built from (a damaged or
-    // hand-made file) is refused before anything runs.
-    std::string error;
-    std::vector<std::string> weighted = records;
-    if (!ApplyWeights(weighted, &error))
-        return Fail(Q(error));
-    for (const std::string& record : weighted) {
-        EngineJob job;
-        if (!BuildEngineJob(record, settings, &job, &error))
-            return Fail(Q(error));
-    }
-    if (!queue.start(records, &error))
-        return Fail(Q(error));
-    if (queue.active())
+    // A list no job can run (a damaged or hand-made file) is refused before
+    // anything runs, by the same check and in the same words as the window.
+    if (!preview)
+        session.setRecords(records);
+    const Status run = preview ? session.preview(records.front(), false) : session.encodeAll();
+    if (!run)
+        return Fail(Q(run.error()));
+    if (session.running())
         loop.exec();
     if (tty)
         std::cerr << "\n";
-    if (queue.stoppedByUser()) {
-        const auto saved = LoadTaskList(ws + kPersistence);
+    const RunSummary summary = session.summary();
+    if (summary.stoppedByUser) {
+        const auto saved = LoadTaskList(session.persistenceFile());
         *remaining = saved.value_or(std::vector<std::string>{});
-        std::cerr << "movarin-cli: stopped after " << queue.outcomes().size() << " of " << total
+        std::cerr << "movarin-cli: stopped after " << summary.outcomes.size() << " of " << total
                   << " task(s)\n";
         return -1;
     }
@@ -764,10 +751,10 @@ int CmdEncode(const Arguments& a) {
     const int status =
         RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, tag), &remaining, preview);
     if (status < 0 && preview)
-        DeleteFileIfExists(S(w.folder) + kPersistence);
+        DeleteFileIfExists(PersistenceFile(S(w.folder)));
     if (status < 0)
         return Interrupted(preview ? std::vector<std::string>{} : remaining,
-                           preview ? QString() : w.folder + kPersistence);
+                           preview ? QString() : Q(PersistenceFile(S(w.folder))));
     return status;
 }
 

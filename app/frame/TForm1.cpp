@@ -13,7 +13,7 @@
 #include "app/monitor/TForm2.h"
 #include "app/monitor/TForm8.h"
 #include "app/monitor/jobstop.h"
-#include "app/monitor/runqueue.h"
+#include "app/jobs/encodingsession.h"
 #include "app/player/TForm12.h"
 #include "app/player/pictureactions.h"
 #include "common/fileio.h"
@@ -147,7 +147,11 @@ void TForm1::FormCreate() {
     ChargerImages();
 
     EcrireAssociations(registry, ProgramPath());
-    InstallFileTypes(ProgramPath());
+    // Without the file types only the file manager's entries are missing;
+    // the help window's button installs them again and says why it cannot.
+    std::string typesError;
+    if (!InstallFileTypes(ProgramPath(), &typesError))
+        qWarning("Movarin: the file types are not installed: %s", typesError.c_str());
 
     if (!SuppressesDevicePrompt(premier) && Timer5) {
         Timer5->setSingleShot(true);
@@ -196,7 +200,7 @@ void TForm1::FormActivate() {
     }
     // The question below opens a window; reactivation must not ask again.
     // While a job of another starter is followed, its list is still in use.
-    if (activationEnCours_ || (Execution && Execution->active()))
+    if (activationEnCours_ || (Session && Session->running()))
         return;
     activationEnCours_ = true;
 
@@ -231,8 +235,8 @@ void TForm1::FormActivate() {
 }
 
 bool TForm1::ProposerReprise() {
-    const std::string taches = ResolveCase(S(TempRep) + "movarinTaches.txt");
-    if (!FileExists(taches))
+    Session->setWorkspace(S(TempRep));
+    if (!Session->resumeOffered())
         return true;
     QMessageBox question(QMessageBox::Question, "Movarin",
                          LangText("Lang_RemainingTask", "Last time, a task didn't reach its end. "
@@ -247,10 +251,12 @@ bool TForm1::ProposerReprise() {
     // A question closed by the program's end answers nothing either.
     if (fermee_)
         return false;
-    if (question.clickedButton() == question.button(QMessageBox::Yes))
-        OuvrirListe(Q(taches));
-    else if (question.clickedButton() == question.button(QMessageBox::No))
-        DeleteFileIfExists(taches);
+    if (question.clickedButton() == question.button(QMessageBox::Yes)) {
+        if (const Status loaded = Session->acceptResume(); !loaded)
+            QMessageBox::critical(this, "Movarin", Q(loaded.error()));
+    } else if (question.clickedButton() == question.button(QMessageBox::No)) {
+        Session->declineResume();
+    }
     return true;
 }
 
@@ -311,42 +317,37 @@ void TForm1::FormClose() {
     if (fermee_)
         return;
     fermee_ = true;
+    Closing = true;
     const bool play = Arguments.value(0) == "-play";
     // The chooser's template buttons go with their window; none is loaded
     // any more.
     if (Form11())
         Form11()->TemplateNb = 0;
-    bool reussi = true;
-    try {
-        setWindowTitle("Fermer");
-        if (!play) {
-            ArreterApercu();
-            // Settings are saved only once they were restored: a close before
-            // that would overwrite them with the defaults.
-            if (Fois == 2 && !(Form6() && Form6()->Uninstall == "Oui"))
-                SaveConfig();
-            for (QWidget* fenetre : std::initializer_list<QWidget*>{
-                     Form8(), Form7(), Form6(), Form5(), Form12(), Form11(), Form2()})
-                if (fenetre)
-                    fenetre->close();
-        }
-        // A job that goes on after this program keeps its tools and files.
-        if (Execution && Execution->jobRunning())
-            return;
-        reussi = effacerFichiers(TempRep);
-        if (reussi) {
-            NettoyerJPG(TempRep);
-            Registry registry;
-            reussi = EffacerValeursCanal(registry);
-        }
-    } catch (...) {
-        reussi = false;
+    if (!play) {
+        ArreterApercu();
+        // Settings are saved only once they were restored: a close before
+        // that would overwrite them with the defaults.
+        if (Fois == 2 && !(Form6() && Form6()->Uninstall == "Oui"))
+            SaveConfig();
+        for (QWidget* fenetre : std::initializer_list<QWidget*>{Form8(), Form7(), Form6(), Form5(),
+                                                                Form12(), Form11(), Form2()})
+            if (fenetre)
+                fenetre->close();
+    }
+    // A job that goes on after this program keeps its tools and files.
+    if (Session && Session->jobRunning())
+        return;
+    // Each step says by its result whether it left something behind.
+    bool reussi = effacerFichiers(TempRep);
+    if (reussi) {
+        NettoyerJPG(TempRep);
+        Registry registry;
+        reussi = EffacerValeursCanal(registry);
     }
     if (!reussi) {
         // Something was left behind: make sure no encoder keeps running.
         for (int i = 0; i < 7; ++i)
             KillProcess("mencoder", S(TempRep));
-        setWindowTitle("Fermer");
     }
 }
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const kPersistence = "movarinTaches.txt";
-
 // The processes that do a job's work; the launcher and the interpreter
 // ("mencodersh") only start them.
 bool WorkProcess(const ProcessInfo& p) {
@@ -33,6 +31,10 @@ long long SizeOf(const std::string& path) {
 }
 
 } // namespace
+
+std::string PersistenceFile(const std::string& workspace) {
+    return workspace + "movarinTaches.txt";
+}
 
 bool ApplyJobPriority(const std::string& workspace, PriorityClass priority) {
     bool found = false, all = true;
@@ -71,12 +73,12 @@ void RunQueue::setPriority(PriorityClass priority) {
 
 void RunQueue::savePersistence(const std::vector<std::string>& records) {
     // A list that cannot be kept only costs the resume offer; the run goes on.
-    if (!SaveTaskList(workspace_ + kPersistence, records, nullptr))
-        DeleteFileIfExists(workspace_ + kPersistence);
+    if (!SaveTaskList(PersistenceFile(workspace_), records, nullptr))
+        DeleteFileIfExists(PersistenceFile(workspace_));
 }
 
 bool RunQueue::prepare(std::vector<std::string>& records, std::string* error) {
-    DeleteFileIfExists(workspace_ + kPersistence);
+    DeleteFileIfExists(PersistenceFile(workspace_));
     for (const char* log : {"1.txt", "2.txt"})
         if (!WriteWholeFile(workspace_ + log, "", error, Durability::Scratch))
             return false;
@@ -242,7 +244,7 @@ bool RunQueue::start(std::vector<std::string> records, std::string* error) {
 
 bool RunQueue::followForeign(const std::string& output, pid_t launcher, std::time_t jobStart) {
     begin({});
-    const auto saved = LoadTaskList(workspace_ + kPersistence);
+    const auto saved = LoadTaskList(PersistenceFile(workspace_));
     job_.running = true;
     job_.foreign = true;
     job_.output = output;
@@ -252,6 +254,8 @@ bool RunQueue::followForeign(const std::string& output, pid_t launcher, std::tim
     if (saved && !saved->empty()) {
         job_.record = saved->front();
         const BuildSettings settings = settings_ ? settings_() : BuildSettings{};
+        // The reason goes unused: a record that does not build is only
+        // dropped, and the output is then checked as written or not.
         if (!BuildEngineJob(job_.record, settings, &job_.engine, nullptr))
             job_.record.clear();
     }
@@ -383,13 +387,13 @@ void RunQueue::finishTask(const std::string& failure) {
     outcome.written = outcome.reason.empty();
     if (job_.foreign) {
         // The followed task is over: the starter's list keeps the others.
-        auto saved = LoadTaskList(workspace_ + kPersistence);
+        auto saved = LoadTaskList(PersistenceFile(workspace_));
         if (saved && !saved->empty())
             saved->erase(saved->begin());
         if (saved && !saved->empty())
             savePersistence(*saved);
         else
-            DeleteFileIfExists(workspace_ + kPersistence);
+            DeleteFileIfExists(PersistenceFile(workspace_));
     }
     const bool foreign = job_.foreign;
     job_ = Job{};
@@ -409,7 +413,7 @@ void RunQueue::endRun(bool stopped) {
     polling_ = false;
     stopped_ = stopped;
     if (!stopped && !foreign)
-        DeleteFileIfExists(workspace_ + kPersistence);
+        DeleteFileIfExists(PersistenceFile(workspace_));
     emit runEnded(stopped);
 }
 

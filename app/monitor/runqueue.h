@@ -31,6 +31,10 @@ class QTimer;
 // while some process refused or none runs yet.
 bool ApplyJobPriority(const std::string& workspace, PriorityClass priority);
 
+// The list of a run kept in the workspace until the run ends: a crash
+// leaves it for the resume offer at the next start.
+std::string PersistenceFile(const std::string& workspace);
+
 class RunQueue : public QObject {
     Q_OBJECT
 

@@ -1,4 +1,5 @@
 // The task-list handlers of the main window, offscreen.
+#include "app/jobs/encodingsession.h"
 #include "app/jobs/taskrecord.h"
 #include "app/monitor/runqueue.h"
 #include "common/fileio.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -74,14 +76,15 @@ TEST(TaskListWindow, DeleteLineAndClear) {
     WindowFixture w;
     w.f1->RemplacerListeTaches({"/a,/a.avi,x", "/b,/b.avi,x", "/c,/c.avi,x"});
     EXPECT_EQ(w.entries()[1], "/b  ---->  /b.avi");
-    w.f1->ListBox4->setCurrentRow(2);
+    QListView* list = w.f1->ListBox4;
+    list->setCurrentIndex(list->model()->index(2, 0));
     w.f1->dxButton8Click();
     EXPECT_EQ(w.records(), (QStringList{"/a,/a.avi,x", "/b,/b.avi,x"}));
-    EXPECT_EQ(w.f1->ListBox4->currentRow(), 1);
-    w.f1->ListBox4->setCurrentRow(0);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    list->setCurrentIndex(list->model()->index(0, 0));
     w.f1->dxButton8Click();
     EXPECT_EQ(w.records(), QStringList{"/b,/b.avi,x"});
-    EXPECT_EQ(w.f1->ListBox4->currentRow(), -1);
+    EXPECT_EQ(list->currentIndex().row(), -1);
     w.f1->dxButton9Click();
     EXPECT_TRUE(w.records().isEmpty());
     EXPECT_TRUE(w.entries().isEmpty());
@@ -129,7 +132,8 @@ TEST(TaskListWindow, BuilderShowsTheTaskSwitchesInTheBoxes) {
     w.f1->RemplacerListeTaches(
         {"/in.avi,/out.avi,12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
          "0;0;-1;0;0;0;0;0;-1;0;0;0;0;29.970,100"});
-    ASSERT_TRUE(w.f1->toutCompresser());
+    w.f1->dxButton4Click();
+    ASSERT_TRUE(w.f1->Session->jobRunning());
     EXPECT_TRUE(w.f1->dxCheckbox12->isChecked());
     EXPECT_TRUE(w.f1->dxCheckbox10->isChecked());
     EXPECT_FALSE(w.f1->dxCheckbox1->isChecked());
@@ -178,8 +182,10 @@ TEST(TaskListWindow, OutputCheckIgnoresFilesOlderThanTheJob) {
         std::filesystem::last_write_time(rewritten, std::filesystem::file_time_type::clock::now() -
                                                         std::chrono::hours(1));
         w.f1->RemplacerListeTaches({record});
-        ASSERT_TRUE(w.f1->toutCompresser()) << c.what;
-        EXPECT_EQ(w.f1->Execution->currentOutput(), rewritten);
+        w.f1->dxButton4Click();
+        ASSERT_TRUE(w.f1->Session->jobRunning()) << c.what;
+        RunQueue& queue = w.f1->Session->queue();
+        EXPECT_EQ(queue.currentOutput(), rewritten);
         ASSERT_TRUE(WriteWholeFile(engine, video));
         if (c.rewrittenByTheJob) {
             ASSERT_TRUE(WriteWholeFile(rewritten, video));
@@ -189,13 +195,13 @@ TEST(TaskListWindow, OutputCheckIgnoresFilesOlderThanTheJob) {
         reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", "100");
         reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", "5");
         reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", rewritten);
-        w.f1->Execution->poll();
-        ASSERT_EQ(w.f1->Execution->outcomes().size(), 1u) << c.what;
-        const TaskOutcome& o = w.f1->Execution->outcomes()[0];
+        queue.poll();
+        ASSERT_EQ(queue.outcomes().size(), 1u) << c.what;
+        const TaskOutcome& o = queue.outcomes()[0];
         EXPECT_EQ(o.output, rewritten) << c.what;
         EXPECT_EQ(o.written, *c.reason == '\0') << c.what << ": " << o.reason;
         EXPECT_NE(o.reason.find(c.reason), std::string::npos) << c.what << ": " << o.reason;
-        EXPECT_FALSE(w.f1->Execution->active()) << c.what;
+        EXPECT_FALSE(queue.active()) << c.what;
         EXPECT_EQ(ReadWholeFile(engine), video) << c.what << ": the engine's output was touched";
         EXPECT_EQ(ReadWholeFile(input), video) << c.what;
         KillProcess("sleep", w.workspace);
@@ -324,17 +330,18 @@ TEST(TaskListWindow, EveryRecordShowsAsALine) {
     const QString list = QString::fromStdString(w.home.path("three.mvr"));
     auto check = [&](const std::string& step, int lines) {
         QApplication::processEvents();
-        QListWidget* l = w.f1->ListBox4;
+        QListView* l = w.f1->ListBox4;
         ASSERT_EQ(w.records().size(), lines) << step;
-        ASSERT_EQ(l->count(), lines) << step;
+        ASSERT_EQ(l->model()->rowCount(), lines) << step;
         EXPECT_TRUE(l->isVisible()) << step;
         EXPECT_EQ(l->verticalScrollBar()->maximum(), 0) << step;
         EXPECT_EQ(l->horizontalScrollBar()->maximum(), 0) << step;
-        for (int i = 0; i < l->count(); ++i) {
-            const QRect line = l->visualItemRect(l->item(i));
+        for (int i = 0; i < lines; ++i) {
+            const QModelIndex item = l->model()->index(i, 0);
+            const QRect line = l->visualRect(item);
             EXPECT_TRUE(l->viewport()->rect().contains(line)) << step << ", line " << i;
             EXPECT_GE(line.height(), 13) << step;
-            EXPECT_GE(line.width(), l->fontMetrics().horizontalAdvance(l->item(i)->text()))
+            EXPECT_GE(line.width(), l->fontMetrics().horizontalAdvance(item.data().toString()))
                 << step << ", line " << i;
         }
     };
@@ -353,7 +360,7 @@ TEST(TaskListWindow, EveryRecordShowsAsALine) {
         check(size + " clear", 0);
         ASSERT_TRUE(w.f1->OuvrirListe(list));
         check(size + " open", 3);
-        w.f1->ListBox4->setCurrentRow(1);
+        w.f1->ListBox4->setCurrentIndex(w.f1->ListBox4->model()->index(1, 0));
         w.f1->dxButton8Click();
         check(size + " delete", 2);
         w.f1->ListBox4MouseDown();
