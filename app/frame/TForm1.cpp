@@ -87,6 +87,7 @@ void TForm1::FormCreate() {
 
     Vidsize = 1;
     TempRep = TmpRep(registry);
+    Session->setWorkspace(S(TempRep));
 
     // A job that outlived its starter still runs from the workspace (it
     // holds the lock this program then could not take): its tools and
@@ -177,6 +178,7 @@ bool TForm1::DemanderAutreRepertoire() {
     registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", S(choix));
     QDir::setCurrent(choix);
     TempRep = choix;
+    Session->setWorkspace(S(TempRep));
     return true;
 }
 

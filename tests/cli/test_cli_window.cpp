@@ -256,7 +256,9 @@ TEST(CliAgainstWindow, SameRefusalForTheSameList) {
             << c.what;
         const std::string prefix = "movarin-cli: ";
         ASSERT_EQ(err.rfind(prefix, 0), 0u) << err;
-        const std::string cli = err.substr(prefix.size(), err.find('\n') - prefix.size());
+        std::string cli = err.substr(prefix.size());
+        if (!cli.empty() && cli.back() == '\n')
+            cli.pop_back();
         EXPECT_NE(cli.find(c.message), std::string::npos) << c.what << ": " << cli;
 
         Registry registry;

@@ -207,6 +207,7 @@ TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
     WaitingLauncher(w.workspace);
     w.f1->Edit2->setText(QString::fromStdString(w.home.path("missing_PC.avi")));
     w.f1->RemplacerListeTaches({Record(w.home.root(), "pending", 100)});
+    w.f1->Fois = 2; // started: no start-up question in the middle
     // A preview of a DVD title, stopped: the stop closes the progress window.
     ASSERT_TRUE(w.f1->Session->preview(S(Record(w.home.root(), "x", 100)), true).ok());
     w.f1->modeDVD = false;
@@ -218,6 +219,7 @@ TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
     EXPECT_TRUE(w.f1->modeDVD);
     EXPECT_FALSE(w.f1->Session->previewPending());
     EXPECT_EQ(w.records().size(), 1);
+    KillProcess("sleep", w.workspace);
 }
 
 TEST(ProgressWindow, PriorityChoiceGoesToTheRunNotToMovarin) {
