@@ -132,7 +132,8 @@ TEST(Session, StalledJobFailsAndTheRunGoesOn) {
     f.waitingLauncher();
     Registry().setDword(RegRoot::HKCU, kSettingsKey, "StallSeconds", 1);
     const std::string d = f.home.root();
-    f.session.setRecords({Record(d + "a.avi", d + "a_PC.avi"), Record(d + "b.avi", d + "b_PC.avi")});
+    f.session.setRecords(
+        {Record(d + "a.avi", d + "a_PC.avi"), Record(d + "b.avi", d + "b_PC.avi")});
     ASSERT_TRUE(f.session.encodeAll().ok());
     ASSERT_TRUE(WaitFor([&] { return !f.ended.empty(); }, 20000)) << "no stall was seen";
     EXPECT_EQ(f.ended[0].output, d + "a_PC.avi");
