@@ -4,8 +4,8 @@
 #include "runqueue.h"
 
 #include "app/frame/TForm1.h"
-#include "app/jobs/encodingsession.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/language.h"
 #include "app/monitor/TForm8.h"
 #include "common/cmdline.h"

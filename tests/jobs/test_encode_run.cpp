@@ -1,7 +1,7 @@
 // Whole runs with the real engine, through the main window's handlers: the
 // launcher, the interpreter, the engine front and the progress channel.
-#include "app/jobs/jobscript.h"
 #include "app/jobs/encodingsession.h"
+#include "app/jobs/jobscript.h"
 #include "app/jobs/taskrecord.h"
 #include "app/options/optionstate.h"
 #include "common/fileio.h"

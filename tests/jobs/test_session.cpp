@@ -227,8 +227,10 @@ TEST(Session, ResumeOfferAfterACrash) {
     std::filesystem::create_directories(workspace);
     ASSERT_TRUE(WriteWholeFile(workspace + "Stagor", "#!/bin/sh\nexec sleep 30\n"));
     std::filesystem::permissions(workspace + "Stagor", std::filesystem::perms::owner_all);
-    const std::vector<std::string> records = {Record("/v/a.avi", "/v/a_PC.avi"),
-                                              Record("/v/b.avi", "/v/b_PC.avi")};
+    // The outputs' folder is real: the engine writes aside in it.
+    const std::string out = home.root();
+    const std::vector<std::string> records = {Record("/v/a.avi", out + "a_PC.avi"),
+                                              Record("/v/b.avi", out + "b_PC.avi")};
     std::vector<std::string> weighted;
     {
         auto crashed = std::make_unique<EncodingSession>();
@@ -250,7 +252,7 @@ TEST(Session, ResumeOfferAfterACrash) {
         if (yes) {
             ASSERT_TRUE(next.acceptResume().ok());
             EXPECT_EQ(next.records(), weighted);
-            EXPECT_EQ(next.tasks()[1].entry, "/v/b.avi  ---->  /v/b_PC.avi");
+            EXPECT_EQ(next.tasks()[1].entry, "/v/b.avi  ---->  " + out + "b_PC.avi");
             EXPECT_TRUE(next.resumeOffered()) << "kept until a run ends";
         } else {
             next.declineResume();

@@ -1,6 +1,6 @@
 // The task-list handlers of the main window, offscreen.
-#include "app/jobs/jobscript.h"
 #include "app/jobs/encodingsession.h"
+#include "app/jobs/jobscript.h"
 #include "app/jobs/taskrecord.h"
 #include "app/monitor/runqueue.h"
 #include "common/fileio.h"
@@ -445,10 +445,12 @@ TEST(TaskListWindow, EmptyListAndEmptyFieldAreNamed) {
     }
     EXPECT_FALSE(w.f2->isVisible());
     w.f1->Edit1->clear();
-    EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nInput video")) << w.f1->EmptyFieldMessage().toStdString();
+    EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nInput video"))
+        << w.f1->EmptyFieldMessage().toStdString();
     w.f1->Edit1->setText("/v/a.avi");
     w.f1->Edit2->clear();
-    EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nOutput file")) << w.f1->EmptyFieldMessage().toStdString();
+    EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nOutput file"))
+        << w.f1->EmptyFieldMessage().toStdString();
 }
 
 // The device prompt held back while a job of an earlier start runs comes

@@ -1,8 +1,8 @@
 // The progress and completion windows, offscreen, fed by values written
 // into the store and by stand-in job processes.
-#include "app/jobs/jobscript.h"
-#include "app/jobs/encodingsession.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
+#include "app/jobs/jobscript.h"
 #include "app/jobs/taskrecord.h"
 #include "app/monitor/runqueue.h"
 #include "common/fileio.h"
@@ -54,6 +54,15 @@ void WaitingLauncher(const std::string& workspace) {
     std::filesystem::permissions(workspace + "Stagor", std::filesystem::perms::owner_all);
 }
 
+// The same, ending when the test says go (a file "go" in the workspace),
+// as a job whose programs all ended normally.
+void LauncherWaitingForGo(const std::string& workspace) {
+    ASSERT_TRUE(WriteWholeFile(workspace + "Stagor",
+                               "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.05; done\nrm -f go\n"
+                               "echo 'status 0' > jobstatus.txt\n"));
+    std::filesystem::permissions(workspace + "Stagor", std::filesystem::perms::owner_all);
+}
+
 int JobProcesses(const std::string& workspace) {
     int n = 0;
     for (const ProcessInfo& p : ProcessSnapshot())
@@ -66,13 +75,9 @@ int JobProcesses(const std::string& workspace) {
 
 TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     WindowFixture w;
-    // The test plays the script's part itself: a launcher that waits for a
-    // go, then says its programs ended normally, keeps a real job from
-    // writing the channel under its feet.
-    ASSERT_TRUE(WriteWholeFile(w.workspace + "Stagor",
-                               "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.05; done\nrm -f go\n"
-                               "echo 'status 0' > jobstatus.txt\n"));
-    std::filesystem::permissions(w.workspace + "Stagor", std::filesystem::perms::owner_all);
+    LauncherWaitingForGo(w.workspace);
+    // One task at a time: the window shows the one running.
+    Registry().setDword(RegRoot::HKCU, kSettingsKey, "CoresToUse", 1);
     const std::string out = w.home.root() + "out";
     std::filesystem::create_directories(out);
     w.f1->RemplacerListeTaches({Record(out, "a", 40), Record(out, "b", 100)});
@@ -168,16 +173,23 @@ TEST(ProgressWindow, ShutdownWhenFinishedUsesTheConfiguredCommand) {
     const std::string marker = w.home.path("powered-off");
     Registry().setString(RegRoot::HKCU, kSettingsKey, "PowerOffCommand",
                          "touch \"" + marker + "\"");
-    WaitingLauncher(w.workspace);
+    LauncherWaitingForGo(w.workspace);
     w.f1->RemplacerListeTaches({Record(w.home.root(), "x", 100)});
     w.f1->dxButton4Click();
     ASSERT_TRUE(w.f1->Session->jobRunning());
+    w.f2->Timer1->stop();
     w.f2->dxCheckbox3->setChecked(true);
     Stage(100, 1, "Encoding streams");
     w.f2->Timer1Timer();
     Stage(100, 5, "/nowhere/x.avi");
-    w.f2->Timer1Timer();
-    EXPECT_TRUE(FileExists(marker));
+    // The run ends with the task's launcher.
+    ASSERT_TRUE(WriteWholeFile(w.workspace + "go", ""));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            w.f2->Timer1Timer();
+            return FileExists(marker);
+        },
+        10000));
     EXPECT_TRUE(w.f2->isVisible()); // it does not close by itself
     EXPECT_FALSE(w.f8->isVisible());
     w.f2->Timer1->stop();
