@@ -12,6 +12,7 @@
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
 #include "app/jobs/commandbuilder.h"
+#include "app/jobs/encodingsession.h"
 #include "app/jobs/jobscript.h"
 #include "app/jobs/taskpaths.h"
 #include "app/jobs/taskrecord.h"
@@ -303,19 +304,10 @@ bool OpenWorkspace(Workspace& w) {
 
 BuildSettings BuildSettingsFor(const DeviceState& device, const QString& workspace,
                                const QString& audioFormatTag) {
-    Registry& registry = Store();
-    BuildSettings b;
-    b.device = S(device.Device);
-    b.devFile = S(device.DevFile);
-    b.devFourCC = S(device.DevFourCC);
-    b.devPreload = device.DevPreload;
-    b.orientation = S(device.Orientation);
     QString subSize;
-    b.fontFile = S(FntFile(registry, workspace, &subSize));
-    b.subSize = S(subSize);
-    b.encoding = S(EncodingPourLocale(CharacterLocale()));
-    b.audioFormatTag = S(audioFormatTag);
-    return b;
+    const QString font = FntFile(Store(), workspace, &subSize);
+    return JobSettingsFor(device, font, subSize, EncodingPourLocale(CharacterLocale()),
+                          audioFormatTag);
 }
 
 // The probe as the window runs it; the engine's chatter on its error
@@ -445,19 +437,20 @@ bool JobsToRun(const Arguments& a, int* jobs, QString* error) {
     return true;
 }
 
-// Runs the records through the run queue, as the window does, and prints
-// the progress and each task's outcome. Returns the exit status; on a stop
-// (Ctrl+C, SIGTERM, SIGHUP) the unfinished records are left in remaining.
+// Runs the records through an encoding session, as the window does, and
+// prints the progress and each task's outcome. Returns the exit status; on a
+// stop (Ctrl+C, SIGTERM, SIGHUP) the unfinished records are left in
+// remaining.
 int RunRecords(std::vector<std::string> records, const QString& workspace,
                const BuildSettings& settings, std::vector<std::string>* remaining, int jobs,
                bool preview = false) {
     const std::string ws = S(workspace);
     const bool tty = ::isatty(STDERR_FILENO);
-    RunQueue queue;
-    queue.setJobs(jobs);
-    queue.setWorkspace(ws);
-    queue.setSettingsProvider([&] { return settings; });
-    queue.setPreview(preview);
+    EncodingSession session;
+    session.setJobs(jobs);
+    session.setWorkspace(ws);
+    session.setSettingsProvider([&] { return settings; });
+    RunQueue& queue = session.queue();
     queue.setPriority(PriorityClass::Idle);
     QEventLoop loop;
     RemainingTime remainingTime;
@@ -465,7 +458,7 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
     std::string lastStage;
     std::map<std::string, std::string> stages;
     int total = static_cast<int>(records.size());
-    QObject::connect(&queue, &RunQueue::stepped, [&](const ProgressTracker::Step& step) {
+    QObject::connect(&session, &EncodingSession::progress, [&](const ProgressTracker::Step& step) {
         ProgressTracker& tracker = queue.tracker();
         const long long elapsed = std::chrono::duration_cast<std::chrono::seconds>(
                                       std::chrono::steady_clock::now() - started)
@@ -505,7 +498,7 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
             status = kTaskFailed;
         }
     };
-    QObject::connect(&queue, &RunQueue::taskEnded, [&](const TaskOutcome& o) {
+    QObject::connect(&session, &EncodingSession::taskEnded, [&](const TaskOutcome& o) {
         if (tty)
             std::cerr << "\n";
         // Tasks side by side end in any order; their outcomes are printed
@@ -514,33 +507,31 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
             print(o);
         lastStage.clear();
     });
-    QObject::connect(&queue, &RunQueue::runEnded, &loop, &QEventLoop::quit);
+    QObject::connect(&session, &EncodingSession::runEnded, &loop, &QEventLoop::quit);
     // A stop ends the job's processes and keeps the list for resuming.
     CloseOnSignals onSignal([&] {
-        if (queue.active())
-            queue.stop();
+        if (session.running())
+            session.stop();
     });
-    // A list whose record no job can be built from (a damaged or
-    // hand-made file) is refused before anything runs.
-    std::string error;
-    std::vector<std::string> weighted = records;
-    if (!ApplyWeights(weighted, &error))
-        return Fail(Q(error));
-    if (const std::string fault = FirstUnrunnableTask(weighted, settings); !fault.empty())
-        return Fail(Q(fault));
-    if (!queue.start(records, &error))
-        return Fail(Q(error));
-    if (queue.active())
+    // A list no job can run (a damaged or hand-made file) is refused before
+    // anything runs, by the same check and in the same words as the window.
+    if (!preview)
+        session.setRecords(records);
+    const Status run = preview ? session.preview(records.front(), false) : session.encodeAll();
+    if (!run)
+        return Fail(Q(run.error()));
+    if (session.running())
         loop.exec();
     if (tty)
         std::cerr << "\n";
+    const RunSummary summary = session.summary();
     if (queue.sideBySide())
-        for (const TaskOutcome& o : queue.outcomes())
+        for (const TaskOutcome& o : summary.outcomes)
             print(o);
-    if (queue.stoppedByUser()) {
-        const auto saved = LoadTaskList(ws + kPersistence);
+    if (summary.stoppedByUser) {
+        const auto saved = LoadTaskList(session.persistenceFile());
         *remaining = saved.value_or(std::vector<std::string>{});
-        std::cerr << "movarin-cli: stopped after " << queue.outcomes().size() << " of " << total
+        std::cerr << "movarin-cli: stopped after " << summary.outcomes.size() << " of " << total
                   << " task(s)\n";
         return -1;
     }

@@ -504,7 +504,7 @@ void TForm11::FormActivate() {
 
 void TForm11::FormClose() {
     TForm1* main = Form1();
-    if (main && main->windowTitle() != "Fermer")
+    if (main && !main->Closing)
         EcrireSeenDeviceWarning(dxCheckbox5->isChecked());
 }
 

@@ -8,12 +8,12 @@
 #include "app/frame/qtstrings.h"
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/TForm6.h"
 #include "app/lang/language.h"
 #include "app/monitor/TForm2.h"
 #include "app/monitor/TForm8.h"
 #include "app/monitor/jobstop.h"
-#include "app/monitor/runqueue.h"
 #include "app/player/TForm12.h"
 #include "app/player/pictureactions.h"
 #include "common/fileio.h"
@@ -89,6 +89,7 @@ void TForm1::FormCreate() {
 
     Vidsize = 1;
     TempRep = TmpRep(registry);
+    Session->setWorkspace(S(TempRep));
 
     // A job that outlived its starter still runs from the workspace (it
     // holds the lock this program then could not take): its tools and
@@ -149,7 +150,11 @@ void TForm1::FormCreate() {
     ChargerImages();
 
     EcrireAssociations(registry, ProgramPath());
-    InstallFileTypes(ProgramPath());
+    // Without the file types only the file manager's entries are missing;
+    // the help window's button installs them again and says why it cannot.
+    std::string typesError;
+    if (!InstallFileTypes(ProgramPath(), &typesError))
+        qWarning("Movarin: the file types are not installed: %s", typesError.c_str());
 
     if (!SuppressesDevicePrompt(premier) && Timer5) {
         Timer5->setSingleShot(true);
@@ -204,11 +209,11 @@ void TForm1::RecevoirArguments(const QStringList& arguments) {
 }
 
 void TForm1::DevicePromptAfterRun() {
-    if (!Timer5 || !Timer5->isActive() || !Execution)
+    if (!Timer5 || !Timer5->isActive() || !Session)
         return;
     Timer5->stop();
     connect(
-        Execution, &RunQueue::runEnded, Timer5, [this] { Timer5->start(360); },
+        Session, &EncodingSession::runEnded, Timer5, [this] { Timer5->start(360); },
         Qt::SingleShotConnection);
 }
 
@@ -230,6 +235,7 @@ bool TForm1::DemanderAutreRepertoire() {
     registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", S(choix));
     QDir::setCurrent(choix);
     TempRep = choix;
+    Session->setWorkspace(S(TempRep));
     return true;
 }
 
@@ -253,7 +259,7 @@ void TForm1::FormActivate() {
     }
     // The question below opens a window; reactivation must not ask again.
     // While a job of another starter is followed, its list is still in use.
-    if (activationEnCours_ || (Execution && Execution->active()))
+    if (activationEnCours_ || (Session && Session->running()))
         return;
     activationEnCours_ = true;
 
@@ -288,11 +294,11 @@ void TForm1::FormActivate() {
 }
 
 bool TForm1::ProposerReprise() {
-    const std::string taches = ResolveCase(S(TempRep) + "movarinTaches.txt");
-    if (!FileExists(taches))
+    Session->setWorkspace(S(TempRep));
+    if (!Session->resumeOffered())
         return true;
     // A task whose job went on after Movarin ended may have finished since.
-    if (!RetirerTacheTerminee(taches))
+    if (!RetirerTacheTerminee(ResolveCase(Session->persistenceFile())))
         return true;
     QMessageBox question(QMessageBox::Question, "Movarin",
                          LangText("Lang_RemainingTask", "Last time, a task didn't reach its end. "
@@ -307,10 +313,12 @@ bool TForm1::ProposerReprise() {
     // A question closed by the program's end answers nothing either.
     if (fermee_)
         return false;
-    if (question.clickedButton() == question.button(QMessageBox::Yes))
-        OuvrirListe(Q(taches));
-    else if (question.clickedButton() == question.button(QMessageBox::No))
-        DeleteFileIfExists(taches);
+    if (question.clickedButton() == question.button(QMessageBox::Yes)) {
+        if (const Status loaded = Session->acceptResume(); !loaded)
+            QMessageBox::critical(this, "Movarin", Q(loaded.error()));
+    } else if (question.clickedButton() == question.button(QMessageBox::No)) {
+        Session->declineResume();
+    }
     return true;
 }
 
@@ -371,42 +379,37 @@ void TForm1::FormClose() {
     if (fermee_)
         return;
     fermee_ = true;
+    Closing = true;
     const bool play = Arguments.value(0) == "-play";
     // The chooser's template buttons go with their window; none is loaded
     // any more.
     if (Form11())
         Form11()->TemplateNb = 0;
-    bool reussi = true;
-    try {
-        setWindowTitle("Fermer");
-        if (!play) {
-            ArreterApercu();
-            // Settings are saved only once they were restored: a close before
-            // that would overwrite them with the defaults.
-            if (Fois == 2 && !(Form6() && Form6()->Uninstall == "Oui"))
-                SaveConfig();
-            for (QWidget* fenetre : std::initializer_list<QWidget*>{
-                     Form8(), Form7(), Form6(), Form5(), Form12(), Form11(), Form2()})
-                if (fenetre)
-                    fenetre->close();
-        }
-        // A job that goes on after this program keeps its tools and files.
-        if (Execution && Execution->jobRunning())
-            return;
-        reussi = effacerFichiers(TempRep);
-        if (reussi) {
-            NettoyerJPG(TempRep);
-            Registry registry;
-            reussi = EffacerValeursCanal(registry);
-        }
-    } catch (...) {
-        reussi = false;
+    if (!play) {
+        ArreterApercu();
+        // Settings are saved only once they were restored: a close before
+        // that would overwrite them with the defaults.
+        if (Fois == 2 && !(Form6() && Form6()->Uninstall == "Oui"))
+            SaveConfig();
+        for (QWidget* fenetre : std::initializer_list<QWidget*>{Form8(), Form7(), Form6(), Form5(),
+                                                                Form12(), Form11(), Form2()})
+            if (fenetre)
+                fenetre->close();
+    }
+    // A job that goes on after this program keeps its tools and files.
+    if (Session && Session->jobRunning())
+        return;
+    // Each step says by its result whether it left something behind.
+    bool reussi = effacerFichiers(TempRep);
+    if (reussi) {
+        NettoyerJPG(TempRep);
+        Registry registry;
+        reussi = EffacerValeursCanal(registry);
     }
     if (!reussi) {
         // Something was left behind: make sure no encoder keeps running.
         for (int i = 0; i < 7; ++i)
             KillProcess("mencoder", S(TempRep));
-        setWindowTitle("Fermer");
     }
 }
 
@@ -427,7 +430,7 @@ void TForm1::changeEvent(QEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
     // An encode goes on without Movarin, unseen: the user decides. A preview
     // simply ends with the program.
-    if (!fermee_ && isVisible() && Execution && Execution->jobRunning() && !PreviewRunning()) {
+    if (!fermee_ && isVisible() && Session && Session->jobRunning() && !Session->previewPending()) {
         const auto answer = QMessageBox::question(
             this, "Movarin",
             LangText("Lang_QuitWhileEncoding",

@@ -5,6 +5,7 @@
 
 #include "app/analysis/probe.h" // the probe record VidInfo
 #include "app/devices/catalogue.h"
+#include "app/jobs/commandbuilder.h" // BuildSettings
 #include "app/options/optionstate.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ struct PathCheck;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QListWidget;
 class QPushButton;
 class QScrollBar;
@@ -26,7 +28,8 @@ class QStatusBar;
 class QTimer;
 class QFrame;
 class QScrollArea;
-class RunQueue;
+class EncodingSession;
+class TaskListModel;
 
 // DeviceState holds Device, Orientation, ArchosScreen, LMax, HMax and the
 // template fields (app/devices/catalogue.h).
@@ -57,6 +60,9 @@ public:
     int Tag = 1; // build flag: 1 until the window is first shown
 
     bool Abandon = false; // the workspace prompt was cancelled: the program ends
+    // Set once the program ends: the other windows close with it and give
+    // nothing back.
+    bool Closing = false;
 
     void FormCreate();
     void FormActivate();
@@ -117,13 +123,11 @@ public:
     bool NomsTransmissibles(const QStringList& names);
     // True when the check found nothing; otherwise shows its message.
     bool MontrerProblemeChemin(const PathCheck& paths);
-    // Builds and launches the job of the first record, which leaves the list
-    // (the run queue's launch). False when no job was started.
-    bool toutCompresser();
-    int nbTaches = 0;
-    std::vector<std::string> RecordsOfList() const; // ListBox1's lines
-    // The run of the task list: records, jobs, progress, outcomes.
-    RunQueue* Execution = nullptr;
+    // The task list, its runs and their outcomes; the list widget shows it.
+    EncodingSession* Session = nullptr;
+    TaskListModel* TaskList = nullptr;
+    // The settings a job takes from this window besides its record.
+    BuildSettings JobSettings() const;
     bool EnChangerListBox4 = false;
     // ===== end jobs =====
 
@@ -182,8 +186,7 @@ public:
     QLineEdit* Edit3 = nullptr;           // frame rate
     QLineEdit* Edit4 = nullptr;           // chosen inputs
     QLineEdit* Edit5 = nullptr;           // output names
-    QListWidget* ListBox1 = nullptr;      // task records (hidden)
-    QListWidget* ListBox4 = nullptr;      // visible task list
+    QListView* ListBox4 = nullptr;        // the task list
     QListWidget* ListBox5 = nullptr;      // chosen inputs (hidden)
     QListWidget* ListBox6 = nullptr;      // output names (hidden)
     QPushButton* Button1 = nullptr;       // browse for the input
@@ -362,7 +365,6 @@ public:
     // ===== end analysis =====
 
     // ===== player (app/player) =====
-    QListWidget* ListBox7 = nullptr; // the pending tasks kept aside while a preview runs
     void connectPlayer();
     void dxButton6Click();           // resize
     void dxButton11Click();          // cut
@@ -379,7 +381,7 @@ public:
     // Movarin ends while a preview runs: the sample's job stops.
     void ArreterApercu();
     static bool PreviewRunning();
-    // The pending tasks kept aside by a preview come back.
+    // The preview is over: the DVD flag it set aside comes back.
     void RestaurerTachesApercu();
     // ===== end player =====
 

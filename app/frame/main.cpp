@@ -6,12 +6,12 @@
 #include "app/frame/qtstrings.h"
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/TForm6.h"
 #include "app/lang/language.h"
 #include "app/lang/textfit.h"
 #include "app/monitor/TForm2.h"
 #include "app/monitor/TForm8.h"
-#include "app/monitor/runqueue.h"
 #include "app/player/TForm12.h"
 #include "platform/privatefolder.h"
 #include "platform/registry.h"
@@ -57,7 +57,7 @@ int main(int argc, char* argv[]) {
     // does. An open dialog is closed too, so that no question holds the
     // exit up.
     CloseOnSignals signalHandler([] {
-        if (Form1() && Form1()->Execution && Form1()->Execution->active() && Form2())
+        if (Form1() && Form1()->Session && Form1()->Session->running() && Form2())
             Form2()->Button1Click();
         if (Form1())
             Form1()->close();
@@ -161,7 +161,7 @@ int main(int argc, char* argv[]) {
     if (jobRunning) {
         // The job's end gives the workspace to this Movarin; a program that
         // took it meanwhile gets a few seconds to let it go.
-        QObject::connect(form1.Execution, &RunQueue::runEnded, &app, [&lock] {
+        QObject::connect(form1.Session, &EncodingSession::runEnded, &app, [&lock] {
             for (int tries = 0; lock->tryLock("Movarin") != WorkspaceLock::State::Taken; ++tries) {
                 if (tries == 50) {
                     QMessageBox::critical(nullptr, "Movarin",
@@ -174,7 +174,6 @@ int main(int argc, char* argv[]) {
         });
         form1.DevicePromptAfterRun();
         form1.setEnabled(false);
-        form1.Execution->setWorkspace(S(form1.TempRep));
         form2.SuivreTravail(holder.jobOutput, holder.launcher, holder.jobStart);
     }
     return app.exec();

@@ -28,7 +28,7 @@ void GiveBackMainWindow() {
     // While the program ends (the main window's closing marker) the windows
     // close with it and nothing is given back.
     TForm1* main = Form1();
-    if (main && main->windowTitle() != "Fermer")
+    if (main && !main->Closing)
         main->setEnabled(true);
 }
 

@@ -6,7 +6,9 @@
 #include "app/frame/filedialogs.h"
 #include "app/frame/qtstrings.h"
 #include "app/jobs/commandbuilder.h"
+#include "app/jobs/encodingsession.h"
 #include "app/jobs/jobscript.h"
+#include "app/jobs/tasklistmodel.h"
 #include "app/jobs/taskpaths.h"
 #include "app/jobs/taskrecord.h"
 #include "app/lang/language.h"
@@ -22,6 +24,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -38,8 +41,6 @@
 #include <ctime>
 
 namespace {
-
-const char* const kPersistence = "movarinTaches.txt";
 
 void Message(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, "Movarin", text);
@@ -73,38 +74,28 @@ public:
     }
 };
 
-// What the job builder takes from the window besides the record.
-BuildSettings SettingsOf(const TForm1& f) {
-    BuildSettings settings;
-    settings.device = S(f.Device);
-    settings.devFile = S(f.DevFile);
-    settings.devFourCC = S(f.DevFourCC);
-    settings.devPreload = f.DevPreload;
-    settings.orientation = S(f.Orientation);
-    settings.fontFile = S(f.FontFile);
-    settings.subSize = S(f.SubSize);
-    settings.encoding = S(f.encoding);
-    settings.audioFormatTag = S(f.VidInfo.dsMediaAudioFormatTag);
-    return settings;
-}
-
-bool PreviewRun() {
-    TForm2* f2 = Form2();
-    return f2 && f2->dxCheckbox3 && !f2->dxCheckbox3->isEnabled();
-}
-
 } // namespace
 
+BuildSettings TForm1::JobSettings() const {
+    return JobSettingsFor(*this, FontFile, SubSize, encoding, VidInfo.dsMediaAudioFormatTag);
+}
+
 void TForm1::connectJobs() {
-    if (!ListBox1)
-        ListBox1 = new QListWidget(this), ListBox1->hide();
-    Execution = new RunQueue(this);
-    Execution->setSettingsProvider([this] { return SettingsOf(*this); });
-    // CompresserFichier's window side: the launched task leaves the lists,
-    // and the option boxes show it. A job outside the list (a
-    // resynchronisation) leaves both as they are.
-    connect(Execution, &RunQueue::taskLaunched, this, [this](const EngineJob& job) {
-        if (!Execution->runsList())
+    Session = new EncodingSession(this);
+    Session->setSettingsProvider([this] { return JobSettings(); });
+    TaskList = new TaskListModel(Session, this);
+    if (ListBox4)
+        ListBox4->setModel(TaskList);
+    connect(Session, &EncodingSession::tasksChanged, this, &TForm1::ChangerListBox4);
+    // A run keeps the window away until its end, except a resynchronisation.
+    connect(Session, &EncodingSession::runStarted, this, [this](RunKind kind) {
+        if (kind != RunKind::Resync)
+            setEnabled(false);
+    });
+    // The option boxes show the launched task. A job outside the list (a
+    // resynchronisation) leaves them as they are.
+    connect(Session, &EncodingSession::taskStarted, this, [this](const EngineJob& job) {
+        if (!Session->queue().runsList())
             return;
         ShowSwitches(job.switches);
         if (Edit3) {
@@ -113,21 +104,6 @@ void TForm1::connectJobs() {
         }
         Framerate = Q(job.framerate);
         modeDVD = job.dvd;
-        if (ListBox1->count() > 0)
-            delete ListBox1->takeItem(0);
-        if (!PreviewRun() && ListBox4 && ListBox4->count() > 0)
-            delete ListBox4->takeItem(0);
-        ChangerListBox4();
-    });
-    // A task whose job could not start leaves the lists all the same.
-    connect(Execution, &RunQueue::taskEnded, this, [this](const TaskOutcome&) {
-        if (Execution->runsList() &&
-            static_cast<int>(Execution->records().size()) < ListBox1->count()) {
-            delete ListBox1->takeItem(0);
-            if (!PreviewRun() && ListBox4 && ListBox4->count() > 0)
-                delete ListBox4->takeItem(0);
-            ChangerListBox4();
-        }
     });
     const std::pair<QPushButton*, void (TForm1::*)()> buttons[] = {
         {dxButton3, &TForm1::dxButton3Click},   {dxButton1, &TForm1::dxButton1Click},
@@ -161,12 +137,14 @@ void TForm1::ChangerListBox4() {
     ListBox4->doItemsLayout();
     const int frame = 2 * ListBox4->frameWidth();
     int height = frame, width = 0;
-    for (int i = 0; i < ListBox4->count(); ++i) {
+    const int rows = ListBox4->model() ? ListBox4->model()->rowCount() : 0;
+    for (int i = 0; i < rows; ++i) {
         height += std::max(13, ListBox4->sizeHintForRow(i));
         // 6 pixels a character, as a mouse press widens it, or the text's own width.
-        width = std::max(width, 6 * static_cast<int>(ListBox4->item(i)->text().size()));
+        const QString text = ListBox4->model()->index(i, 0).data().toString();
+        width = std::max(width, 6 * static_cast<int>(text.size()));
     }
-    if (ListBox4->count() > 0)
+    if (rows > 0)
         width = std::max(width, ListBox4->sizeHintForColumn(0));
     width += frame;
     if (Panel10) {
@@ -191,16 +169,7 @@ void TForm1::ListBox4MouseDown() {
 }
 
 void TForm1::RemplacerListeTaches(const QStringList& lines) {
-    if (!ListBox1)
-        return;
-    ListBox1->clear();
-    ListBox1->addItems(lines);
-    if (ListBox4) {
-        ListBox4->clear();
-        for (const QString& line : lines)
-            ListBox4->addItem(Q(VisibleEntryFromRecord(S(line))));
-    }
-    ChangerListBox4();
+    Session->setRecords(ToStdLines(lines));
 }
 
 bool TForm1::AjouterTaches() {
@@ -227,8 +196,8 @@ bool TForm1::AjouterTaches() {
         return false;
     // Nor may it write what a task of the list reads, or read what one writes.
     std::vector<TaskFiles> listed;
-    const BuildSettings settings = SettingsOf(*this);
-    for (const std::string& record : RecordsOfList())
+    const BuildSettings settings = JobSettings();
+    for (const std::string& record : Session->records())
         listed.push_back(FilesOfRecord(record, settings));
     listed.push_back(FilesOfNames(inputs, outputs, S(Device)));
     if (const std::string clash = FirstListClash(listed); !clash.empty()) {
@@ -263,9 +232,8 @@ bool TForm1::AjouterTaches() {
         t.dvdParts = std::max(1, nbVobs);
         t.dvdStem = S(fich_vob);
         t.output = S(Edit2->text());
-        ListBox1->addItem(Q(MakeTaskRecord(t)));
-        if (ListBox4)
-            ListBox4->addItem(Q(VisibleEntryForPaths(S(Edit1->text()), S(Edit2->text()))));
+        Session->addTask(
+            {MakeTaskRecord(t), VisibleEntryForPaths(S(Edit1->text()), S(Edit2->text()))});
     } else {
         QStringList inputs, outputs;
         for (int i = 0; ListBox5 && i < ListBox5->count(); ++i) {
@@ -279,9 +247,7 @@ bool TForm1::AjouterTaches() {
         for (int i = 0; i < inputs.size(); ++i) {
             t.input = S(inputs[i]);
             t.output = S(outputs[i]);
-            ListBox1->addItem(Q(MakeTaskRecord(t)));
-            if (ListBox4)
-                ListBox4->addItem(Q(VisibleEntryForPaths(t.input, t.output)));
+            Session->addTask({MakeTaskRecord(t), VisibleEntryForPaths(t.input, t.output)});
         }
     }
     if (ListBox5)
@@ -347,76 +313,24 @@ void TForm1::dxButton1Click() {
         Message(this, EmptyFieldMessage());
         return;
     }
-    ListBox1->clear();
-    if (ListBox4)
-        ListBox4->clear();
-    ChangerListBox4();
+    Session->clearTasks();
     AjouterTaches();
     dxButton4Click();
 }
 
-std::vector<std::string> TForm1::RecordsOfList() const {
-    std::vector<std::string> records;
-    for (int i = 0; ListBox1 && i < ListBox1->count(); ++i)
-        records.push_back(S(ListBox1->item(i)->text()));
-    return records;
-}
-
 void TForm1::dxButton4Click() {
-    if (ListBox1->count() == 0) {
+    if (Session->tasks().empty()) {
         Message(this, LangText("Lang_EmptyTaskList",
                                "The task list is empty: add videos with \"Add to the list\" "
                                "first."));
         return;
     }
-    nbTaches = ListBox1->count();
-    Execution->setWorkspace(S(TempRep));
-    std::vector<std::string> records = RecordsOfList();
-    // A list from a file may hold what no job can run: say so before
-    // anything starts or changes (the weights, as the run gives them, first).
-    std::string error;
-    std::vector<std::string> weighted = records;
-    if (!weighted.empty()) {
-        if (!ApplyWeights(weighted, &error)) {
-            QMessageBox::critical(this, "Movarin", Q(error));
-            return;
-        }
-        if (const std::string fault = FirstUnrunnableTask(weighted, SettingsOf(*this));
-            !fault.empty()) {
-            QMessageBox::critical(this, "Movarin", Q(fault));
-            return;
-        }
-    }
-    if (!Execution->prepare(records, &error)) {
-        QMessageBox::critical(this, "Movarin", Q(error));
-        return;
-    }
-    if (records.empty())
-        return;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        ListBox1->item(i)->setText(Q(records[i]));
-    setEnabled(false);
-    TForm2* f2 = Form2();
-    if (f2)
-        f2->DebutRun();
-    else
-        Execution->begin(records);
-    toutCompresser();
-    if (f2)
-        f2->DemarrerSuivi();
-    else
-        Execution->follow();
-}
-
-bool TForm1::toutCompresser() {
-    Execution->setWorkspace(S(TempRep));
-    Execution->setPreview(PreviewRun());
-    Execution->setJobs(CoresToUse());
-    // A list changed since the run began (a preview swaps in its own) is
-    // the one to run.
-    if (!Execution->active() || !Execution->runsList() || Execution->records() != RecordsOfList())
-        Execution->begin(RecordsOfList());
-    return Execution->launchNext();
+    Session->setWorkspace(S(TempRep));
+    Session->setJobs(CoresToUse());
+    // A list from a file may hold what no job can run: the session says so
+    // before anything starts or changes.
+    if (const Status started = Session->encodeAll(); !started)
+        QMessageBox::critical(this, "Movarin", Q(started.error()));
 }
 
 void TForm1::dxButton7Click() {
@@ -432,14 +346,10 @@ void TForm1::dxButton7Click() {
 }
 
 bool TForm1::OuvrirListe(const QString& file) {
-    std::string error;
-    const auto lines = LoadTaskList(S(file), &error);
-    if (!lines) {
-        QMessageBox::critical(this, "Movarin",
-                              "Cannot open file \"" + file + "\": " + Q(error) + ".");
+    if (const Status loaded = Session->loadTasks(S(file)); !loaded) {
+        QMessageBox::critical(this, "Movarin", Q(loaded.error()));
         return false;
     }
-    RemplacerListeTaches(ToQtLines(*lines));
     return true;
 }
 
@@ -466,12 +376,8 @@ bool TForm1::EnregistrerListe(const QString& file) {
                                        "will be overwritten..."),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
-    std::vector<std::string> records;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        records.push_back(S(ListBox1->item(i)->text()));
-    std::string error;
-    if (!SaveTaskList(S(file), records, &error)) {
-        QMessageBox::critical(this, "Movarin", Q(error));
+    if (const Status saved = Session->saveTasks(S(file)); !saved) {
+        QMessageBox::critical(this, "Movarin", Q(saved.error()));
         return false;
     }
     return true;
@@ -480,24 +386,12 @@ bool TForm1::EnregistrerListe(const QString& file) {
 void TForm1::dxButton8Click() {
     if (!ListBox4)
         return;
-    const int i = ListBox4->currentRow();
-    if (i < 0 || i >= ListBox1->count())
+    const int i = ListBox4->currentIndex().row();
+    if (!Session->removeTask(i))
         return;
-    delete ListBox1->takeItem(i);
-    ListBox1->clearSelection();
-    ListBox4->clear();
-    for (int k = 0; k < ListBox1->count(); ++k)
-        ListBox4->addItem(Q(VisibleEntryFromRecord(S(ListBox1->item(k)->text()))));
-    if (i > 0)
-        ListBox4->setCurrentRow(i - 1);
-    else
-        ListBox4->setCurrentRow(-1);
-    ChangerListBox4();
+    ListBox4->setCurrentIndex(i > 0 ? TaskList->index(i - 1) : QModelIndex());
 }
 
 void TForm1::dxButton9Click() {
-    ListBox1->clear();
-    if (ListBox4)
-        ListBox4->clear();
-    ChangerListBox4();
+    Session->clearTasks();
 }

@@ -5,6 +5,7 @@
 
 #include "app/frame/TForm1.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/language.h"
 #include "app/monitor/TForm8.h"
 #include "common/cmdline.h"
@@ -29,8 +30,6 @@
 #include <csignal>
 #include <unistd.h>
 
-bool stopavantlafin = false;
-
 namespace {
 
 TForm2* instance = nullptr;
@@ -39,8 +38,12 @@ std::string Workspace() {
     return Form1() ? S(Form1()->TempRep) : std::string();
 }
 
+EncodingSession* Session() {
+    return Form1() ? Form1()->Session : nullptr;
+}
+
 RunQueue* Queue() {
-    return Form1() ? Form1()->Execution : nullptr;
+    return Session() ? &Session()->queue() : nullptr;
 }
 
 ProgressTracker& TrackerOf(ProgressTracker& own) {
@@ -120,10 +123,11 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), Suivi(TrackerOf(ownTracker_))
     Timer1 = Queue() ? Queue()->pollTimer() : new QTimer(this);
     Timer3 = new QTimer(this);
     Timer3->setInterval(3600);
-    if (RunQueue* q = Queue()) {
-        connect(q, &RunQueue::stepped, this, &TForm2::drawStep);
-        connect(q, &RunQueue::taskLaunched, this, &TForm2::taskStarted);
-        connect(q, &RunQueue::runEnded, this, &TForm2::runEnded);
+    if (EncodingSession* session = Session()) {
+        connect(session, &EncodingSession::runStarted, this, &TForm2::DebutRun);
+        connect(session, &EncodingSession::progress, this, &TForm2::drawStep);
+        connect(session, &EncodingSession::taskStarted, this, &TForm2::taskStarted);
+        connect(session, &EncodingSession::runEnded, this, &TForm2::runEnded);
     }
     connect(Timer3, &QTimer::timeout, this, &TForm2::Timer3Timer);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
@@ -158,39 +162,26 @@ void TForm2::DebutRun() {
     }
     debut.start();
     TForm1* f1 = Form1();
-    if (f1 && (f1->modeDVD || (f1->ListBox1 && f1->ListBox1->count() > 0)))
+    RunQueue* q = Queue();
+    if ((f1 && f1->modeDVD) || (q && !q->records().empty()))
         Timer3->start();
-    if (RunQueue* q = Queue()) {
-        q->setWorkspace(Workspace());
-        q->begin(f1->RecordsOfList());
+    if (q)
         q->setPriority(getPriority(ComboBox1->currentIndex()));
-    } else {
-        Suivi.reset();
-        Registry reg;
-        reg.deleteValue(RegRoot::HKCU, kSettingsKey, "NumEtape");
-        reg.deleteValue(RegRoot::HKCU, kSettingsKey, "Stopper");
-    }
     Suivi.mettreEnIdle = true;
-}
-
-void TForm2::DemarrerSuivi() {
+    // A preview's sample is no reason to switch the computer off.
+    dxCheckbox3->setEnabled(!(Session() && Session()->previewPending()));
     stopper = false;
-    if (RunQueue* q = Queue())
-        q->follow();
-    else
-        Timer1->start();
 }
 
 void TForm2::SuivreTravail(const std::string& output, pid_t launcher, std::time_t start) {
-    DebutRun();
-    RunQueue* q = Queue();
-    if (!q)
+    EncodingSession* session = Session();
+    if (!session)
         return;
+    session->setWorkspace(Workspace());
+    session->followForeignJob(output, launcher, start);
     Fichier = Q(DernierComposant(output));
     Label2->setText(LangText("Lang_WhichFileIsEncoded", "File being encoded :") + " " + Fichier);
     Timer3->start();
-    stopper = false;
-    q->followForeign(output, launcher, start);
 }
 
 bool TForm2::ChoperPoucentage() {
@@ -235,7 +226,7 @@ void TForm2::drawStep(const ProgressTracker::Step& step) {
     if (step.speed)
         Panels[1]->setText(LangText("Lang_Speed", "Speed") + ": " + QString::number(*step.speed) +
                            " fps");
-    const bool lastTask = f1 && !f1->modeDVD && f1->ListBox1 && f1->ListBox1->count() == 0;
+    const bool lastTask = f1 && !f1->modeDVD && Queue() && Queue()->records().empty();
     // Every task shows its size so far, in the language's unit.
     if (step.size)
         Panels[2]->setText(LangText("Lang_Size", "Size") + ": " + QString::number(*step.size) +
@@ -280,7 +271,6 @@ void TForm2::runEnded(bool stopped) {
         return;
     }
     ProgressCyl1->setValue(0);
-    stopavantlafin = false;
     stopper = true;
     close();
 }
@@ -293,10 +283,9 @@ void TForm2::Timer3Timer() {
 }
 
 void TForm2::Button1Click() {
-    stopavantlafin = true;
     Timer3->stop();
-    if (RunQueue* q = Queue())
-        q->stop();
+    if (EncodingSession* session = Session())
+        session->stop();
     else
         EndRunProcesses(Workspace(), 2000);
     RequestStop();
@@ -312,25 +301,29 @@ void TForm2::closeEvent(QCloseEvent* event) {
     if (f1)
         f1->showNormal();
     QWidget::closeEvent(event);
-    if (f1 && f1->windowTitle() == "Fermer")
+    if (closingAfterRun_ || (f1 && f1->Closing))
         return;
     Timer1->stop();
     Timer3->stop();
     stopper = true;
-    RunQueue* q = Queue();
-    if (q && q->active()) {
-        stopavantlafin = true;
-        q->stop();
-    }
+    EncodingSession* session = Session();
+    if (session && session->running())
+        session->stop();
     RequestStop();
     TForm8* f8 = Form8();
     if (!f8)
         return;
-    if (!dxCheckbox3->isEnabled()) {
+    if (session && session->previewPending()) {
         f8->show();
     } else {
         f8->AssembleReport();
     }
+}
+
+void TForm2::closeAfterRun() {
+    closingAfterRun_ = true;
+    close();
+    closingAfterRun_ = false;
 }
 
 bool TForm2::MyExitWindows() {

@@ -1,5 +1,5 @@
-// The progress window: watches a run through the progress channel, starts
-// each next task, and ends the job's processes when it closes.
+// The progress window: draws the run of the main window's session step by
+// step, and ends the job's processes when it closes.
 #pragma once
 
 #include "app/monitor/progresschannel.h"
@@ -22,9 +22,6 @@ class QPushButton;
 class QStatusBar;
 class QSystemTrayIcon;
 class QTimer;
-
-// Set when the user stops the run before its end.
-extern bool stopavantlafin;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -55,11 +52,9 @@ public:
     bool Iconify = false;
     QElapsedTimer debut;
 
-    // Run start, up to the first task: counters, texts, priority list,
-    // start time, remaining-time timer, stage values.
+    // A run begins: counters, texts, priority list, start time,
+    // remaining-time timer; the window shows.
     void DebutRun();
-    // After the first task has been launched: monitoring begins.
-    void DemarrerSuivi();
     // Follows a job whose starter is gone to its end, as a run.
     void SuivreTravail(const std::string& output, pid_t launcher, std::time_t start);
 
@@ -72,6 +67,9 @@ public:
     bool ChoperPoucentage();
     // Switches the computer off with the configured command.
     bool MyExitWindows();
+    // Closes the window once the completion window is done with the run:
+    // the run is not stopped again and nothing more is reported.
+    void closeAfterRun();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -82,6 +80,7 @@ private:
     void runEnded(bool stopped);
     void removeTray();
     ProgressTracker ownTracker_; // without a main window
+    bool closingAfterRun_ = false;
     QSystemTrayIcon* tray_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "app/devices/catalogue.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/language.h"
 #include "app/monitor/TForm2.h"
 #include "app/monitor/mail.h"
@@ -106,13 +107,12 @@ void TForm8::AssembleReport() {
     dxButton17->setText(viewCaption());
     dxButton17->show();
     TForm1* f1 = Form1();
-    const std::vector<TaskOutcome> outcomes =
-        f1 && f1->Execution ? f1->Execution->outcomes() : std::vector<TaskOutcome>{};
+    const RunSummary run = f1 && f1->Session ? f1->Session->summary() : RunSummary{};
     CompletionTexts texts;
     texts.finished = S(LangText("Lang_EncodingFinished", Q(texts.finished)));
     texts.failed = S(LangText("Lang_TaskFailed", Q(texts.failed)));
     texts.stopped = S(LangText("Lang_RunStopped", Q(texts.stopped)));
-    Label1->setText(Q(CompletionLine(outcomes, texts, stopavantlafin, f1 ? f1->nbTaches : 0)));
+    Label1->setText(Q(CompletionLine(run.outcomes, texts, run.stoppedByUser, run.count)));
 
     const std::string workspace = Workspace();
     ReportSources src;
@@ -121,7 +121,7 @@ void TForm8::AssembleReport() {
     src.tempBat = ReadWholeFile(workspace + "temp.bat");
     src.log1 = ReadLog(workspace + "1.txt");
     src.log2 = ReadLog(workspace + "2.txt");
-    src.stopped = stopavantlafin;
+    src.stopped = run.stoppedByUser;
     std::vector<std::string> lines = ::AssembleReport(src);
     BlankNoise(lines);
     Memo1->setPlainText(ToQtLines(lines).join('\n'));
@@ -200,11 +200,8 @@ void TForm8::closeEvent(QCloseEvent* event) {
     TForm1* f1 = Form1();
     if (!f1)
         return;
-    const QString caption = f1->windowTitle();
-    f1->setWindowTitle("Fermer");
     if (Form2())
-        Form2()->close();
-    f1->setWindowTitle(caption);
+        Form2()->closeAfterRun();
     f1->setEnabled(true);
     // After a run the main window comes back restored, in front.
     f1->showNormal();
@@ -225,7 +222,7 @@ void TForm8::Timer1Timer() {
     Timer1->stop();
     TForm2* f2 = Form2();
     TForm1* f1 = Form1();
-    if (!f2 || !f1 || f2->dxCheckbox3->isEnabled())
+    if (!f2 || !f1 || !f1->Session->previewPending())
         return;
     close();
     QStringList rotation;
@@ -234,10 +231,6 @@ void TForm8::Timer1Timer() {
     else if (f1->Orientation == "Gauche")
         rotation = {"-vf", "rotate=2"};
     const QString p = f1->Edit2 ? f1->Edit2->text() : QString();
-    f2->dxCheckbox3->setEnabled(true);
-    f1->modeDVD = f2->Label2->isEnabled();
-    f2->Label2->setEnabled(true);
-    f2->Label1->setEnabled(true);
     f1->RestaurerTachesApercu();
     f1->setEnabled(true);
     if (p.isEmpty())

@@ -23,8 +23,6 @@
 
 namespace {
 
-const char* const kPersistence = "movarinTaches.txt";
-
 // The processes that do a job's work; the launcher and the interpreter
 // ("mencodersh") only start them.
 bool WorkProcess(const ProcessInfo& p) {
@@ -104,6 +102,10 @@ int CoresToUse() {
     return std::min(UsableProcessors(), kMaxCoresToUse);
 }
 
+std::string PersistenceFile(const std::string& workspace) {
+    return workspace + "movarinTaches.txt";
+}
+
 bool ApplyJobPriority(const std::string& workspace, PriorityClass priority) {
     bool found = false, all = true;
     for (const ProcessInfo& p : ProcessSnapshot()) {
@@ -156,8 +158,8 @@ void RunQueue::savePersistence(const std::vector<std::string>& records) {
     // on. Renamed into place whole, it outlives a crash of the program; not
     // synced, since a sync per task waits on the disk's journal, which every
     // run of the machine shares.
-    if (!SaveTaskList(workspace_ + kPersistence, records, nullptr, Durability::Scratch))
-        DeleteFileIfExists(workspace_ + kPersistence);
+    if (!SaveTaskList(PersistenceFile(workspace_), records, nullptr, Durability::Scratch))
+        DeleteFileIfExists(PersistenceFile(workspace_));
 }
 
 std::vector<std::string> RunQueue::unfinishedRecords() const {
@@ -170,7 +172,7 @@ std::vector<std::string> RunQueue::unfinishedRecords() const {
 }
 
 bool RunQueue::prepare(std::vector<std::string>& records, std::string* error) {
-    DeleteFileIfExists(workspace_ + kPersistence);
+    DeleteFileIfExists(PersistenceFile(workspace_));
     for (const char* log : {"1.txt", "2.txt"})
         if (!WriteWholeFile(workspace_ + log, "", error, Durability::Scratch))
             return false;
@@ -422,7 +424,7 @@ bool RunQueue::start(std::vector<std::string> records, std::string* error) {
 
 bool RunQueue::followForeign(const std::string& output, pid_t launcher, std::time_t jobStart) {
     begin({});
-    const auto saved = LoadTaskList(workspace_ + kPersistence);
+    const auto saved = LoadTaskList(PersistenceFile(workspace_));
     foreign_ = true;
     auto job = std::make_unique<Job>();
     job->running = true;
@@ -673,13 +675,13 @@ void RunQueue::finishTask(Job& job, const std::string& failure) {
     removePartials(job);
     if (foreign_) {
         // The followed task is over: the starter's list keeps the others.
-        auto saved = LoadTaskList(workspace_ + kPersistence);
+        auto saved = LoadTaskList(PersistenceFile(workspace_));
         if (saved && !saved->empty())
             saved->erase(saved->begin());
         if (saved && !saved->empty())
             savePersistence(*saved);
         else
-            DeleteFileIfExists(workspace_ + kPersistence);
+            DeleteFileIfExists(PersistenceFile(workspace_));
     }
     if (!job.channel.folder.empty()) {
         // The report reads the workspace's script and logs: the job's own
@@ -715,7 +717,7 @@ void RunQueue::endRun(bool stopped) {
     polling_ = false;
     stopped_ = stopped;
     if (!stopped && !foreign_)
-        DeleteFileIfExists(workspace_ + kPersistence);
+        DeleteFileIfExists(PersistenceFile(workspace_));
     emit runEnded(stopped);
 }
 

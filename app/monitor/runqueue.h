@@ -43,6 +43,10 @@ inline constexpr int kMaxCoresToUse = 64;
 // UsableProcessors() (at most kMaxCoresToUse).
 int CoresToUse();
 
+// The list of a run kept in the workspace until the run ends: a crash
+// leaves it for the resume offer at the next start.
+std::string PersistenceFile(const std::string& workspace);
+
 class RunQueue : public QObject {
     Q_OBJECT
 

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -135,17 +136,13 @@ void TForm1::createControls() {
     setFixedSize(816, 560);
     setStyleSheet(kStyle);
 
-    // Hidden data fields and lists shared with the task list and the input
-    // analysis.
+    // Hidden data fields and lists of the input analysis.
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
     Edit1->hide();
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName("Edit2");
     Edit2->hide();
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName("ListBox1");
-    ListBox1->hide();
     ListBox5 = new QListWidget(this);
     ListBox5->setObjectName("ListBox5");
     ListBox5->hide();
@@ -347,7 +344,7 @@ void TForm1::createControls() {
     Panel10->setObjectName("Panel10");
     Panel10->setGeometry(6, 80, 404, 310);
     Panel10->setWidgetResizable(false);
-    ListBox4 = new QListWidget;
+    ListBox4 = new QListView;
     ListBox4->setObjectName("ListBox4");
     ListBox4->setFrameShape(QFrame::NoFrame);
     ListBox4->setGeometry(0, 0, 400, 310);

@@ -4,6 +4,7 @@
 #include "app/frame/TForm1.h"
 #include "app/frame/qtstrings.h"
 #include "app/jobs/commandbuilder.h"
+#include "app/jobs/encodingsession.h"
 #include "app/jobs/jobscript.h"
 #include "app/jobs/taskpaths.h"
 #include "app/jobs/taskrecord.h"
@@ -54,8 +55,6 @@ QString EncodedFileDialog(QWidget* parent, const QString& output) {
 } // namespace
 
 void TForm1::connectPlayer() {
-    if (!ListBox7)
-        ListBox7 = new QListWidget(this), ListBox7->hide();
     const std::pair<QPushButton*, void (TForm1::*)()> buttons[] = {
         {dxButton6, &TForm1::dxButton6Click},
         {dxButton11, &TForm1::dxButton11Click},
@@ -138,14 +137,6 @@ void TForm1::dxButton16Click() {
     AlignerSortie();
     in.vidL = VidL.toInt(), in.vidH = VidH.toInt(), in.scaledL = Crop1, in.scaledH = Crop2;
 
-    // The pending tasks wait aside until the sample is made.
-    ListBox7->clear();
-    for (int i = 0; i < ListBox1->count(); ++i)
-        ListBox7->addItem(ListBox1->item(i)->text());
-    ListBox1->clear();
-    TForm2* f2 = Form2();
-    if (f2)
-        f2->Label2->setEnabled(modeDVD);
     QDir::setCurrent(TempRep);
     sub = Q(EscapeSubOptions(S(sub)));
     if (sub.isEmpty())
@@ -154,21 +145,19 @@ void TForm1::dxButton16Click() {
 
     const TaskSettings t =
         PreviewTask(OptionsShown(), *this, in, modeDVD, RandomPreviewStart(VidsizeDVD, modeDVD));
-    ListBox1->addItem(Q(MakeTaskRecord(t)));
+    // The pending tasks and the DVD flag wait in the session until the
+    // sample is made. A sample refused before the run changes nothing.
+    Session->setWorkspace(S(TempRep));
+    if (const Status started = Session->preview(MakeTaskRecord(t), modeDVD); !started) {
+        QMessageBox::critical(this, "Movarin", Q(started.error()));
+        return;
+    }
     modeDVD = false;
-    if (f2)
-        f2->dxCheckbox3->setEnabled(false);
-    dxButton4Click();
-    // A launched sample leaves the list. One refused before the run (the
-    // reason was shown) ends the preview here; one whose job could not
-    // start is a failed task whose reason is shown, and the run it was
-    // ends by itself. Either end gives back the pending tasks, the DVD flag
-    // and the main window.
-    if (Execution->active() && !Execution->outcomes().empty() &&
-        !Execution->outcomes().front().written)
-        QMessageBox::critical(this, "Movarin", Q(Execution->outcomes().front().reason));
-    else if (ListBox1->count() > 0 && f2)
-        f2->close();
+    // One whose job could not start is a failed task whose reason is
+    // shown; the run it was ends by itself and gives everything back.
+    const RunSummary run = Session->summary();
+    if (Session->running() && !run.outcomes.empty() && !run.outcomes.front().written)
+        QMessageBox::critical(this, "Movarin", Q(run.outcomes.front().reason));
 }
 
 bool TForm1::PreviewRunning() {
@@ -177,29 +166,23 @@ bool TForm1::PreviewRunning() {
 }
 
 void TForm1::ArreterApercu() {
-    if (!PreviewRunning())
+    if (!Session || !Session->previewPending())
         return;
     // The sample is worth nothing once Movarin ends: its job goes, and the
     // persistence file, which holds only the sample's task, with it.
-    if (Execution && Execution->active())
-        Execution->stop();
+    if (Session->running())
+        Session->stop();
     RequestStop();
     EndRunProcesses(S(TempRep));
-    DeleteFileIfExists(S(TempRep) + "movarinTaches.txt");
+    Session->forgetPersistence();
     RestaurerTachesApercu();
-    if (TForm2* f2 = Form2()) {
-        modeDVD = f2->Label2->isEnabled();
-        f2->Label2->setEnabled(true);
-        f2->dxCheckbox3->setEnabled(true);
-    }
 }
 
 void TForm1::RestaurerTachesApercu() {
-    if (!ListBox1 || !ListBox7)
-        return;
-    ListBox1->clear();
-    for (int i = 0; i < ListBox7->count(); ++i)
-        ListBox1->addItem(ListBox7->item(i)->text());
+    if (Session->previewPending())
+        modeDVD = Session->endPreview();
+    if (TForm2* f2 = Form2())
+        f2->dxCheckbox3->setEnabled(true);
 }
 
 void TForm1::dxButton13Click() {
@@ -232,31 +215,18 @@ bool TForm1::Resynchroniser(const QString& file) {
         return false;
     const std::string f = S(file);
     const std::string r = ResyncTarget(f);
-    TForm2* f2 = Form2();
-    if (f2)
-        f2->Fichier = Q(DernierComposant(r));
     QDir::setCurrent(TempRep);
-    if (f2)
-        f2->DebutRun();
     // A run of one job outside the list: the pending tasks stay where they
     // are, and the rewritten file is checked like any task's output.
-    Execution->setWorkspace(S(TempRep));
-    Execution->begin({});
+    Session->setWorkspace(S(TempRep));
     RunQueue::SingleJob job;
     job.script = ResyncScript(f, r, S(Device));
     job.launcherArguments = ResyncLauncherArguments(f);
     job.inputs = {f};
     job.output = r;
-    std::string error;
-    const bool started = Execution->launchSingle(job, &error);
-    if (!started)
-        QMessageBox::critical(this, "Movarin", Q(error));
     // A job that could not start ends the run at once, as a failed task.
-    if (f2) {
-        f2->ListBox2->clear();
-        f2->DemarrerSuivi();
-    } else {
-        Execution->follow();
-    }
-    return started;
+    const Status started = Session->resync(job);
+    if (!started)
+        QMessageBox::critical(this, "Movarin", Q(started.error()));
+    return started.ok();
 }

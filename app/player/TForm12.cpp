@@ -675,7 +675,7 @@ void TForm12::changeEvent(QEvent* event) {
 
 void TForm12::closeEvent(QCloseEvent* event) {
     TForm1* f1 = Form1();
-    const bool shuttingDown = !f1 || f1->windowTitle() == "Fermer";
+    const bool shuttingDown = !f1 || f1->Closing;
     SeekTimer->stop();
     core->ForceStop();
     if (!shuttingDown) {

@@ -1,6 +1,7 @@
 // The main window's input analysis and the track chooser on real media made
 // with ffmpeg and dvdauthor, probed by the real engine through the workspace
 // tools, with windows under the offscreen platform.
+#include "app/jobs/encodingsession.h"
 #include "app/analysis/TForm5.h"
 #include "app/analysis/inputsel.h"
 #include "app/analysis/probe.h"
@@ -462,11 +463,11 @@ TEST_F(AnalysisWindows, FrameRateField) {
     messages.clear();
     EXPECT_FALSE(form1->AjouterTaches());
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_EQ(form1->ListBox1->count(), 0);
+    EXPECT_TRUE(form1->Session->tasks().empty());
     form1->Edit3->setText("29,97");
     ASSERT_TRUE(form1->AjouterTaches());
-    ASSERT_EQ(form1->ListBox1->count(), 1);
-    EXPECT_EQ(Q(RecordField(S(form1->ListBox1->item(0)->text()), 5)).section(';', 13), "29.97");
+    ASSERT_EQ(form1->Session->tasks().size(), 1u);
+    EXPECT_EQ(Q(RecordField(form1->Session->tasks()[0].record, 5)).section(';', 13), "29.97");
 }
 
 TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {

@@ -492,9 +492,9 @@ ClipSpec SmallClip() {
 } // namespace
 
 // An output, or the Archos container rewritten next to it, that is an
-// input is refused before anything runs; a list read from a file fails
-// that task with the reason and goes on. Names holding the list's escape
-// texts are refused at Add. No input is ever touched.
+// input is refused before anything runs, in a list read from a file too
+// (the task is named by its place, as the window names it). Names holding
+// the list's escape texts are refused at Add. No input is ever touched.
 TEST(Cli, OutputsThatAreInputsAndUnkeepableNamesAreRefused) {
     TestHome home;
     const std::string d = home.root();
@@ -539,11 +539,10 @@ TEST(Cli, OutputsThatAreInputsAndUnkeepableNamesAreRefused) {
     ASSERT_TRUE(SaveTaskList(d + "l.mvr", {MakeTaskRecord(bad), MakeTaskRecord(good)}, nullptr));
     std::string out, err;
     EXPECT_EQ(RunCli({"run", "--device", "PC", d + "l.mvr"}, &out, &err), 2);
-    EXPECT_NE(err.find("Task 1 cannot run: The output would overwrite the input"),
-              std::string::npos)
-        << err;
+    EXPECT_EQ(err.rfind("movarin-cli: Task 1 cannot run: ", 0), 0u) << err;
+    EXPECT_NE(err.find("overwrite the input"), std::string::npos) << err;
     EXPECT_EQ(ReadWholeFile(d + "wide.avi"), original);
-    EXPECT_FALSE(FileExists(d + "clip_PC.avi")) << "nothing ran";
+    EXPECT_FALSE(FileExists(d + "clip_PC.avi")) << "nothing runs";
 }
 
 // Numbers no device needs are refused at once with the field named: no

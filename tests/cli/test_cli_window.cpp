@@ -1,9 +1,10 @@
-// `add` against the main window itself: the record the console converter
-// appends for an input is the one the window's Add appends after a fresh
-// start with the same device and the same input browsed.
+// movarin-cli against the main window itself: the record `add` appends is
+// the one the window's Add appends; the same list gives the same outcome,
+// or the same refusal before anything runs.
 #include "app/analysis/TForm5.h"
 #include "app/analysis/uihelpers.h"
 #include "app/frame/TForm1.h"
+#include "app/jobs/encodingsession.h"
 #include "app/jobs/taskrecord.h"
 #include "app/monitor/TForm2.h"
 #include "app/monitor/TForm8.h"
@@ -13,6 +14,7 @@
 #include "platform/registry.h"
 #include "tests/support/media.h"
 #include "tests/support/testenv.h"
+#include "tests/jobs/windowfixture.h"
 #include <iostream>
 
 #include <QApplication>
@@ -25,20 +27,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace {
-
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_cli_window";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
-
-} // namespace
-
 TEST(CliAgainstWindow, AddAppendsTheWindowsRecord) {
-    App();
+    EnsureApplication();
     TestHome home;
     const std::string clip = home.path("wide clip.avi");
     ClipSpec params;
@@ -100,8 +90,8 @@ TEST(CliAgainstWindow, AddAppendsTheWindowsRecord) {
         }
         form1->ChooseInputs({QString::fromStdString(clip)});
         ASSERT_TRUE(form1->AjouterTaches());
-        ASSERT_EQ(form1->ListBox1->count(), 1);
-        EXPECT_EQ(form1->ListBox1->item(0)->text().toStdString(), (*records)[0]) << device;
+        ASSERT_EQ(form1->Session->tasks().size(), 1u);
+        EXPECT_EQ(form1->Session->tasks()[0].record, (*records)[0]) << device;
         if (fromFile) { // the file was read: its two passes and quality are in the record
             EXPECT_EQ(RecordField((*records)[0], 3).rfind("5-", 0), 0u) << (*records)[0];
         }
@@ -145,7 +135,7 @@ RunResult RunByWindow(const std::string& list, const std::string& workspace, QSt
         QThread::msleep(20);
     }
     RunResult r;
-    const auto& outcomes = form1->Execution->outcomes();
+    const std::vector<TaskOutcome> outcomes = form1->Session->summary().outcomes;
     if (outcomes.size() == 1) {
         r.written = outcomes[0].written;
         r.reason = outcomes[0].reason;
@@ -161,7 +151,7 @@ RunResult RunByWindow(const std::string& list, const std::string& workspace, QSt
 // One list, two faces: the window and movarin-cli run the same queue and
 // give the same outcome, good or failed with the same reason.
 TEST(CliAgainstWindow, SameOutcomeForTheSameList) {
-    App();
+    EnsureApplication();
     TestHome home;
     const std::string dir = home.root();
     ClipSpec clip;
@@ -226,4 +216,72 @@ TEST(CliAgainstWindow, SameOutcomeForTheSameList) {
         std::filesystem::remove_all(c.workspace + "temp.bat");
         std::filesystem::remove(dir + "out_PC.avi");
     }
+}
+
+// A list no job can run is refused whole by both faces before anything
+// runs, in the same words; nothing is written, no log is emptied.
+TEST(CliAgainstWindow, SameRefusalForTheSameList) {
+    EnsureApplication();
+    TestHome home;
+    const std::string dir = home.root();
+    ASSERT_TRUE(WriteWholeFile(dir + "in.avi", "the user's video"));
+    TaskSettings good;
+    good.input = dir + "x.avi";
+    good.output = dir + "x_PC.avi";
+    TaskSettings overInput = good;
+    overInput.input = overInput.output = dir + "in.avi";
+    TaskSettings parts;
+    parts.dvd = true;
+    parts.dvdParts = 999999999;
+    parts.dvdStem = dir + "VTS_01";
+    parts.output = dir + "title.avi";
+    struct Case {
+        const char* what;
+        std::vector<std::string> records;
+        const char* message;
+    } cases[] = {
+        {"a weight that is no number", {MakeTaskRecord(good), "/a,/a.avi,1-2-3"},
+         "is not a valid integer value"},
+        {"an output over its input", {MakeTaskRecord(overInput), MakeTaskRecord(good)},
+         "Task 1 cannot run: "},
+        {"a part count out of range", {MakeTaskRecord(good), MakeTaskRecord(parts)},
+         "Task 2 cannot run: the part count"},
+    };
+    for (const Case& c : cases) {
+        const std::string list = dir + "list.mvr";
+        ASSERT_TRUE(SaveTaskList(list, c.records, nullptr));
+        std::string out, err;
+        EXPECT_EQ(RunCapture(ToolsDir() + "movarin-cli", {"run", "--device", "PC", list}, &out, &err),
+                  2)
+            << c.what;
+        const std::string prefix = "movarin-cli: ";
+        ASSERT_EQ(err.rfind(prefix, 0), 0u) << err;
+        std::string cli = err.substr(prefix.size());
+        if (!cli.empty() && cli.back() == '\n')
+            cli.pop_back();
+        EXPECT_NE(cli.find(c.message), std::string::npos) << c.what << ": " << cli;
+
+        Registry registry;
+        const std::string workspace =
+            registry.getString(RegRoot::HKCU, kSettingsKey, "TempRep").value_or("");
+        ASSERT_FALSE(workspace.empty());
+        auto form1 = std::make_unique<TForm1>(QStringList{});
+        auto form2 = std::make_unique<TForm2>();
+        auto form8 = std::make_unique<TForm8>();
+        ASSERT_TRUE(WriteWholeFile(workspace + "1.txt", "the last run's log"));
+        form1->Device = "PC";
+        ASSERT_TRUE(form1->OuvrirListe(QString::fromStdString(list)));
+        {
+            ModalCloser closer;
+            form1->dxButton4Click();
+            ASSERT_EQ(closer.texts.size(), 1) << c.what;
+            EXPECT_EQ(closer.texts[0].toStdString(), cli) << c.what;
+        }
+        EXPECT_TRUE(form1->isEnabled()) << c.what;
+        EXPECT_FALSE(form2->isVisible()) << c.what;
+        EXPECT_EQ(ReadWholeFile(workspace + "1.txt"), "the last run's log") << c.what;
+        EXPECT_FALSE(FileExists(workspace + "movarinTaches.txt")) << c.what;
+    }
+    EXPECT_EQ(ReadWholeFile(dir + "in.avi"), "the user's video");
+    EXPECT_FALSE(FileExists(dir + "x_PC.avi"));
 }

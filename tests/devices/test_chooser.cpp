@@ -163,7 +163,7 @@ TEST_F(Chooser, ClosingWritesOrDeletesSeenDeviceWarning) {
     EXPECT_FALSE(Stored("SeenDeviceWarning"));
 
     // While the program shuts down, closing changes nothing.
-    form->setWindowTitle("Fermer");
+    form->Closing = true;
     form->setEnabled(false);
     chooser->ouvrirPagePrincipale(673);
     chooser->dxCheckbox5->setChecked(true);

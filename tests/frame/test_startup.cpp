@@ -1,5 +1,6 @@
 // Start-up and shutdown of the main window, in this process: the language,
 // the command line, the first activation, the close handler.
+#include "app/jobs/encodingsession.h"
 #include "app/devices/TForm11.h"
 #include "app/frame/TForm1.h"
 #include "app/frame/instance.h"
@@ -219,15 +220,15 @@ TEST(Startup, LeftoverQuestionComesFirstAndClosingKeepsTheList) {
         EXPECT_TRUE(answerable);
         EXPECT_EQ(form.Fois, 2);
         EXPECT_TRUE(FileExists(taches));
-        EXPECT_EQ(form.ListBox1->count(), 0);
+        EXPECT_TRUE(form.Session->tasks().empty());
         chooser.close();
         form.setEnabled(true);
     }
     TForm1 again({});
     AnswerNextDialog(QMessageBox::Yes);
     again.FormActivate();
-    EXPECT_EQ(again.ListBox1->count(), 1);
-    EXPECT_EQ(again.ListBox4->count(), 1);
+    EXPECT_EQ(again.Session->tasks().size(), 1u);
+    EXPECT_EQ(again.ListBox4->model()->rowCount(), 1);
 }
 
 TEST(Startup, InputVideoArgumentProposesTheOutput) {
@@ -269,7 +270,7 @@ TEST(Startup, CloseCleansWorkspaceAndProgressValues) {
     EXPECT_TRUE(WriteWholeFile(h.workspace + "00000001.jpg", "x"));
     EXPECT_TRUE(WriteWholeFile(h.workspace + "movarinTaches.txt", "x"));
     form.close();
-    EXPECT_EQ(form.windowTitle(), "Fermer");
+    EXPECT_TRUE(form.Closing);
     EXPECT_FALSE(FileExists(h.workspace + "Changelog.txt"));
     EXPECT_FALSE(FileExists(h.workspace + "00000001.jpg"));
     EXPECT_TRUE(FileExists(h.workspace + "movarinTaches.txt"));
@@ -305,7 +306,7 @@ TEST(Startup, FailedCleanupEndsTheEncoders) {
 
     form.close();
     EXPECT_EQ(WaitProcess(encoder), 128 + 9);
-    EXPECT_EQ(form.windowTitle(), "Fermer");
+    EXPECT_TRUE(form.Closing);
     // What follows the failure stays.
     EXPECT_TRUE(FileExists(h.workspace + "00000001.jpg"));
     EXPECT_TRUE(registry.valueExists(RegRoot::HKCU, kSettingsKey, "Etat"));

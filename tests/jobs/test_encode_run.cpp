@@ -1,5 +1,6 @@
 // Whole runs with the real engine, through the main window's handlers: the
 // launcher, the interpreter, the engine front and the progress channel.
+#include "app/jobs/encodingsession.h"
 #include "app/jobs/jobscript.h"
 #include "app/jobs/taskrecord.h"
 #include "app/options/optionstate.h"
@@ -133,9 +134,9 @@ TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
         again.FormActivate();
         ASSERT_EQ(closer.texts.size(), 1);
     }
-    ASSERT_EQ(again.ListBox1->count(), 1);
-    EXPECT_EQ(again.ListBox1->item(0)->text().toStdString(), (*saved)[0]);
-    EXPECT_EQ(again.ListBox4->count(), 1);
+    ASSERT_EQ(again.Session->tasks().size(), 1u);
+    EXPECT_EQ(again.Session->tasks()[0].record, (*saved)[0]);
+    EXPECT_EQ(again.ListBox4->model()->rowCount(), 1);
 }
 
 TEST(EncodeRun, ArchosRewriteIsPutInPlaceOnlyWhenItCan) {

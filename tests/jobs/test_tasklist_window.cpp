@@ -1,4 +1,5 @@
 // The task-list handlers of the main window, offscreen.
+#include "app/jobs/encodingsession.h"
 #include "app/jobs/jobscript.h"
 #include "app/jobs/taskrecord.h"
 #include "app/monitor/runqueue.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -75,14 +77,15 @@ TEST(TaskListWindow, DeleteLineAndClear) {
     WindowFixture w;
     w.f1->RemplacerListeTaches({"/a,/a.avi,x", "/b,/b.avi,x", "/c,/c.avi,x"});
     EXPECT_EQ(w.entries()[1], "/b  ---->  /b.avi");
-    w.f1->ListBox4->setCurrentRow(2);
+    QListView* list = w.f1->ListBox4;
+    list->setCurrentIndex(list->model()->index(2, 0));
     w.f1->dxButton8Click();
     EXPECT_EQ(w.records(), (QStringList{"/a,/a.avi,x", "/b,/b.avi,x"}));
-    EXPECT_EQ(w.f1->ListBox4->currentRow(), 1);
-    w.f1->ListBox4->setCurrentRow(0);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    list->setCurrentIndex(list->model()->index(0, 0));
     w.f1->dxButton8Click();
     EXPECT_EQ(w.records(), QStringList{"/b,/b.avi,x"});
-    EXPECT_EQ(w.f1->ListBox4->currentRow(), -1);
+    EXPECT_EQ(list->currentIndex().row(), -1);
     w.f1->dxButton9Click();
     EXPECT_TRUE(w.records().isEmpty());
     EXPECT_TRUE(w.entries().isEmpty());
@@ -130,7 +133,8 @@ TEST(TaskListWindow, BuilderShowsTheTaskSwitchesInTheBoxes) {
     w.f1->RemplacerListeTaches(
         {"/in.avi,/out.avi,12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
          "0;0;-1;0;0;0;0;0;-1;0;0;0;0;29.970,100"});
-    ASSERT_TRUE(w.f1->toutCompresser());
+    w.f1->dxButton4Click();
+    ASSERT_TRUE(w.f1->Session->jobRunning());
     EXPECT_TRUE(w.f1->dxCheckbox12->isChecked());
     EXPECT_TRUE(w.f1->dxCheckbox10->isChecked());
     EXPECT_FALSE(w.f1->dxCheckbox1->isChecked());
@@ -182,8 +186,10 @@ TEST(TaskListWindow, OutputIsCheckedAsideAndPutInPlaceOnlyWhenWritten) {
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteWholeFile(rewritten, "an earlier output"));
         w.f1->RemplacerListeTaches({record});
-        ASSERT_TRUE(w.f1->toutCompresser()) << c.what;
-        EXPECT_EQ(w.f1->Execution->currentOutput(), rewritten);
+        w.f1->dxButton4Click();
+        ASSERT_TRUE(w.f1->Session->jobRunning()) << c.what;
+        RunQueue& queue = w.f1->Session->queue();
+        EXPECT_EQ(queue.currentOutput(), rewritten);
         const std::string partial = FindPartialFile(rewritten, 0);
         ASSERT_NE(partial, "") << c.what;
         ASSERT_NE(FindPartialFile(engine, 0), "") << c.what;
@@ -199,16 +205,16 @@ TEST(TaskListWindow, OutputIsCheckedAsideAndPutInPlaceOnlyWhenWritten) {
         // The run is not followed on a timer here: the test polls.
         ASSERT_TRUE(WaitFor(
             [&] {
-                w.f1->Execution->poll();
-                return !w.f1->Execution->outcomes().empty();
+                queue.poll();
+                return !queue.outcomes().empty();
             },
             20000))
             << c.what;
-        const TaskOutcome& o = w.f1->Execution->outcomes()[0];
+        const TaskOutcome& o = queue.outcomes()[0];
         EXPECT_EQ(o.output, rewritten) << c.what;
         EXPECT_EQ(o.written, *c.reason == '\0') << c.what << ": " << o.reason;
         EXPECT_NE(o.reason.find(c.reason), std::string::npos) << c.what << ": " << o.reason;
-        EXPECT_FALSE(w.f1->Execution->active()) << c.what;
+        EXPECT_FALSE(queue.active()) << c.what;
         EXPECT_EQ(ReadWholeFile(rewritten), c.writtenByTheJob ? video : "an earlier output")
             << c.what;
         EXPECT_EQ(FindPartialFile(rewritten, 0), "") << c.what;
@@ -380,17 +386,18 @@ TEST(TaskListWindow, EveryRecordShowsAsALine) {
     const QString list = QString::fromStdString(w.home.path("three.mvr"));
     auto check = [&](const std::string& step, int lines) {
         QApplication::processEvents();
-        QListWidget* l = w.f1->ListBox4;
+        QListView* l = w.f1->ListBox4;
         ASSERT_EQ(w.records().size(), lines) << step;
-        ASSERT_EQ(l->count(), lines) << step;
+        ASSERT_EQ(l->model()->rowCount(), lines) << step;
         EXPECT_TRUE(l->isVisible()) << step;
         EXPECT_EQ(l->verticalScrollBar()->maximum(), 0) << step;
         EXPECT_EQ(l->horizontalScrollBar()->maximum(), 0) << step;
-        for (int i = 0; i < l->count(); ++i) {
-            const QRect line = l->visualItemRect(l->item(i));
+        for (int i = 0; i < lines; ++i) {
+            const QModelIndex item = l->model()->index(i, 0);
+            const QRect line = l->visualRect(item);
             EXPECT_TRUE(l->viewport()->rect().contains(line)) << step << ", line " << i;
             EXPECT_GE(line.height(), 13) << step;
-            EXPECT_GE(line.width(), l->fontMetrics().horizontalAdvance(l->item(i)->text()))
+            EXPECT_GE(line.width(), l->fontMetrics().horizontalAdvance(item.data().toString()))
                 << step << ", line " << i;
         }
     };
@@ -409,7 +416,7 @@ TEST(TaskListWindow, EveryRecordShowsAsALine) {
         check(size + " clear", 0);
         ASSERT_TRUE(w.f1->OuvrirListe(list));
         check(size + " open", 3);
-        w.f1->ListBox4->setCurrentRow(1);
+        w.f1->ListBox4->setCurrentIndex(w.f1->ListBox4->model()->index(1, 0));
         w.f1->dxButton8Click();
         check(size + " delete", 2);
         w.f1->ListBox4MouseDown();
@@ -438,10 +445,12 @@ TEST(TaskListWindow, EmptyListAndEmptyFieldAreNamed) {
     }
     EXPECT_FALSE(w.f2->isVisible());
     w.f1->Edit1->clear();
-    EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nInput video")) << w.f1->EmptyFieldMessage().toStdString();
+    EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nInput video"))
+        << w.f1->EmptyFieldMessage().toStdString();
     w.f1->Edit1->setText("/v/a.avi");
     w.f1->Edit2->clear();
-    EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nOutput file")) << w.f1->EmptyFieldMessage().toStdString();
+    EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nOutput file"))
+        << w.f1->EmptyFieldMessage().toStdString();
 }
 
 // The device prompt held back while a job of an earlier start runs comes
@@ -453,7 +462,7 @@ TEST(TaskListWindow, DevicePromptComesOnceAfterTheFollowedJob) {
     EXPECT_FALSE(w.f1->Timer5->isActive());
     int prompts = 0;
     for (int run = 0; run < 3; ++run) {
-        emit w.f1->Execution->runEnded(false);
+        emit w.f1->Session->runEnded(false);
         if (w.f1->Timer5->isActive())
             ++prompts;
         w.f1->Timer5->stop();
@@ -461,6 +470,6 @@ TEST(TaskListWindow, DevicePromptComesOnceAfterTheFollowedJob) {
     EXPECT_EQ(prompts, 1);
     // Without a pending prompt, nothing is armed.
     w.f1->DevicePromptAfterRun();
-    emit w.f1->Execution->runEnded(false);
+    emit w.f1->Session->runEnded(false);
     EXPECT_FALSE(w.f1->Timer5->isActive());
 }

@@ -1,5 +1,6 @@
 #include "windowfixture.h"
 
+#include "app/jobs/encodingsession.h"
 #include "common/fileio.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -8,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -95,49 +97,15 @@ void WindowFixture::setInput(const std::string& input, const std::string& output
 
 QStringList WindowFixture::records() const {
     QStringList out;
-    for (int i = 0; i < f1->ListBox1->count(); ++i)
-        out << f1->ListBox1->item(i)->text();
+    for (const Task& task : f1->Session->tasks())
+        out << QString::fromStdString(task.record);
     return out;
 }
 
 QStringList WindowFixture::entries() const {
     QStringList out;
-    for (int i = 0; i < f1->ListBox4->count(); ++i)
-        out << f1->ListBox4->item(i)->text();
+    const QAbstractItemModel* model = f1->ListBox4->model();
+    for (int i = 0; model && i < model->rowCount(); ++i)
+        out << model->index(i, 0).data().toString();
     return out;
-}
-
-// The carried tools, as start-up unpacks them into the workspace.
-bool InstallTools(const std::string& workspace) {
-    const std::pair<const char*, const char*> tools[] = {{"Stagor", "Stagor"},
-                                                         {"cat", "cat"},
-                                                         {"mencodersh", "mencodersh"},
-                                                         {"mplayenc", "mencoder"},
-                                                         {"mplayenc", "mplayer"}};
-    for (const auto& [from, to] : tools) {
-        const std::string source = ToolsDir() + from;
-        if (!FileExists(source))
-            return false;
-        std::filesystem::copy_file(source, workspace + to,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    return true;
-}
-
-std::vector<ProcessInfo> WorkspaceProcesses(const std::string& workspace) {
-    std::vector<ProcessInfo> found;
-    for (const ProcessInfo& p : ProcessSnapshot())
-        if (IsWorkspaceProcess(p, workspace))
-            found.push_back(p);
-    return found;
-}
-
-bool WaitFor(const std::function<bool()>& pred, int milliseconds) {
-    for (int waited = 0; waited < milliseconds; waited += 20) {
-        if (pred())
-            return true;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return pred();
 }

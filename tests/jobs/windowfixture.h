@@ -5,7 +5,7 @@
 #include "app/frame/TForm1.h"
 #include "app/monitor/TForm2.h"
 #include "app/monitor/TForm8.h"
-#include "platform/processes.h"
+#include "tests/support/eventloop.h"
 #include "tests/support/testenv.h"
 
 #include <QApplication>
@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-// A QApplication for the whole test program.
+// The one QApplication of a window test program.
 void EnsureApplication();
 
 // Accepts every modal box that opens while it lives, keeping their texts.
@@ -48,13 +48,3 @@ struct WindowFixture {
     QStringList records() const;
     QStringList entries() const;
 };
-
-// Copies the built console programs into the workspace under their carried
-// names; false when they are not built.
-bool InstallTools(const std::string& workspace);
-
-// The processes of this user working in the workspace.
-std::vector<ProcessInfo> WorkspaceProcesses(const std::string& workspace);
-
-// Runs the event loop until pred is true or the time is up.
-bool WaitFor(const std::function<bool()>& pred, int milliseconds);

@@ -1,5 +1,7 @@
 // The progress and completion windows, offscreen, fed by values written
 // into the store and by stand-in job processes.
+#include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/jobs/jobscript.h"
 #include "app/jobs/taskrecord.h"
 #include "app/monitor/runqueue.h"
@@ -45,6 +47,22 @@ void Pos(int p) {
     Registry().setDword(RegRoot::HKCU, "", "MencoderPos", p);
 }
 
+// The test plays the script's part itself: a launcher that only waits
+// keeps a real job from writing the channel under its feet.
+void WaitingLauncher(const std::string& workspace) {
+    ASSERT_TRUE(WriteWholeFile(workspace + "Stagor", "#!/bin/sh\nexec sleep 30\n"));
+    std::filesystem::permissions(workspace + "Stagor", std::filesystem::perms::owner_all);
+}
+
+// The same, ending when the test says go (a file "go" in the workspace),
+// as a job whose programs all ended normally.
+void LauncherWaitingForGo(const std::string& workspace) {
+    ASSERT_TRUE(WriteWholeFile(workspace + "Stagor",
+                               "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.05; done\nrm -f go\n"
+                               "echo 'status 0' > jobstatus.txt\n"));
+    std::filesystem::permissions(workspace + "Stagor", std::filesystem::perms::owner_all);
+}
+
 int JobProcesses(const std::string& workspace) {
     int n = 0;
     for (const ProcessInfo& p : ProcessSnapshot())
@@ -57,22 +75,17 @@ int JobProcesses(const std::string& workspace) {
 
 TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     WindowFixture w;
-    // The test plays the script's part itself: a launcher that waits for a
-    // go, then says its programs ended normally, keeps a real job from
-    // writing the channel under its feet.
-    ASSERT_TRUE(WriteWholeFile(w.workspace + "Stagor",
-                               "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.05; done\nrm -f go\n"
-                               "echo 'status 0' > jobstatus.txt\n"));
-    std::filesystem::permissions(w.workspace + "Stagor", std::filesystem::perms::owner_all);
+    LauncherWaitingForGo(w.workspace);
+    // One task at a time: the window shows the one running.
+    Registry().setDword(RegRoot::HKCU, kSettingsKey, "CoresToUse", 1);
     const std::string out = w.home.root() + "out";
     std::filesystem::create_directories(out);
     w.f1->RemplacerListeTaches({Record(out, "a", 40), Record(out, "b", 100)});
-    w.f1->nbTaches = 2;
-    w.f1->setEnabled(false);
-    w.f2->DebutRun();
-    ASSERT_TRUE(w.f1->toutCompresser());
+    w.f1->dxButton4Click();
+    ASSERT_TRUE(w.f1->Session->jobRunning());
     w.f2->Timer1->stop();
-    w.f2->stopper = false;
+    EXPECT_FALSE(w.f1->isEnabled());
+    EXPECT_TRUE(w.f2->isVisible());
     EXPECT_EQ(w.records().size(), 1);
 
     w.f2->Timer1Timer();
@@ -112,8 +125,8 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     EXPECT_EQ(w.f2->Suivi.modeogg, 0);
     EXPECT_EQ(w.f2->Panels[1]->text(), "");
     EXPECT_NE(ReadWholeFile(w.workspace + "temp.bat")->find("b_PC.avi"), std::string::npos);
-    ASSERT_EQ(w.f1->Execution->outcomes().size(), 1u);
-    EXPECT_FALSE(w.f1->Execution->outcomes()[0].written);
+    ASSERT_EQ(w.f1->Session->summary().outcomes.size(), 1u);
+    EXPECT_FALSE(w.f1->Session->summary().outcomes[0].written);
 
     // 40 -> 100 half done: 70 %.
     Stage(100, 1, "Encoding streams");
@@ -160,14 +173,23 @@ TEST(ProgressWindow, ShutdownWhenFinishedUsesTheConfiguredCommand) {
     const std::string marker = w.home.path("powered-off");
     Registry().setString(RegRoot::HKCU, kSettingsKey, "PowerOffCommand",
                          "touch \"" + marker + "\"");
-    w.f2->DebutRun();
+    LauncherWaitingForGo(w.workspace);
+    w.f1->RemplacerListeTaches({Record(w.home.root(), "x", 100)});
+    w.f1->dxButton4Click();
+    ASSERT_TRUE(w.f1->Session->jobRunning());
+    w.f2->Timer1->stop();
     w.f2->dxCheckbox3->setChecked(true);
-    w.f2->stopper = false;
     Stage(100, 1, "Encoding streams");
     w.f2->Timer1Timer();
     Stage(100, 5, "/nowhere/x.avi");
-    w.f2->Timer1Timer();
-    EXPECT_TRUE(FileExists(marker));
+    // The run ends with the task's launcher.
+    ASSERT_TRUE(WriteWholeFile(w.workspace + "go", ""));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            w.f2->Timer1Timer();
+            return FileExists(marker);
+        },
+        10000));
     EXPECT_TRUE(w.f2->isVisible()); // it does not close by itself
     EXPECT_FALSE(w.f8->isVisible());
     w.f2->Timer1->stop();
@@ -191,14 +213,13 @@ TEST(ProgressWindow, StopEndsTheJobProcessesAndKeepsTheFiles) {
     ASSERT_TRUE(WriteWholeFile(w.workspace + "2.txt", "a\nb\nc\nd\ne\n"));
     w.f1->setEnabled(false);
     w.f2->DebutRun();
-    w.f2->DemarrerSuivi();
     w.f2->Button1Click();
     WaitProcess(a);
     WaitProcess(b);
     EXPECT_EQ(JobProcesses(w.workspace), 0);
     EXPECT_FALSE(w.f2->isVisible());
     EXPECT_FALSE(w.f2->Timer1->isActive());
-    EXPECT_TRUE(stopavantlafin);
+    EXPECT_TRUE(w.f1->Session->summary().stoppedByUser);
     EXPECT_EQ(*Registry().getString(RegRoot::HKCU, kSettingsKey, "Stopper"), "oui");
     EXPECT_TRUE(FileExists(w.workspace + "movarinTaches.txt"));
     EXPECT_TRUE(w.f8->isVisible());
@@ -212,37 +233,43 @@ TEST(ProgressWindow, StopEndsTheJobProcessesAndKeepsTheFiles) {
 TEST(ProgressWindow, ClosingUnderTheExitMarkerOnlyShowsTheMainWindow) {
     WindowFixture w;
     w.f2->DebutRun();
-    w.f2->DemarrerSuivi();
-    const QString caption = w.f1->windowTitle();
-    w.f1->setWindowTitle("Fermer");
+    w.f1->Closing = true;
     w.f2->close();
-    w.f1->setWindowTitle(caption);
+    w.f1->Closing = false;
     EXPECT_FALSE(w.f8->isVisible());
     EXPECT_FALSE(Registry().valueExists(RegRoot::HKCU, kSettingsKey, "Stopper"));
 }
 
 TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
     WindowFixture w;
-    w.f2->dxCheckbox3->setEnabled(false); // a preview run
-    w.f2->Label2->setEnabled(false);
-    w.f1->setEnabled(false);
+    WaitingLauncher(w.workspace);
     w.f1->Edit2->setText(QString::fromStdString(w.home.path("missing_PC.avi")));
-    w.f8->show();
-    ASSERT_TRUE(WaitFor([&] { return !w.f8->isVisible(); }, 2000));
+    w.f1->RemplacerListeTaches({Record(w.home.root(), "pending", 100)});
+    w.f1->Fois = 2; // started: no start-up question in the middle
+    // A preview of a DVD title, stopped: the stop closes the progress window.
+    ASSERT_TRUE(w.f1->Session->preview(S(Record(w.home.root(), "x", 100)), true).ok());
+    w.f1->modeDVD = false;
+    EXPECT_FALSE(w.f1->isEnabled());
+    EXPECT_FALSE(w.f2->dxCheckbox3->isEnabled());
+    w.f2->Button1Click();
+    ASSERT_TRUE(WaitFor([&] { return w.f1->isEnabled() && !w.f8->isVisible(); }, 2000));
     EXPECT_TRUE(w.f2->dxCheckbox3->isEnabled());
-    EXPECT_TRUE(w.f1->isEnabled());
-    EXPECT_FALSE(w.f1->modeDVD);
+    EXPECT_TRUE(w.f1->modeDVD);
+    EXPECT_FALSE(w.f1->Session->previewPending());
+    EXPECT_EQ(w.records().size(), 1);
+    KillProcess("sleep", w.workspace);
 }
 
 TEST(ProgressWindow, PriorityChoiceGoesToTheRunNotToMovarin) {
     WindowFixture w;
     const int own = getpriority(PRIO_PROCESS, 0);
     w.f2->DebutRun();
-    EXPECT_EQ(w.f1->Execution->priority(), PriorityClass::Idle); // item 0 is the idle class
+    const RunQueue& queue = w.f1->Session->queue();
+    EXPECT_EQ(queue.priority(), PriorityClass::Idle); // item 0 is the idle class
     w.f2->ComboBox1->setCurrentIndex(1);
-    EXPECT_EQ(w.f1->Execution->priority(), PriorityClass::Normal);
+    EXPECT_EQ(queue.priority(), PriorityClass::Normal);
     w.f2->ComboBox1->setCurrentIndex(2);
-    EXPECT_EQ(w.f1->Execution->priority(), PriorityClass::High);
+    EXPECT_EQ(queue.priority(), PriorityClass::High);
     EXPECT_TRUE(w.f2->Suivi.mettreEnIdle); // applied at the next step
     w.f2->Timer1Timer();
     EXPECT_EQ(getpriority(PRIO_PROCESS, 0), own);

@@ -112,7 +112,7 @@ int main(int argc, char* argv[]) {
     form1.OuvrirListe(list);
     ok = Save(&form1, out, "tasklist-open.png") && ok;
     form1.RemplacerListeTaches(records);
-    form1.ListBox4->setCurrentRow(2);
+    form1.ListBox4->setCurrentIndex(form1.ListBox4->model()->index(2, 0));
     form1.dxButton8Click();
     ok = Save(&form1, out, "tasklist-delete.png") && ok;
     form1.dxButton9Click();

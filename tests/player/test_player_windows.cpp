@@ -2,6 +2,7 @@
 // handlers: sizes and cuts handed back, the preview run and its epilogue,
 // the resynchronisation watched like a run, and no job left when Movarin
 // ends during a preview.
+#include "app/jobs/encodingsession.h"
 #include "app/frame/qtstrings.h"
 #include "app/jobs/commandbuilder.h"
 #include "app/jobs/taskrecord.h"
@@ -218,7 +219,7 @@ TEST(PlayerWindow, ResyncIsWatchedLikeARunAndShiftsTheAudio) {
     clip.seconds = 3;
     clip.extraArgs = "-vtag XVID";
     ASSERT_TRUE(MakeClip(dir + "my clip.AVI", clip));
-    w.f1->ListBox1->addItem("pending,task");
+    w.f1->RemplacerListeTaches({"pending,task"});
     ASSERT_TRUE(w.f1->Resynchroniser(QString::fromStdString(dir + "my clip.AVI")));
     EXPECT_TRUE(w.f1->isEnabled());
     EXPECT_EQ(w.f2->Fichier, "my clip_resynched.avi");
@@ -236,9 +237,11 @@ TEST(PlayerWindow, ResyncIsWatchedLikeARunAndShiftsTheAudio) {
     // The video now starts 0.2 s after the audio; the input had no delay.
     EXPECT_DOUBLE_EQ(StreamStarts(dir + "my clip.AVI")["vids"], 0.0);
     EXPECT_NEAR(StreamStarts(out)["vids"] - StreamStarts(out)["auds"], 0.2, 0.001);
-    ASSERT_EQ(w.f1->Execution->outcomes().size(), 1u);
-    EXPECT_TRUE(w.f1->Execution->outcomes()[0].written) << w.f1->Execution->outcomes()[0].reason;
-    EXPECT_EQ(w.f1->Execution->outcomes()[0].output, out);
+    const RunSummary run = w.f1->Session->summary();
+    EXPECT_EQ(run.kind, RunKind::Resync);
+    ASSERT_EQ(run.outcomes.size(), 1u);
+    EXPECT_TRUE(run.outcomes[0].written) << run.outcomes[0].reason;
+    EXPECT_EQ(run.outcomes[0].output, out);
     EXPECT_TRUE(FileExists(dir + "my clip.AVI"));
     w.f8->dxButton5Click();
 }
@@ -250,8 +253,7 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
     ASSERT_TRUE(MakeDvdFolder(dir + "dvd", dir, {{"ac3", "en"}}));
     const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y",
                                  "/a/two.avi,/a/two_PC.avi,x,320x240,y"};
-    for (const QString& r : pending)
-        w.f1->ListBox1->addItem(r);
+    w.f1->RemplacerListeTaches(pending);
     w.f1->modeDVD = true;
     w.f1->fich_vob = QString::fromStdString(dir + "dvd/VIDEO_TS/VTS_01");
     w.f1->nbVobs = 1;
@@ -270,7 +272,7 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
         << "the preview did not end";
     EXPECT_EQ(w.records(), pending);
     EXPECT_TRUE(w.f1->modeDVD);
-    EXPECT_TRUE(w.f2->Label2->isEnabled());
+    EXPECT_FALSE(w.f1->Session->previewPending());
     EXPECT_FALSE(w.f8->isVisible());
     // The whole 3 s title: the sample's 10 s are more than it has. It goes
     // to the workspace, never under the task's output name.
@@ -308,7 +310,7 @@ TEST(PlayerWindow, PreviewThatCannotRunSaysWhyAndGivesTheListBack) {
         const std::string input = w.home.path("clip.avi");
         ASSERT_TRUE(WriteWholeFile(input, "the user's video"));
         const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y"};
-        w.f1->ListBox1->addItem(pending[0]);
+        w.f1->RemplacerListeTaches(pending);
         w.f1->VidsizeDVD = 1;
         w.setInput(input, c.sampleIsTheInput ? input : w.home.path("clip_PC.avi"));
         ModalCloser closer;
@@ -335,7 +337,7 @@ TEST(PlayerWindow, EndingMovarinDuringAPreviewLeavesNoEngine) {
     clip.height = 480;
     clip.seconds = 60;
     ASSERT_TRUE(MakeClip(dir + "long.avi", clip));
-    w.f1->ListBox1->addItem("/a/one.avi,/a/one_PC.avi,x,320x240,y");
+    w.f1->RemplacerListeTaches({"/a/one.avi,/a/one_PC.avi,x,320x240,y"});
     w.f1->VidsizeDVD = 60;
     w.f1->VidL = "640";
     w.f1->VidH = "480";
@@ -421,7 +423,7 @@ TEST(PlayerWindow, PreviewRefusesNamesTheListCannotKeep) {
     const std::string input = w.home.path("a_comma_b.avi");
     ASSERT_TRUE(WriteWholeFile(input, "the user's video"));
     const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y"};
-    w.f1->ListBox1->addItem(pending[0]);
+    w.f1->RemplacerListeTaches(pending);
     w.f1->VidsizeDVD = 1;
     w.setInput(input, w.home.path("sample_PC.avi"));
     ModalCloser closer;
