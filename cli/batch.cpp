@@ -830,7 +830,13 @@ int SubmitToSlurm(const BatchArguments& a) {
         // Its tasks stop their runs and go: say what was left once they did.
         for (int i = 0; i < 600 && InQueue(job) != std::optional<bool>(false); ++i)
             ::usleep(100'000);
+        // The controller lets a cancelled task go before its last words are
+        // written: a task still stopping leaves its result a moment later.
         look();
+        for (int i = 0; i < 100 && static_cast<int>(seen.size()) < total; ++i) {
+            ::usleep(100'000);
+            look();
+        }
         int done = 0;
         for (int i = 0; i < total; ++i)
             if (const auto r = LoadResult(batch->results, i); r && r->written)
