@@ -437,6 +437,13 @@ bool JobsToRun(const Arguments& a, int* jobs, QString* error) {
     return true;
 }
 
+// The options of a command that runs tasks: device, settings and how many
+// tasks run at once.
+bool ResolveRunOptions(const Arguments& a, DeviceState& device, OptionState& options, int* jobs,
+                       QString* error) {
+    return ResolveOptions(a, device, options, error) && JobsToRun(a, jobs, error);
+}
+
 // Runs the records through an encoding session, as the window does, and
 // prints the progress and each task's outcome. Returns the exit status; on a
 // stop (Ctrl+C, SIGTERM, SIGHUP) the unfinished records are left in
@@ -893,10 +900,8 @@ int CmdRun(const Arguments& a) {
     DeviceState device;
     OptionState options;
     QString error;
-    if (!ResolveOptions(a, device, options, &error))
-        return Fail(error);
     int jobs = 1;
-    if (!JobsToRun(a, &jobs, &error))
+    if (!ResolveRunOptions(a, device, options, &jobs, &error))
         return Fail(error);
     const QString list = Absolute(a.files[0]);
     auto records = ReadList(list, &error);
@@ -918,10 +923,8 @@ int CmdResume(const Arguments& a) {
     DeviceState device;
     OptionState options;
     QString error;
-    if (!ResolveOptions(a, device, options, &error))
-        return Fail(error);
     int jobs = 1;
-    if (!JobsToRun(a, &jobs, &error))
+    if (!ResolveRunOptions(a, device, options, &jobs, &error))
         return Fail(error);
     Workspace w;
     if (!OpenWorkspace(w))
@@ -962,10 +965,8 @@ int CmdEncode(const Arguments& a) {
     DeviceState device;
     OptionState options;
     QString error;
-    if (!ResolveOptions(a, device, options, &error))
-        return Fail(error);
     int jobs = 1;
-    if (!JobsToRun(a, &jobs, &error))
+    if (!ResolveRunOptions(a, device, options, &jobs, &error))
         return Fail(error);
     const Arguments absolute = WithAbsolutePaths(a);
     Workspace w;
