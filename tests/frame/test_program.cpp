@@ -65,15 +65,15 @@ TEST(Program, SecondStartLeavesNoTrace) {
         return listing;
     };
     // Settled once its start-up (the device prompt comes 360 ms after the
-    // window) has stopped changing anything.
+    // window) has changed nothing for a second; a loaded machine is slow.
     std::string tree = files();
     std::string store = StoreListing(Registry::DefaultPath());
-    for (int waited = 0; waited < 5000; waited += 300) {
+    int unchanged = 0;
+    for (int waited = 0; waited < 20000 && unchanged < 4; waited += 300) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const std::string nowTree = files();
         const std::string nowStore = StoreListing(Registry::DefaultPath());
-        if (waited >= 300 && nowTree == tree && nowStore == store)
-            break;
+        unchanged = (waited >= 300 && nowTree == tree && nowStore == store) ? unchanged + 1 : 0;
         tree = nowTree;
         store = nowStore;
     }
