@@ -910,9 +910,14 @@ int SubmitToSlurm(const BatchArguments& a) {
         }
     };
     bool cancelled = false;
-    // How long the controller may leave the queue check unanswered.
+    // How long the controller may leave the queue check unanswered, and how
+    // long a job whose results are all in may linger in it (a node slow to
+    // report its end).
     constexpr auto kControllerPatience = std::chrono::minutes(2);
-    auto answered = std::chrono::steady_clock::now();
+    constexpr auto kLinger = std::chrono::seconds(30);
+    using Clock = std::chrono::steady_clock;
+    auto answered = Clock::now();
+    std::optional<Clock::time_point> allIn;
     for (int step = 0;; ++step) {
         if (gSignal && !cancelled) {
             cancelled = true;
@@ -921,16 +926,18 @@ int SubmitToSlurm(const BatchArguments& a) {
                 std::cerr << "movarin-cli: scancel " << job << " failed\n";
         }
         look();
+        if (!allIn && static_cast<int>(seen.size()) == total)
+            allIn = Clock::now();
         // The array is over when the controller lets it go: then every task
         // has left its result and removed its folder, or was killed. Once
         // all results are in, it is asked at every step.
-        if (step % 4 == 0 || static_cast<int>(seen.size()) == total) {
+        if (step % 4 == 0 || allIn) {
             const auto queued = InQueue(job);
-            if (queued == std::optional<bool>(false))
+            if (queued == std::optional<bool>(false) || (allIn && Clock::now() - *allIn > kLinger))
                 break;
             if (queued) {
-                answered = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - answered > kControllerPatience) {
+                answered = Clock::now();
+            } else if (Clock::now() - answered > kControllerPatience) {
                 std::cerr << "movarin-cli: the Slurm controller has not answered for two "
                              "minutes; job array "
                           << job << " may still run (report " << batch->results
