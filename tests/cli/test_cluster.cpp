@@ -5,6 +5,7 @@
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/processes.h"
+#include "tests/support/cli.h"
 #include "tests/support/media.h"
 #include "tests/support/testenv.h"
 
@@ -22,29 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Cli() {
-    return ToolsDir() + "movarin-cli";
-}
-
 std::string SourceDir() {
     return MOVARIN_SOURCE_DIR;
-}
-
-int RunCli(const std::vector<std::string>& args, std::string* out = nullptr,
-           std::string* err = nullptr) {
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::unsetenv("QT_QPA_PLATFORM");
-    return RunCapture(Cli(), args, out, err);
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 100) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
 }
 
 bool EmptyFolder(const std::string& folder) {
@@ -263,7 +243,7 @@ TEST(Cluster, InterruptCancelsTheArray) {
         options.stdoutFile = d + "out.txt";
         options.stderrFile = d + "err.txt";
         ::setenv("TMPDIR", (d + "node-tmp").c_str(), 1);
-        const pid_t pid = SpawnProcess(Cli(), args, options);
+        const pid_t pid = SpawnProcess(CliPath(), args, options);
         ::unsetenv("TMPDIR");
         ASSERT_GT(pid, 0);
         // A failed check must not leave the submitter running.
@@ -277,11 +257,11 @@ TEST(Cluster, InterruptCancelsTheArray) {
             }
         } reap{pid};
         const auto err = [&] { return ReadWholeFile(d + "err.txt").value_or(""); };
-        ASSERT_TRUE(WaitFor([&] { return err().find("submitted") != std::string::npos; }, 60000))
+        ASSERT_TRUE(PollFor([&] { return err().find("submitted") != std::string::npos; }, 60000))
             << err();
         // The task's folder, not the submitter's passing files beside it.
         if (c.waitForTask) {
-            ASSERT_TRUE(WaitFor(
+            ASSERT_TRUE(PollFor(
                 [&] {
                     for (const auto& entry : fs::directory_iterator(d + "node-tmp"))
                         if (entry.is_directory())
