@@ -24,12 +24,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <linux/magic.h>
+#include <map>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -43,6 +45,8 @@ namespace fs = std::filesystem;
 constexpr int kOk = 0, kTaskFailed = 1, kRefused = 2, kStopped = 130;
 const char* const kSnapshot = "tasks.mvr";
 const char* const kResultsSuffix = ".results";
+// The reason of a task stopped by a cancel.
+const char* const kCancelled = "stopped: the task was cancelled";
 // How many lines of a failed task's logs its result keeps.
 constexpr int kLogLines = 12;
 
@@ -269,7 +273,7 @@ struct TaskResult {
 
 // status, output, reason and node, one per line, then the log's last
 // lines. Names in a list hold no line break, so each stays one line.
-bool SaveResult(const std::string& results, int task, const TaskResult& r, std::string* error) {
+std::string ResultText(const TaskResult& r) {
     std::string text = std::string("status=") + (r.written ? "written" : "failed") + "\n";
     text += "output=" + r.output + "\n";
     auto oneLine = [](std::string s) {
@@ -279,7 +283,11 @@ bool SaveResult(const std::string& results, int task, const TaskResult& r, std::
     text += "reason=" + oneLine(r.reason) + "\n";
     text += "node=" + oneLine(r.node) + "\n";
     text += "log:\n" + r.log;
-    return WriteWholeFile(ResultFile(results, task), text, error);
+    return text;
+}
+
+bool SaveResult(const std::string& results, int task, const TaskResult& r, std::string* error) {
+    return WriteWholeFile(ResultFile(results, task), ResultText(r), error);
 }
 
 std::optional<TaskResult> LoadResult(const std::string& results, int task) {
@@ -383,6 +391,7 @@ extern "C" void NoteSignal(int sig) {
 void CatchStopSignals() {
     struct sigaction action {};
     action.sa_handler = NoteSignal;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(sig, &action, nullptr);
@@ -399,7 +408,7 @@ std::string ReasonFrom(const std::string& errors, const std::string& output, int
             last = line.substr(13);
     }
     if (gSignal)
-        return "stopped: the task was cancelled";
+        return kCancelled;
     if (status > 128 && status != kStopped)
         return "movarin-cli was ended by signal " + std::to_string(status - 128);
     if (!last.empty())
@@ -408,7 +417,7 @@ std::string ReasonFrom(const std::string& errors, const std::string& output, int
 }
 
 int RunTask(const BatchArguments& a) {
-    // A cancel must find the folder it would otherwise leave behind.
+    // A cancel must still leave the task's outcome and take its folder.
     CatchStopSignals();
     std::vector<std::string> records;
     if (a.record) {
@@ -427,15 +436,19 @@ int RunTask(const BatchArguments& a) {
     result.output = OutputOf(record);
     result.node = NodeName();
     std::string error;
-    // The result comes last: once it is there, the task left nothing.
+    auto save = [&] {
+        if (!SaveResult(a.results, a.task, result, &error))
+            std::cerr << "movarin-cli: cannot leave the result in " << a.results << ": " << error
+                      << "\n";
+    };
+    // The result first, whole, and only then the folder: a task killed at
+    // any point leaves its outcome, at worst with its folder.
     auto finish = [&](const std::string& folder) {
+        save();
         if (!folder.empty()) {
             std::error_code ec;
             fs::remove_all(folder, ec);
         }
-        if (!SaveResult(a.results, a.task, result, &error))
-            std::cerr << "movarin-cli: cannot leave the result in " << a.results << ": " << error
-                      << "\n";
         if (!result.written)
             std::cerr << "movarin-cli: task failed: " << result.output << ": " << result.reason
                       << "\n";
@@ -443,7 +456,6 @@ int RunTask(const BatchArguments& a) {
             std::cout << result.output << std::endl;
         return result.written ? kOk : kTaskFailed;
     };
-
     // A folder of its own, named after the job and the task.
     std::string name = "movarin-";
     const char* job = std::getenv("SLURM_ARRAY_JOB_ID");
@@ -471,19 +483,26 @@ int RunTask(const BatchArguments& a) {
     SpawnOptions options;
     options.stdoutFile = folder + "/out.txt";
     options.stderrFile = folder + "/err.txt";
+    if (gSignal) {
+        result.reason = kCancelled;
+        return finish(folder);
+    }
     const pid_t pid = SpawnProcess(ThisProgram(), args, options, &error);
     if (pid < 0) {
         result.reason = "cannot start movarin-cli: " + error;
         return finish(folder);
     }
-    // A cancel reaches the run, which stops its job as Ctrl-C does, and the
-    // folder still goes.
+    // A cancel reaches the run, which stops its job as Ctrl-C does. The
+    // outcome is left at once: a scheduler may kill the task soon after
+    // its SIGTERM, before the run has stopped.
     bool passedOn = false;
     std::optional<int> status;
     while (!(status = WaitProcessUntil(pid, 200))) {
         if (gSignal && !passedOn) {
-            ::kill(pid, SIGTERM);
             passedOn = true;
+            result.reason = kCancelled;
+            save();
+            ::kill(pid, SIGTERM);
         }
     }
     const auto errors = ReadWholeFile(folder + "/err.txt").value_or("");
@@ -710,12 +729,14 @@ int PrintCommands(const BatchArguments& a) {
     return kOk;
 }
 
-// The outputs of the tasks without a written result.
+// The outputs of the tasks without a written result, with the reason when
+// there is one.
 void SayWhatIsLeft(const PreparedBatch& batch) {
     for (std::size_t i = 0; i < batch.records.size(); ++i) {
         const auto r = LoadResult(batch.results, static_cast<int>(i));
         if (!r || !r->written)
-            std::cerr << "movarin-cli: not written: " << OutputOf(batch.records[i]) << "\n";
+            std::cerr << "movarin-cli: not written: " << OutputOf(batch.records[i])
+                      << (r ? " (" + r->reason + ")" : std::string()) << "\n";
     }
 }
 
@@ -729,6 +750,101 @@ std::optional<bool> InQueue(const std::string& job) {
         if (Trim(line) == job)
             return true;
     return false;
+}
+
+struct TaskState {
+    std::string state; // as Slurm names it: CANCELLED, TIMEOUT...
+    std::string node;  // empty when the task never ran
+};
+
+// What Slurm says of each task of the array: the controller while it
+// remembers the job, else the accounting (when the site keeps one).
+std::map<int, TaskState> TaskStates(const std::string& job) {
+    std::map<int, TaskState> states;
+    auto fields = [](const std::string& line) {
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t bar; (bar = line.find('|', at)) != std::string::npos; at = bar + 1)
+            f.push_back(Trim(line.substr(at, bar - at)));
+        f.push_back(Trim(line.substr(at)));
+        return f;
+    };
+    auto add = [&](const std::string& task, const std::string& state, const std::string& node) {
+        const auto n = ParseIntField(task);
+        if (n && *n >= 0 && *n <= 1'000'000)
+            states[static_cast<int>(*n)] = {state.substr(0, state.find(' ')),
+                                            node == "None assigned" ? std::string() : node};
+    };
+    if (const auto lines = Capture("squeue", {"-h", "-r", "-t", "all", "-o", "%F|%K|%T|%N"})) {
+        for (const std::string& line : SplitLines(*lines)) {
+            const auto f = fields(line);
+            if (f.size() == 4 && f[0] == job)
+                add(f[1], f[2], f[3]);
+        }
+    }
+    if (!states.empty())
+        return states;
+    if (const auto lines =
+            Capture("sacct", {"-n", "-X", "-P", "-j", job, "-o", "JobID,State,NodeList"})) {
+        for (const std::string& line : SplitLines(*lines)) {
+            const auto f = fields(line);
+            if (f.size() == 3 && f[0].rfind(job + "_", 0) == 0)
+                add(f[0].substr(job.size() + 1), f[1], f[2]);
+        }
+    }
+    return states;
+}
+
+bool Ended(const TaskState& s) {
+    static const std::set<std::string> ended = {"COMPLETED", "CANCELLED", "FAILED",
+                                                "TIMEOUT",   "NODE_FAIL", "PREEMPTED",
+                                                "BOOT_FAIL", "DEADLINE",  "OUT_OF_MEMORY"};
+    return ended.count(s.state) > 0;
+}
+
+// A task that ended without leaving its result (cancelled before it ran,
+// killed, its node lost) gets one that says what Slurm says of it, so the
+// summary and a later report give the reason. A result the task left
+// itself is never replaced.
+void AnswerForSilentTasks(const PreparedBatch& batch, const std::string& job) {
+    const int total = static_cast<int>(batch.records.size());
+    auto missing = [&] {
+        std::vector<int> tasks;
+        for (int i = 0; i < total; ++i)
+            if (!LoadResult(batch.results, i))
+                tasks.push_back(i);
+        return tasks;
+    };
+    if (missing().empty())
+        return;
+    const std::map<int, TaskState> states = TaskStates(job);
+    // On a shared file system a result left on another node can take a
+    // moment to show here.
+    for (int wait = 0; wait < 20; ++wait) {
+        const auto tasks = missing();
+        if (std::none_of(tasks.begin(), tasks.end(), [&](int i) {
+                const auto s = states.find(i);
+                return s != states.end() && !s->second.node.empty();
+            }))
+            break;
+        ::usleep(100'000);
+    }
+    for (int i : missing()) {
+        const auto s = states.find(i);
+        if (s == states.end() || !Ended(s->second))
+            continue;
+        TaskResult r;
+        r.output = OutputOf(batch.records[static_cast<std::size_t>(i)]);
+        r.node = s->second.node.empty() ? "none" : s->second.node;
+        r.reason = s->second.node.empty()
+                       ? "not started: Slurm ended the task (" + s->second.state + ") before it ran"
+                       : "no result: Slurm ended the task (" + s->second.state +
+                             ") before it could leave one";
+        std::string error;
+        if (!WriteNewFile(ResultFile(batch.results, i), ResultText(r), &error) &&
+            !LoadResult(batch.results, i))
+            std::cerr << "movarin-cli: " << error << "\n";
+    }
 }
 
 int SubmitToSlurm(const BatchArguments& a) {
@@ -794,9 +910,14 @@ int SubmitToSlurm(const BatchArguments& a) {
         }
     };
     bool cancelled = false;
-    // Queue checks (one a second) without an answer before giving up.
-    constexpr int kControllerPatience = 120;
-    int unanswered = 0;
+    // How long the controller may leave the queue check unanswered, and how
+    // long a job whose results are all in may linger in it (a node slow to
+    // report its end).
+    constexpr auto kControllerPatience = std::chrono::minutes(2);
+    constexpr auto kLinger = std::chrono::seconds(30);
+    using Clock = std::chrono::steady_clock;
+    auto answered = Clock::now();
+    std::optional<Clock::time_point> allIn;
     for (int step = 0;; ++step) {
         if (gSignal && !cancelled) {
             cancelled = true;
@@ -805,18 +926,18 @@ int SubmitToSlurm(const BatchArguments& a) {
                 std::cerr << "movarin-cli: scancel " << job << " failed\n";
         }
         look();
-        if (static_cast<int>(seen.size()) == total)
-            break;
-        // A task that ended without a result (its node failed, it was
-        // killed) leaves the queue all the same.
-        if (step % 4 == 0) {
+        if (!allIn && static_cast<int>(seen.size()) == total)
+            allIn = Clock::now();
+        // The array is over when the controller lets it go: then every task
+        // has left its result and removed its folder, or was killed. Once
+        // all results are in, it is asked at every step.
+        if (step % 4 == 0 || allIn) {
             const auto queued = InQueue(job);
-            if (queued == std::optional<bool>(false)) {
-                look();
+            if (queued == std::optional<bool>(false) || (allIn && Clock::now() - *allIn > kLinger))
                 break;
-            }
-            unanswered = queued ? 0 : unanswered + 1;
-            if (unanswered > kControllerPatience) {
+            if (queued) {
+                answered = Clock::now();
+            } else if (Clock::now() - answered > kControllerPatience) {
                 std::cerr << "movarin-cli: the Slurm controller has not answered for two "
                              "minutes; job array "
                           << job << " may still run (report " << batch->results
@@ -826,17 +947,9 @@ int SubmitToSlurm(const BatchArguments& a) {
         }
         ::usleep(250'000);
     }
+    AnswerForSilentTasks(*batch, job);
+    look();
     if (cancelled) {
-        // Its tasks stop their runs and go: say what was left once they did.
-        for (int i = 0; i < 600 && InQueue(job) != std::optional<bool>(false); ++i)
-            ::usleep(100'000);
-        // The controller lets a cancelled task go before its last words are
-        // written: a task still stopping leaves its result a moment later.
-        look();
-        for (int i = 0; i < 100 && static_cast<int>(seen.size()) < total; ++i) {
-            ::usleep(100'000);
-            look();
-        }
         int done = 0;
         for (int i = 0; i < total; ++i)
             if (const auto r = LoadResult(batch->results, i); r && r->written)

@@ -76,8 +76,12 @@ static bool AppendWithFlags(const std::string& path, const std::string& data, in
     return ok;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error,
-                    Durability durability) {
+namespace {
+
+enum class Placing { Replace, KeepExisting };
+
+bool WriteAside(const std::string& path, const std::string& data, std::string* error,
+                Durability durability, Placing placing) {
     auto fail = [&](const char* what, int err) {
         if (error)
             *error = std::string(what) + " \"" + path + "\": " + std::strerror(err);
@@ -89,6 +93,8 @@ bool WriteWholeFile(const std::string& path, const std::string& data, std::strin
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty())
         return fail("Cannot create file", EISDIR);
+    if (placing == Placing::KeepExisting && ::access(path.c_str(), F_OK) == 0)
+        return fail("Cannot create file", EEXIST);
     std::string temporary = folder + "." + name + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
@@ -109,13 +115,26 @@ bool WriteWholeFile(const std::string& path, const std::string& data, std::strin
     int err = errno;
     if (::close(fd) != 0 && ok)
         ok = false, err = errno;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0)
+    if (ok && placing == Placing::Replace && ::rename(temporary.c_str(), path.c_str()) != 0)
         ok = false, err = errno;
-    if (!ok) {
+    if (ok && placing == Placing::KeepExisting && ::link(temporary.c_str(), path.c_str()) != 0)
+        ok = false, err = errno;
+    if (!ok || placing == Placing::KeepExisting)
         ::unlink(temporary.c_str());
-        return fail("Cannot write file", err);
-    }
+    if (!ok)
+        return fail(err == EEXIST ? "Cannot create file" : "Cannot write file", err);
     return true;
+}
+
+} // namespace
+
+bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error,
+                    Durability durability) {
+    return WriteAside(path, data, error, durability, Placing::Replace);
+}
+
+bool WriteNewFile(const std::string& path, const std::string& data, std::string* error) {
+    return WriteAside(path, data, error, Durability::Kept, Placing::KeepExisting);
 }
 
 bool AppendToFile(const std::string& path, const std::string& data, std::string* error) {

@@ -24,6 +24,12 @@ enum class Durability { Kept, Scratch };
                                   std::string* error = nullptr,
                                   Durability durability = Durability::Kept);
 
+// Writes a new file whole, as WriteWholeFile does, but never over an
+// existing one: fails (EEXIST) when the path is already there. A hard link
+// puts it in place, which also holds on a network file system.
+[[nodiscard]] bool WriteNewFile(const std::string& path, const std::string& data,
+                                std::string* error = nullptr);
+
 // Appends data to the file, creating it when missing.
 [[nodiscard]] bool AppendToFile(const std::string& path, const std::string& data,
                                 std::string* error = nullptr);

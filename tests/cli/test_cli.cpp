@@ -12,6 +12,7 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/system.h"
+#include "tests/support/cli.h"
 #include "tests/support/media.h"
 #include "tests/support/testenv.h"
 
@@ -31,24 +32,6 @@
 
 namespace {
 
-std::string Cli() {
-    return ToolsDir() + "movarin-cli";
-}
-
-int RunCli(const std::vector<std::string>& args, std::string* out = nullptr,
-           std::string* err = nullptr) {
-    // The converter needs no display: it runs with none.
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::unsetenv("QT_QPA_PLATFORM");
-    return RunCapture(Cli(), args, out, err);
-}
-
-std::string Workspace() {
-    Registry registry;
-    return WorkspaceFolder(registry).toStdString();
-}
-
 // Processes of this user that work in the workspace.
 std::vector<ProcessInfo> WorkspaceProcesses(const std::string& workspace) {
     std::vector<ProcessInfo> found;
@@ -56,15 +39,6 @@ std::vector<ProcessInfo> WorkspaceProcesses(const std::string& workspace) {
         if (IsWorkspaceProcess(p, workspace) && p.name.find("movarin-cli") == std::string::npos)
             found.push_back(p);
     return found;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 100) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
 }
 
 } // namespace
@@ -233,7 +207,7 @@ TEST(Cli, FreshProfileStoresTheCarriedFont) {
         RunCli({command, "--device", "PDA", home.path("l.mvr")}, &out, &err);
         Registry registry;
         EXPECT_EQ(registry.getString(RegRoot::HKCU, kSettingsKey, "FontFile2").value_or(""),
-                  Workspace() + "Vera.ttf")
+                  CliWorkspace() + "Vera.ttf")
             << command << "\n"
             << err;
     }
@@ -246,8 +220,8 @@ TEST(Cli, WorkspaceHeldByMovarinIsRefusedUntouched) {
     clip.height = 144;
     clip.seconds = 1;
     ASSERT_TRUE(MakeClip(home.path("a.avi"), clip));
-    std::filesystem::create_directories(Workspace());
-    WorkspaceLock movarin(Workspace());
+    std::filesystem::create_directories(CliWorkspace());
+    WorkspaceLock movarin(CliWorkspace());
     ASSERT_EQ(movarin.tryLock("test_cli"), WorkspaceLock::State::Taken);
     std::string out, err;
     EXPECT_EQ(RunCli({"encode", "--device", "PDA", home.path("a.avi")}, &out, &err), 2);
@@ -425,10 +399,10 @@ TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
     options.stderrFile = dir + "err.txt";
     ::unsetenv("DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
-    const pid_t pid = SpawnProcess(Cli(), {"run", "--device", "PC", dir + "l.mvr"}, options);
+    const pid_t pid = SpawnProcess(CliPath(), {"run", "--device", "PC", dir + "l.mvr"}, options);
     ASSERT_GT(pid, 0);
-    const std::string workspace = Workspace();
-    ASSERT_TRUE(WaitFor(
+    const std::string workspace = CliWorkspace();
+    ASSERT_TRUE(PollFor(
         [&] {
             for (const ProcessInfo& p : WorkspaceProcesses(workspace))
                 if (p.name.find("mencoder") != std::string::npos)
@@ -757,17 +731,17 @@ TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFileAside) {
     options.stderrFile = dir + "err.txt";
     ::unsetenv("DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
-    const pid_t pid =
-        SpawnProcess(Cli(), {"encode", "--device", "Archos 404 series", dir + "clip.avi"}, options);
+    const pid_t pid = SpawnProcess(
+        CliPath(), {"encode", "--device", "Archos 404 series", dir + "clip.avi"}, options);
     ASSERT_GT(pid, 0);
-    const std::string workspace = Workspace();
+    const std::string workspace = CliWorkspace();
     auto engineRuns = [&] {
         for (const ProcessInfo& p : WorkspaceProcesses(workspace))
             if (p.name == "mencoder")
                 return true;
         return false;
     };
-    ASSERT_TRUE(WaitFor(engineRuns, 60000)) << "the engine never started";
+    ASSERT_TRUE(PollFor(engineRuns, 60000)) << "the engine never started";
     ::kill(pid, SIGKILL);
     WaitProcess(pid);
 
@@ -775,7 +749,7 @@ TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFileAside) {
     EXPECT_EQ(RunCli({"probe", dir + "clip.avi"}, &out, &err), 2);
     EXPECT_NE(err.find("still writing " + dir + "clip_Archos_.avi"), std::string::npos) << err;
     EXPECT_TRUE(FileExists(workspace + "Stagor"));
-    ASSERT_TRUE(WaitFor([&] { return WorkspaceProcesses(workspace).empty(); }, 240000))
+    ASSERT_TRUE(PollFor([&] { return WorkspaceProcesses(workspace).empty(); }, 240000))
         << "the job never ended";
     // Without its starter nobody checked the job's file: it stays aside,
     // whole, under its partial name, and nothing takes the output's name.
@@ -817,7 +791,7 @@ TEST(Cli, StalledJobIsEndedAndTheRunGoesOn) {
               std::string::npos)
         << err;
     EXPECT_NE(out.find(good.output), std::string::npos) << out;
-    EXPECT_TRUE(WorkspaceProcesses(Workspace()).empty());
+    EXPECT_TRUE(WorkspaceProcesses(CliWorkspace()).empty());
 }
 
 // --jobs 1 runs a list one task at a time as before: the workspace's job
@@ -842,7 +816,7 @@ TEST(Cli, JobsOneRunsTheListAsBeforeAndJobsIsBounded) {
     ASSERT_EQ(RunCli({"script", "--device", "PDA", dir + "last.mvr"}, &script, &err), 0) << err;
     ASSERT_EQ(RunCli({"run", "--jobs", "1", "--device", "PDA", dir + "two.mvr"}, &out, &err), 0)
         << err;
-    const std::string workspace = Workspace();
+    const std::string workspace = CliWorkspace();
     // The engine writes aside under a partial name beside the output.
     EXPECT_EQ(std::regex_replace(ReadWholeFile(workspace + "temp.bat").value_or(""),
                                  std::regex("\\.movarin-partial-......-"), ""),

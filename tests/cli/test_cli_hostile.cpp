@@ -5,6 +5,7 @@
 #include "app/jobs/taskrecord.h"
 #include "common/fileio.h"
 #include "platform/registry.h"
+#include "tests/support/cli.h"
 #include "tests/support/media.h"
 #include "tests/support/testenv.h"
 
@@ -15,18 +16,6 @@
 #include <sys/statvfs.h>
 
 namespace {
-
-int RunCli(const std::vector<std::string>& args, std::string* out, std::string* err) {
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::unsetenv("QT_QPA_PLATFORM");
-    return RunCapture(ToolsDir() + "movarin-cli", args, out, err);
-}
-
-std::string Workspace() {
-    Registry registry;
-    return WorkspaceFolder(registry).toStdString();
-}
 
 ClipSpec SmallClip() {
     ClipSpec clip;
@@ -56,7 +45,7 @@ TEST(CliWaitingTasks, KeptUntilResumedOrDiscarded) {
         << err;
     const std::vector<std::string> waiting = Records(d + "l.mvr");
     ASSERT_EQ(waiting.size(), 2u);
-    const std::string ws = Workspace();
+    const std::string ws = CliWorkspace();
     const std::string list = ws + "movarinTaches.txt";
     ASSERT_TRUE(SaveTaskList(list, waiting, nullptr));
 

@@ -6,6 +6,7 @@
 #include "common/fileio.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "tests/support/cli.h"
 #include "tests/support/media.h"
 #include "tests/support/testenv.h"
 
@@ -18,32 +19,6 @@
 #include <thread>
 
 namespace {
-
-std::string Cli() {
-    return ToolsDir() + "movarin-cli";
-}
-
-int RunCli(const std::vector<std::string>& args, std::string* out = nullptr,
-           std::string* err = nullptr) {
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::unsetenv("QT_QPA_PLATFORM");
-    return RunCapture(Cli(), args, out, err);
-}
-
-std::string Workspace() {
-    Registry registry;
-    return WorkspaceFolder(registry).toStdString();
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
 
 // Movarin's partial files in a folder.
 std::vector<std::string> PartialsIn(const std::string& folder) {
@@ -92,12 +67,12 @@ TEST(CliOutputs, KilledEngineFailsTheTaskAndKeepsTheEarlierOutput) {
         options.stderrFile = dir + "err.txt";
         ::unsetenv("DISPLAY");
         ::unsetenv("QT_QPA_PLATFORM");
-        const pid_t cli =
-            SpawnProcess(Cli(), {"encode", "--device", "PC", "-o", output, dir + c.input}, options);
+        const pid_t cli = SpawnProcess(
+            CliPath(), {"encode", "--device", "PC", "-o", output, dir + c.input}, options);
         ASSERT_GT(cli, 0);
-        const std::string workspace = Workspace();
+        const std::string workspace = CliWorkspace();
         bool killed = false;
-        WaitFor(
+        PollFor(
             [&] {
                 const auto pos = Registry().getDword(RegRoot::HKCU, "", "MencoderPos");
                 if (!pos || *pos < c.killAt)
@@ -107,7 +82,7 @@ TEST(CliOutputs, KilledEngineFailsTheTaskAndKeepsTheEarlierOutput) {
                         killed = ::kill(p.pid, SIGKILL) == 0 || killed;
                 return killed;
             },
-            120000);
+            120000, 10);
         ASSERT_TRUE(killed) << what << ": the engine was never seen there";
         EXPECT_EQ(WaitProcess(cli), 1) << what;
         const std::string err = ReadWholeFile(dir + "err.txt").value_or("");
@@ -259,7 +234,7 @@ TEST(CliOutputs, TwoRunsWritingOneOutputNameBothFinishWhole) {
         options.stderrFile = own.path("err.txt");
         ::unsetenv("DISPLAY");
         ::unsetenv("QT_QPA_PLATFORM");
-        return SpawnProcess(Cli(), {"encode", "--device", "PC", "-o", output, input}, options);
+        return SpawnProcess(CliPath(), {"encode", "--device", "PC", "-o", output, input}, options);
     };
     TestHome a;
     const pid_t runA = start(a, d + "two.avi");

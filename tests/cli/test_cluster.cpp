@@ -5,6 +5,7 @@
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/processes.h"
+#include "tests/support/cli.h"
 #include "tests/support/media.h"
 #include "tests/support/testenv.h"
 
@@ -22,29 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Cli() {
-    return ToolsDir() + "movarin-cli";
-}
-
 std::string SourceDir() {
     return MOVARIN_SOURCE_DIR;
-}
-
-int RunCli(const std::vector<std::string>& args, std::string* out = nullptr,
-           std::string* err = nullptr) {
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::unsetenv("QT_QPA_PLATFORM");
-    return RunCapture(Cli(), args, out, err);
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 100) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
 }
 
 bool EmptyFolder(const std::string& folder) {
@@ -198,13 +178,27 @@ TEST(Cluster, ArrayRunsEachTaskAsALocalRunDoes) {
               3)
         << err;
     EXPECT_TRUE(EmptyFolder(d + "node-tmp")) << "a task's workspace was left behind";
+
+    // Tasks that Slurm ends before they can leave a result (here their
+    // input cannot be opened) fail with Slurm's word for it, and the
+    // results folder keeps that reason for a later report.
+    EXPECT_EQ(RunCli({"run", "--device", "PDA", "--slurm", list, "--", "--input=" + d + "none/in"},
+                     &out, &err),
+              1);
+    EXPECT_EQ(out, "");
+    const std::string silent = FailureLines(err);
+    EXPECT_EQ(RunCli({"report", list + ".results"}, &later, &laterErr), 1);
+    EXPECT_EQ(FailureLines(laterErr), silent);
+    for (const std::string& output : outputs)
+        EXPECT_NE(silent.find(output + ": no result: Slurm ended the task (FAILED)"),
+                  std::string::npos)
+            << err;
 }
 
-// Ctrl-C while the array runs cancels it: nothing stays queued, no task
-// folder and no output is left, and the submitter says what was left.
-// Disabled while a fault stands: on a loaded machine about one cancel in
-// three ends with the task's folder gone but its result never written.
-TEST(Cluster, DISABLED_InterruptCancelsTheArray) {
+// Ctrl-C cancels the array, whether its task runs or still waits to start:
+// nothing stays queued, no task folder and no output is left, the task's
+// result says why it failed, and the submitter says what was left.
+TEST(Cluster, InterruptCancelsTheArray) {
     if (!RunningAsRoot("a Slurm node runs jobs as their users"))
         return;
     TestHome home;
@@ -228,44 +222,73 @@ TEST(Cluster, DISABLED_InterruptCancelsTheArray) {
     t.output = d + "long_PocketPC.avi";
     t.sizeWeight = 60;
     ASSERT_TRUE(SaveTaskList(d + "l.mvr", {MakeTaskRecord(t)}, nullptr));
-
     ASSERT_EQ(::mkdir((d + "node-tmp").c_str(), 0700), 0);
-    ::setenv("TMPDIR", (d + "node-tmp").c_str(), 1);
     ::unsetenv("DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
-    SpawnOptions options;
-    options.stdoutFile = d + "out.txt";
-    options.stderrFile = d + "err.txt";
-    const pid_t pid =
-        SpawnProcess(Cli(), {"run", "--device", "PDA", "--slurm", d + "l.mvr"}, options);
-    ::unsetenv("TMPDIR");
-    ASSERT_GT(pid, 0);
-    // A failed check must not leave the submitter running.
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            if (pid > 0 && !WaitProcessUntil(pid, 0)) {
-                ::kill(pid, SIGKILL);
-                WaitProcess(pid);
+
+    struct Case {
+        const char* when;
+        std::vector<std::string> sbatch; // after "--"
+        bool waitForTask;
+        std::vector<std::string> reason; // what the task's result says
+    } cases[] = {
+        {"while the task runs", {}, true, {"stopped: the task was cancelled"}},
+        {"before the task starts", {"--", "--begin=now+600"}, false, {"not started", "CANCELLED"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        std::vector<std::string> args = {"run", "--device", "PDA", "--slurm", d + "l.mvr"};
+        args.insert(args.end(), c.sbatch.begin(), c.sbatch.end());
+        SpawnOptions options;
+        options.stdoutFile = d + "out.txt";
+        options.stderrFile = d + "err.txt";
+        ::setenv("TMPDIR", (d + "node-tmp").c_str(), 1);
+        const pid_t pid = SpawnProcess(CliPath(), args, options);
+        ::unsetenv("TMPDIR");
+        ASSERT_GT(pid, 0);
+        // A failed check must not leave the submitter running.
+        struct Reap {
+            pid_t pid;
+            ~Reap() {
+                if (pid > 0 && !WaitProcessUntil(pid, 0)) {
+                    ::kill(pid, SIGKILL);
+                    WaitProcess(pid);
+                }
             }
+        } reap{pid};
+        const auto err = [&] { return ReadWholeFile(d + "err.txt").value_or(""); };
+        ASSERT_TRUE(PollFor([&] { return err().find("submitted") != std::string::npos; }, 60000))
+            << err();
+        // The task's folder, not the submitter's passing files beside it.
+        if (c.waitForTask) {
+            ASSERT_TRUE(PollFor(
+                [&] {
+                    for (const auto& entry : fs::directory_iterator(d + "node-tmp"))
+                        if (entry.is_directory())
+                            return true;
+                    return false;
+                },
+                60000))
+                << "the task never started";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         }
-    } reap{pid};
-    ASSERT_TRUE(WaitFor([&] { return !EmptyFolder(d + "node-tmp"); }, 60000))
-        << "the task never started";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ::kill(pid, SIGINT);
-    const auto status = WaitProcessUntil(pid, 90000);
-    reap.pid = status ? 0 : pid;
-    ASSERT_TRUE(status) << "the submitter did not end";
-    EXPECT_EQ(*status, 130);
-    const std::string err = ReadWholeFile(d + "err.txt").value_or("");
-    EXPECT_NE(err.find("cancelled"), std::string::npos) << err;
-    EXPECT_NE(err.find("not written: " + t.output), std::string::npos) << err;
-    EXPECT_EQ(cluster.queue(), "");
-    EXPECT_TRUE(EmptyFolder(d + "node-tmp")) << "a task's workspace was left behind";
-    const auto result = ReadWholeFile(d + "l.mvr.results/task-0.result");
-    ASSERT_TRUE(result) << "the stopped task left no result";
-    EXPECT_EQ(result->rfind("status=failed\n", 0), 0u) << *result;
+        ::kill(pid, SIGINT);
+        const auto status = WaitProcessUntil(pid, 90000);
+        reap.pid = status ? 0 : pid;
+        ASSERT_TRUE(status) << "the submitter did not end";
+        EXPECT_EQ(*status, 130);
+        EXPECT_NE(err().find("cancelled"), std::string::npos) << err();
+        EXPECT_NE(err().find("not written: " + t.output + " ("), std::string::npos) << err();
+        EXPECT_EQ(cluster.queue(), "");
+        EXPECT_TRUE(EmptyFolder(d + "node-tmp")) << "a task's workspace was left behind";
+        EXPECT_FALSE(fs::exists(t.output));
+        const auto result = ReadWholeFile(d + "l.mvr.results/task-0.result");
+        ASSERT_TRUE(result) << "the stopped task left no result";
+        EXPECT_EQ(result->rfind("status=failed\noutput=" + t.output + "\nreason=", 0), 0u)
+            << *result;
+        for (const std::string& word : c.reason)
+            EXPECT_NE(result->find(word), std::string::npos) << *result;
+    }
 }
 
 // One shell line per task, run by GNU parallel two at a time: names with

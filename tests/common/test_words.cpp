@@ -2,6 +2,7 @@
 #include "common/words.h"
 #include "tests/support/testenv.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 TEST(Words, ExtractWordFollowsTheWordRules) {
@@ -76,4 +77,23 @@ TEST(FileIo, ResolveCaseFindsDerivedNamesWithoutRegardToCase) {
     EXPECT_EQ(ResolveCase(home.path("vts_01_1.vob")), home.path("VTS_01_1.VOB"));
     EXPECT_EQ(ResolveCase(home.path("temp.txt")), home.path("Temp.txt"));
     EXPECT_EQ(ResolveCase(home.path("VTS_01_0.ifo")), home.path("VTS_01_0.ifo"));
+}
+
+// A new file is written whole, never over one already there (another
+// writer's, which must win), and leaves no temporary file either way.
+TEST(FileIo, WriteNewFileNeverReplacesAFile) {
+    TestHome home;
+    const std::string folder = home.path("results");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string path = folder + "/task-0.result";
+    std::string error;
+    EXPECT_TRUE(WriteNewFile(path, "first\n", &error)) << error;
+    EXPECT_FALSE(WriteNewFile(path, "second\n", &error));
+    EXPECT_NE(error.find("File exists"), std::string::npos) << error;
+    EXPECT_EQ(ReadWholeFile(path), "first\n");
+    EXPECT_FALSE(WriteNewFile(folder + "/missing/x", "x", &error));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"task-0.result"});
 }
