@@ -722,15 +722,19 @@ void MainWindow::updateStatusBar() {
     QFont font = statusBar->font();
     const qreal smallest = font.pointSizeF() * 0.75;
     int shown[10] = {};
+    // Right to left, a blank more on the reading side: the captions' own
+    // blanks ("Video : ") end up on the other side there.
+    int extra = 0;
     for (;;) {
         const QFontMetrics metrics(font, statusPanels[0]);
+        extra = rtl ? metrics.horizontalAdvance(' ') : 0;
         int needed[10] = {};
         int total = 0, spare = 0;
         for (int i = 0; i < 10; ++i) {
             shown[i] = 0;
             if (bar.panel[i].width <= 0)
                 continue;
-            needed[i] = metrics.horizontalAdvance(bar.panel[i].text) + 8;
+            needed[i] = metrics.horizontalAdvance(bar.panel[i].text) + 8 + extra;
             shown[i] = std::max(bar.panel[i].width, needed[i]);
             total += shown[i];
             spare += shown[i] - needed[i];
@@ -755,6 +759,7 @@ void MainWindow::updateStatusBar() {
     for (int i = 0; i < 10; ++i) {
         QLabel* panel = statusPanels[i];
         panel->setFont(font);
+        panel->setContentsMargins(3, 0, 3 + extra, 0);
         panel->setText(bar.panel[i].text);
         // The separator line follows the reading direction.
         if (panel->property("rtl").toBool() != rtl) {
