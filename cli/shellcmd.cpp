@@ -42,11 +42,12 @@ int CmdDesktop(const QStringList& words) {
     const std::string play = Verb("PlayWithMVRX", "Play with Movarin");
     Registry registry;
     std::string error;
-    if (what == "install" && !InstallVideoVerbs(registry, MovarinProgram(), encode, play, &error)) {
+    if (what == "install" &&
+        !InstallVideoVerbs(registry, MovarinProgram(), CarriedIcons(), encode, play, &error)) {
         std::cerr << "movarin-cli: " << error << "\n";
         return kFailed;
     }
-    if (what == "shortcut" && !CreateDesktopLauncher(MovarinProgram(), &error)) {
+    if (what == "shortcut" && !CreateDesktopLauncher(MovarinProgram(), CarriedIcons(), &error)) {
         std::cerr << "movarin-cli: " << error << "\n";
         return kFailed;
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +65,20 @@ void Refresh(const std::string& tool, const std::string& folder) {
     RunAndWait(tool, {folder}, quiet);
 }
 
+std::string IconsFolder() {
+    return DataHome() + "/icons/hicolor";
+}
+
+// Each picture whole, through a temporary name.
+bool WriteIcons(const std::vector<IconPicture>& icons, std::string* error) {
+    for (const IconPicture& icon : icons) {
+        bool changed = false;
+        if (!WriteIfChanged(IconPath(icon.side), icon.png, &changed, error))
+            return false;
+    }
+    return true;
+}
+
 // A desktop entry string value: backslash and control characters escaped.
 std::string DesktopValue(const std::string& text) {
     std::string out;
@@ -105,6 +120,11 @@ const char* const kMimePackage =
 
 } // namespace
 
+std::string IconPath(int side) {
+    const std::string size = std::to_string(side);
+    return IconsFolder() + "/" + size + "x" + size + "/apps/" + kIconName + ".png";
+}
+
 std::string MimePackagePath() {
     return MimeFolder() + "/packages/movarin.xml";
 }
@@ -126,7 +146,10 @@ std::string DesktopExecArgument(const std::string& argument) {
     return quoted;
 }
 
-bool InstallFileTypes(const std::string& programPath, std::string* error) {
+bool InstallFileTypes(const std::string& programPath, const std::vector<IconPicture>& icons,
+                      std::string* error) {
+    if (!WriteIcons(icons, error))
+        return false;
     bool mimeChanged = false;
     if (!WriteIfChanged(MimePackagePath(), kMimePackage, &mimeChanged, error))
         return false;
@@ -137,6 +160,9 @@ bool InstallFileTypes(const std::string& programPath, std::string* error) {
                                           "Exec=") +
                               DesktopValue(DesktopExecArgument(programPath)) +
                               " %f\n"
+                              "Icon=" +
+                              kIconName +
+                              "\n"
                               "Terminal=false\n"
                               "Categories=AudioVideo;Video;\n"
                               "MimeType=" +
@@ -267,6 +293,9 @@ std::string VerbEntry(const std::string& name, const std::string& programPath, b
            "Exec=" +
            DesktopValue(DesktopExecArgument(programPath)) + (play ? " -play" : "") +
            " %f\n"
+           "Icon=" +
+           kIconName +
+           "\n"
            "NoDisplay=true\n"
            "Terminal=false\n"
            "MimeType=" +
@@ -366,8 +395,10 @@ void RemoveRightClick(Registry& registry, const std::string& extension,
 }
 
 bool InstallVideoVerbs(Registry& registry, const std::string& programPath,
-                       const std::string& encodeVerb, const std::string& playVerb,
-                       std::string* error) {
+                       const std::vector<IconPicture>& icons, const std::string& encodeVerb,
+                       const std::string& playVerb, std::string* error) {
+    if (!WriteIcons(icons, error))
+        return false;
     for (const std::string& extension : VerbExtensions())
         if (!AddRightClick(registry, extension, programPath, encodeVerb, playVerb, error))
             return false;
@@ -436,14 +467,16 @@ bool CreateShortcut(const std::string& target, const std::vector<std::string>& a
     return WriteDesktopFile(linkFile, entry, true, error);
 }
 
-bool CreateDesktopLauncher(const std::string& programPath, std::string* error) {
+bool CreateDesktopLauncher(const std::string& programPath, const std::vector<IconPicture>& icons,
+                           std::string* error) {
     const std::string folder = DesktopFolder();
     if (folder.empty()) {
         if (error)
             *error = "no desktop folder";
         return false;
     }
-    return CreateShortcut(programPath, {}, folder + "Movarin", "Movarin", "", "", error);
+    return WriteIcons(icons, error) &&
+           CreateShortcut(programPath, {}, folder + "Movarin", "Movarin", "", kIconName, error);
 }
 
 void RemoveDesktopLauncher() {
@@ -460,4 +493,18 @@ void UninstallMovarin(Registry& registry, const std::string& encodeVerb,
     RemoveVideoVerbs(registry, encodeVerb, playVerb);
     registry.deleteKey(RegRoot::HKCU, kSettingsKey);
     RemoveDesktopLauncher();
+    if (FileExists(DesktopEntryPath()))
+        return;
+    // No entry names the icon any more: each size goes, with the folders it
+    // leaves empty.
+    std::error_code ec;
+    for (const auto& size : std::filesystem::directory_iterator(IconsFolder(), ec)) {
+        const std::filesystem::path apps = size.path() / "apps";
+        if (std::filesystem::remove(apps / (std::string(kIconName) + ".png"), ec)) {
+            ::rmdir(apps.c_str());
+            ::rmdir(size.path().c_str());
+        }
+    }
+    ::rmdir(IconsFolder().c_str());
+    ::rmdir((DataHome() + "/icons").c_str());
 }

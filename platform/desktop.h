@@ -9,6 +9,16 @@
 inline constexpr const char* kSettingsMimeType = "application/x-movarin-settings";
 inline constexpr const char* kTaskListMimeType = "application/x-movarin-tasklist";
 
+// The program's icon, one PNG picture per square size. Every entry below
+// names it (Icon=movarin) and writes it into the user's hicolor theme.
+struct IconPicture {
+    int side = 0;
+    std::string png;
+};
+inline constexpr const char* kIconName = "movarin";
+// $XDG_DATA_HOME/icons/hicolor/<side>x<side>/apps/movarin.png
+std::string IconPath(int side);
+
 // $XDG_DATA_HOME/mime/packages/movarin.xml
 std::string MimePackagePath();
 // $XDG_DATA_HOME/applications/movarin.desktop
@@ -22,7 +32,8 @@ std::string DesktopExecArgument(const std::string& argument);
 // differ from what is there, then refreshes the MIME and desktop databases
 // when their tools are installed. False (error filled) when a file cannot
 // be written.
-bool InstallFileTypes(const std::string& programPath, std::string* error = nullptr);
+bool InstallFileTypes(const std::string& programPath, const std::vector<IconPicture>& icons,
+                      std::string* error = nullptr);
 
 // Removes what InstallFileTypes added and refreshes the databases.
 void RemoveFileTypes();
@@ -67,8 +78,8 @@ void RemoveRightClick(Registry& registry, const std::string& extension,
 // Movarin" (program FILE) and "Play with Movarin" (program -play FILE),
 // named by the verb texts. Stops at the first failure.
 bool InstallVideoVerbs(Registry& registry, const std::string& programPath,
-                       const std::string& encodeVerb, const std::string& playVerb,
-                       std::string* error = nullptr);
+                       const std::vector<IconPicture>& icons, const std::string& encodeVerb,
+                       const std::string& playVerb, std::string* error = nullptr);
 void RemoveVideoVerbs(Registry& registry, const std::string& encodeVerb,
                       const std::string& playVerb);
 
@@ -86,13 +97,14 @@ bool CreateShortcut(const std::string& target, const std::vector<std::string>& a
                     std::string* error = nullptr);
 // The launcher "Movarin.desktop" in the desktop folder; false (error filled)
 // when there is no desktop folder or the file cannot be written.
-bool CreateDesktopLauncher(const std::string& programPath, std::string* error = nullptr);
+bool CreateDesktopLauncher(const std::string& programPath, const std::vector<IconPicture>& icons,
+                           std::string* error = nullptr);
 // Removes Movarin's launcher from the desktop folder (only a launcher that
 // Movarin wrote).
 void RemoveDesktopLauncher();
 
 // Uninstall: the verbs of both roots and the desktop entries, the settings
 // key, the desktop launcher. The file types stay, as they are written at
-// every start.
+// every start, and the icon with them; without them it goes too.
 void UninstallMovarin(Registry& registry, const std::string& encodeVerb,
                       const std::string& playVerb);

@@ -13,6 +13,7 @@
 #include "app/monitor/completionwindow.h"
 #include "app/monitor/progresswindow.h"
 #include "app/player/playerwindow.h"
+#include "platform/desktop.h"
 #include "platform/privatefolder.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -124,6 +126,14 @@ int main(int argc, char* argv[]) {
     // No display name: the platform would append it to every window's own
     // caption ("Movarin - Help and settings — Movarin").
     app.setApplicationName("Movarin");
+    // The title bars and the tray show the program's icon.
+    QIcon icon;
+    for (const IconPicture& picture : CarriedIcons()) {
+        QPixmap pixmap;
+        if (pixmap.loadFromData(QByteArray::fromStdString(picture.png)))
+            icon.addPixmap(pixmap);
+    }
+    app.setWindowIcon(icon);
     QStringList arguments = app.arguments();
     arguments.removeFirst();
     arguments = AbsoluteArguments(arguments);

@@ -154,7 +154,7 @@ void MainWindow::startUp() {
     // Without the file types only the file manager's entries are missing;
     // the help window's button installs them again and says why it cannot.
     std::string typesError;
-    if (!InstallFileTypes(ProgramPath(), &typesError))
+    if (!InstallFileTypes(ProgramPath(), CarriedIcons(), &typesError))
         qWarning("Movarin: the file types are not installed: %s", typesError.c_str());
 
     if (!SuppressesDevicePrompt(firstArgument) && devicePromptTimer) {

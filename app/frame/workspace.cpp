@@ -3,6 +3,7 @@
 #include "app/frame/qtstrings.h"
 #include "common/fileio.h"
 #include "common/words.h"
+#include "platform/desktop.h"
 #include "platform/privatefolder.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -148,6 +149,16 @@ QString FntFile(Registry& registry, const QString& workspace, QString* subSize) 
             *subSize = Q(*stored);
     }
     return Q(font);
+}
+
+std::vector<IconPicture> CarriedIcons() {
+    std::vector<IconPicture> icons;
+    for (const auto& [resource, side] : {std::pair{"movarin_48", 48}, std::pair{"movarin", 256}}) {
+        QFile file(ResourcePath(resource));
+        if (file.open(QIODevice::ReadOnly))
+            icons.push_back({side, file.readAll().toStdString()});
+    }
+    return icons;
 }
 
 bool HasCarriedResource(const QString& resource) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class Registry;
+struct IconPicture;
 
 // One carried file: the resource it comes from and the name it is written
 // under. Programs are written executable.
@@ -31,6 +32,10 @@ QString WorkspaceFolder(Registry& registry);
 // a system sans font (the choice is stored, even when empty). Sets subSize
 // to the stored SubSize or "auto".
 QString FntFile(Registry& registry, const QString& workspace, QString* subSize);
+
+// The program's icon as it is carried, one picture per size, for the
+// desktop entries.
+std::vector<IconPicture> CarriedIcons();
 
 // True when a carried resource of that name exists (names match without
 // regard to case).

@@ -492,7 +492,8 @@ QString Done() {
 void HelpWindow::installFileTypes() {
     Registry registry;
     std::string error;
-    if (!InstallVideoVerbs(registry, ProgramPath(), EncodeVerb(), PlayVerb(), &error)) {
+    if (!InstallVideoVerbs(registry, ProgramPath(), CarriedIcons(), EncodeVerb(), PlayVerb(),
+                           &error)) {
         QMessageBox::warning(this, "Movarin", Q(error));
         return;
     }
@@ -526,7 +527,7 @@ void HelpWindow::createLauncher() {
         return;
     }
     std::string error;
-    if (!CreateDesktopLauncher(ProgramPath(), &error)) {
+    if (!CreateDesktopLauncher(ProgramPath(), CarriedIcons(), &error)) {
         QMessageBox::warning(this, "Movarin", Q(error));
         return;
     }

@@ -6,10 +6,13 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -235,6 +238,71 @@ void MirrorWindow(QWidget* window, bool rtl) {
             rtl ? Mirror(control) : Unmirror(control);
 }
 
+// Draws two things right to left that the base style misplaces there: a
+// button's icon with its caption (the caption went to the button's edge) and
+// a progress bar's percentage (hidden until the bar was half full).
+class RightToLeftStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (option->direction == Qt::RightToLeft) {
+            const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+            if (element == CE_PushButtonLabel && button && !button->icon.isNull() &&
+                !button->text.isEmpty()) {
+                drawButtonLabel(*button, painter, widget);
+                return;
+            }
+            const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
+            if (element == CE_ProgressBarLabel && bar && bar->textVisible) {
+                drawBarLabel(*bar, painter);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    // Icon and caption side by side in the middle, the icon on the right.
+    void drawButtonLabel(const QStyleOptionButton& button, QPainter* painter,
+                         const QWidget* widget) const {
+        const QRect area = subElementRect(SE_PushButtonContents, &button, widget);
+        const QIcon::Mode mode = button.state & State_Enabled ? QIcon::Normal : QIcon::Disabled;
+        const QIcon::State state = button.state & State_On ? QIcon::On : QIcon::Off;
+        const QPixmap pixmap =
+            button.icon.pixmap(button.iconSize, painter->device()->devicePixelRatio(), mode, state);
+        const QSize icon = pixmap.deviceIndependentSize().toSize();
+        const int spacing = 4;
+        const int textWidth = button.fontMetrics.horizontalAdvance(DrawnCaption(button.text));
+        const int left = area.x() + (area.width() - icon.width() - spacing - textWidth) / 2;
+        painter->drawPixmap(left + textWidth + spacing,
+                            area.y() + (area.height() - icon.height()) / 2, pixmap);
+        drawItemText(painter, QRect(left, area.y(), textWidth, area.height()),
+                     Qt::AlignCenter | Qt::TextShowMnemonic, button.palette,
+                     button.state & State_Enabled, button.text, QPalette::ButtonText);
+    }
+
+    // The percentage in the middle of the whole bar, dark over the empty
+    // part and light over the filled one.
+    void drawBarLabel(const QStyleOptionProgressBar& bar, QPainter* painter) const {
+        const QRect rect = bar.rect;
+        const qint64 range = qint64(bar.maximum) - bar.minimum;
+        const int filled =
+            range > 0 ? int((qint64(bar.progress) - bar.minimum) * rect.width() / range) : 0;
+        const bool fromRight = (bar.direction == Qt::RightToLeft) != bar.invertedAppearance;
+        const QRect chunk(fromRight ? rect.right() + 1 - filled : rect.x(), rect.y(), filled,
+                          rect.height());
+        const bool enabled = bar.state & State_Enabled;
+        painter->save();
+        painter->setClipRegion(QRegion(rect) - QRegion(chunk));
+        drawItemText(painter, rect, Qt::AlignCenter, bar.palette, enabled, bar.text,
+                     QPalette::Text);
+        painter->setClipRect(chunk);
+        drawItemText(painter, rect, Qt::AlignCenter, bar.palette, enabled, bar.text,
+                     QPalette::HighlightedText);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 int TextOverflow(const QWidget* control) {
@@ -254,6 +322,7 @@ bool RightToLeftLanguage(const QString& code) {
 void TextFitter::Install() {
     static TextFitter* fitter = nullptr;
     if (!fitter && qApp) {
+        QApplication::setStyle(new RightToLeftStyle);
         fitter = new TextFitter(qApp);
         qApp->installEventFilter(fitter);
     }

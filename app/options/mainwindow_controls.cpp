@@ -11,6 +11,7 @@
 #include "app/options/clickfilter.h"
 #include "app/options/optionrules.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -49,6 +50,7 @@ QPushButton#dxButton1, QPushButton#dxButton3, QPushButton#dxButton4 { font-weigh
 QPushButton#DeviceChoice { text-align: left; padding-left: 8px; }
 QStatusBar { background: #dde5ef; }
 QStatusBar QLabel { color: #24384f; border-right: 1px solid #b8c4d2; }
+QStatusBar QLabel[rtl="true"] { border-right: none; border-left: 1px solid #b8c4d2; }
 )";
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
@@ -711,17 +713,64 @@ void MainWindow::updateStatusBar() {
     in.noAudio = noAudioBox->isChecked();
     in.noAudioCaption = noAudioBox->text();
     const BarPanels bar = StatusBarPanels(in);
-    // statusPanels side by side, as wide as given; a panel never cuts its text.
+    // Panels side by side, as wide as given and never narrower than their
+    // text. When they would run past the bar, the panels wider than their
+    // text give up their spare room first, then the font shrinks. Right to
+    // left, the first panel is the rightmost.
+    const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
+    const int room = statusBar->width() - 4;
+    QFont font = statusBar->font();
+    const qreal smallest = font.pointSizeF() * 0.75;
+    int shown[10] = {};
+    // Right to left, a blank more on the reading side: the captions' own
+    // blanks ("Video : ") end up on the other side there.
+    int extra = 0;
+    for (;;) {
+        const QFontMetrics metrics(font, statusPanels[0]);
+        extra = rtl ? metrics.horizontalAdvance(' ') : 0;
+        int needed[10] = {};
+        int total = 0, spare = 0;
+        for (int i = 0; i < 10; ++i) {
+            shown[i] = 0;
+            if (bar.panel[i].width <= 0)
+                continue;
+            needed[i] = metrics.horizontalAdvance(bar.panel[i].text) + 8 + extra;
+            shown[i] = std::max(bar.panel[i].width, needed[i]);
+            total += shown[i];
+            spare += shown[i] - needed[i];
+        }
+        if (total > room && spare > 0) {
+            // Each gives in proportion to its spare room.
+            const int over = std::min(total - room, spare);
+            int taken = 0;
+            for (int i = 0; i < 10 && taken < over; ++i) {
+                const int own = shown[i] - needed[i];
+                const int give = std::min({own, over - taken, (own * over + spare - 1) / spare});
+                shown[i] -= give;
+                taken += give;
+            }
+            total -= taken;
+        }
+        if (total <= room || font.pointSizeF() - 0.5 < smallest)
+            break;
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
     int x = 2;
     for (int i = 0; i < 10; ++i) {
-        const int width = bar.panel[i].width;
-        const int needed = statusPanels[i]->fontMetrics().horizontalAdvance(bar.panel[i].text) + 8;
-        const int shown = width > 0 ? std::max(width, needed) : 0;
-        statusPanels[i]->setText(bar.panel[i].text);
-        statusPanels[i]->setGeometry(x, 2, shown, 18);
+        QLabel* panel = statusPanels[i];
+        panel->setFont(font);
+        panel->setContentsMargins(3, 0, 3 + extra, 0);
+        panel->setText(bar.panel[i].text);
+        // The separator line follows the reading direction.
+        if (panel->property("rtl").toBool() != rtl) {
+            panel->setProperty("rtl", rtl);
+            panel->style()->unpolish(panel);
+            panel->style()->polish(panel);
+        }
+        panel->setGeometry(rtl ? statusBar->width() - x - shown[i] : x, 2, shown[i], 18);
         // A passing message line keeps the bar to itself.
-        statusPanels[i]->setVisible(shown > 0 && statusBar->currentMessage().isEmpty());
-        x += shown;
+        panel->setVisible(shown[i] > 0 && statusBar->currentMessage().isEmpty());
+        x += shown[i];
     }
     SetHint(videoQualitySlider, statusPanels[2]->text());
 }

@@ -9,6 +9,7 @@
 #include "app/options/optionrules.h"
 #include "common/fileio.h"
 #include "common/words.h"
+#include "platform/desktop.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -445,10 +446,16 @@ TEST(Cli, DesktopEntriesAndLanguageCheck) {
     const auto entry = ReadWholeFile(DataHome() + "/applications/movarin-encode.desktop");
     ASSERT_TRUE(entry.has_value());
     EXPECT_NE(entry->find("Movarin\" %f\n"), std::string::npos) << *entry;
+    // The carried icon, a PNG picture of 48 x 48 pixels.
+    const std::string icon = ReadWholeFile(IconPath(48)).value_or("");
+    ASSERT_GE(icon.size(), 24u);
+    EXPECT_EQ(icon.substr(1, 3), "PNG");
+    EXPECT_EQ(icon.substr(16, 8), std::string("\0\0\0\x30\0\0\0\x30", 8));
     Registry registry;
     registry.setString(RegRoot::HKCU, kSettingsKey, "Path", "/opt/");
     EXPECT_EQ(RunCli({"desktop", "uninstall"}, &out), 0);
     EXPECT_FALSE(FileExists(DataHome() + "/applications/movarin-encode.desktop"));
+    EXPECT_FALSE(FileExists(IconPath(48)));
     EXPECT_FALSE(registry.keyExists(RegRoot::HKCU, kSettingsKey));
     EXPECT_EQ(RunCli({"desktop", "everything"}, &out), 2);
 }

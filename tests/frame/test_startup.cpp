@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -536,4 +537,44 @@ TEST(Startup, ArgumentsReachTheRunningInstance) {
     EXPECT_EQ(got, sent);
     // Nobody listening: the second start learns it at once.
     EXPECT_FALSE(InstanceChannel::Send(QString::fromStdString(home.path("none/")), sent));
+}
+
+// "Encode with Movarin" while Movarin runs: the running window comes forward,
+// no longer minimised and active, and takes the file; a window busy with a
+// run only comes forward.
+TEST(Startup, TheRunningWindowComesForwardAndTakesTheFile) {
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "busy" : "idle");
+        StartedHome h;
+        const std::string video = h.home.path("it's a \"clip\" $x;`id`.avi");
+        ASSERT_TRUE(MakeClip(video, SmallClip()));
+        MainWindow form({});
+        form.devicePromptTimer->stop();
+        form.show();
+        form.onActivation();
+        ASSERT_EQ(form.activations, 2);
+        InstanceChannel channel;
+        ASSERT_TRUE(channel.listen(form.workspaceDir));
+        QObject::connect(&channel, &InstanceChannel::received, &form,
+                         &MainWindow::RecevoirArguments);
+        // Another window is in front and Movarin is minimised.
+        QWidget other;
+        other.show();
+        form.showMinimized();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+        form.setEnabled(!busy);
+
+        bool delivered = false;
+        std::thread second([&] {
+            delivered = InstanceChannel::Send(form.workspaceDir, {QString::fromStdString(video)});
+        });
+        QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000);
+        second.join();
+        EXPECT_TRUE(delivered);
+        EXPECT_FALSE(form.isMinimized());
+        EXPECT_EQ(QApplication::activeWindow(), &form);
+        EXPECT_EQ(form.inputEdit->text().toStdString(), busy ? "" : video);
+        form.setEnabled(true);
+    }
 }

@@ -16,6 +16,8 @@ namespace {
 
 const char* const kEncode = "Encode with Movarin";
 const char* const kPlay = "Play with Movarin";
+// Two sizes of an icon; the content only has to arrive whole.
+const std::vector<IconPicture> kIcons = {{48, std::string("png48\0\n", 7)}, {256, "png256"}};
 
 // Every file under a folder with its content (not its time: the database
 // tools rewrite their caches with the same content).
@@ -80,7 +82,7 @@ std::optional<std::string> Default(RegRoot root, const std::string& key) {
 TEST(Shell, EntriesStartTheProgramWithTheFileWhole) {
     ShellHome s;
     Registry registry;
-    ASSERT_TRUE(InstallVideoVerbs(registry, s.program, kEncode, kPlay));
+    ASSERT_TRUE(InstallVideoVerbs(registry, s.program, kIcons, kEncode, kPlay));
 
     // The store holds the verbs as the right-click menu names them.
     const std::string encode = "\"" + s.program + "\" \"%1\"";
@@ -102,25 +104,46 @@ TEST(Shell, EntriesStartTheProgramWithTheFileWhole) {
     EXPECT_NE(entry.find("video/x-msvideo;"), std::string::npos);
     EXPECT_NE(entry.find("video/x-tivo;"), std::string::npos);
 
+    // Every entry names the icon, which is in the user's theme.
+    for (const IconPicture& icon : kIcons)
+        EXPECT_EQ(ReadWholeFile(IconPath(icon.side)), icon.png);
+    EXPECT_EQ(IconPath(48), DataHome() + "/icons/hicolor/48x48/apps/movarin.png");
+
     const std::string video = s.home.path("clip \"1\" 100% $HOME `id`; it's.avi");
     WriteWholeFile(video, "x");
     EXPECT_EQ(s.Launch(EncodeEntryPath(), video), "[" + video + "]");
     EXPECT_EQ(s.Launch(PlayEntryPath(), video), "[-play][" + video + "]");
 
     // The launcher starts the program without arguments.
-    ASSERT_TRUE(CreateDesktopLauncher(s.program));
+    ASSERT_TRUE(CreateDesktopLauncher(s.program, kIcons));
     const std::string launcher = s.desktop + "/Movarin.desktop";
     EXPECT_EQ(RunCapture("desktop-file-validate", {launcher}), 0);
     struct stat st;
     ASSERT_EQ(::stat(launcher.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, 0111u);
     EXPECT_EQ(s.Launch(launcher), "");
+
+    ASSERT_TRUE(InstallFileTypes(s.program, kIcons));
+    for (const std::string& path :
+         {EncodeEntryPath(), PlayEntryPath(), launcher, DesktopEntryPath()})
+        EXPECT_NE(ReadWholeFile(path)->find("\nIcon=movarin\n"), std::string::npos) << path;
+}
+
+// Without the file types (as "desktop install" from the command line leaves
+// them) uninstall takes the icon away too, and the folders it made.
+TEST(Shell, UninstallWithoutTheFileTypesRemovesTheIcon) {
+    ShellHome s;
+    Registry registry;
+    ASSERT_TRUE(InstallVideoVerbs(registry, s.program, kIcons, kEncode, kPlay));
+    EXPECT_TRUE(FileExists(IconPath(256)));
+    UninstallMovarin(registry, kEncode, kPlay);
+    EXPECT_FALSE(std::filesystem::exists(DataHome() + "/icons"));
 }
 
 TEST(Shell, UninstallLeavesTheFoldersAndTheStoreAsBefore) {
     ShellHome s;
     // As at every start: the file types and the settings key.
-    ASSERT_TRUE(InstallFileTypes(s.program));
+    ASSERT_TRUE(InstallFileTypes(s.program, kIcons));
     Registry registry;
     registry.setString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\.mvr", "", "mvrx_auto_file");
     registry.setString(RegRoot::HKCU, kSettingsKey, "Path", "/opt/");
@@ -137,8 +160,8 @@ TEST(Shell, UninstallLeavesTheFoldersAndTheStoreAsBefore) {
     const std::string dataBefore = Contents(DataHome() + "/");
     const std::string desktopBefore = Contents(s.desktop + "/");
 
-    ASSERT_TRUE(InstallVideoVerbs(registry, s.program, kEncode, kPlay));
-    ASSERT_TRUE(CreateDesktopLauncher(s.program));
+    ASSERT_TRUE(InstallVideoVerbs(registry, s.program, kIcons, kEncode, kPlay));
+    ASSERT_TRUE(CreateDesktopLauncher(s.program, kIcons));
     EXPECT_EQ(Default(RegRoot::HKLM, "SOFTWARE\\CLASSES\\mkvfile\\Shell\\Encode with "
                                      "Movarin\\command"),
               "\"" + s.program + "\" \"%1\"");
@@ -160,7 +183,7 @@ TEST(Shell, TheLauncherNeverReplacesAFileOfTheUsers) {
     ShellHome s;
     WriteWholeFile(s.desktop + "/Movarin.desktop", "[Desktop Entry]\nName=Mine\n");
     std::string error;
-    EXPECT_FALSE(CreateDesktopLauncher(s.program, &error));
+    EXPECT_FALSE(CreateDesktopLauncher(s.program, kIcons, &error));
     EXPECT_NE(error.find("Movarin.desktop"), std::string::npos);
     RemoveDesktopLauncher();
     EXPECT_EQ(ReadWholeFile(s.desktop + "/Movarin.desktop"),
@@ -169,7 +192,7 @@ TEST(Shell, TheLauncherNeverReplacesAFileOfTheUsers) {
     // Without a desktop folder there is nothing to do.
     WriteWholeFile(s.home.path(".config/user-dirs.dirs"), "");
     EXPECT_EQ(DesktopFolder(), "");
-    EXPECT_FALSE(CreateDesktopLauncher(s.program, &error));
+    EXPECT_FALSE(CreateDesktopLauncher(s.program, kIcons, &error));
 }
 
 TEST(Shell, VerbNamesStayKeyNames) {

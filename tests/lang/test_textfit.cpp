@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QImage>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextDocument>
@@ -67,11 +69,32 @@ QStringList CutCaptions(QWidget* window) {
         } else {
             continue;
         }
+        // A control running past its parent's edge is cut there (the status
+        // bar's panels).
+        // (One wholly outside shows nothing.)
+        const QRect inside = w->geometry() & QRect(QPoint(0, 0), w->parentWidget()->size());
+        if (inside.isEmpty())
+            continue;
+        room -= w->width() - inside.width();
         if (needed > room)
             cut << window->objectName() + "/" + w->objectName() + ": \"" + text + "\" needs " +
                        QString::number(needed) + ", has " + QString::number(room);
     }
     return cut;
+}
+
+// Where a control draws dark pixels (text, icon), between its edges and
+// within the given distance of its middle.
+QRect DrawnPart(QWidget* control, int reach = 10000) {
+    const QImage image = control->grab().toImage();
+    QRect drawn;
+    const int middle = image.width() / 2;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = std::max(3, middle - reach); x < std::min(image.width() - 3, middle + reach);
+             ++x)
+            if (qGray(image.pixel(x, y)) < 100)
+                drawn |= QRect(x, y, 1, 1);
+    return drawn;
 }
 
 class TextFit : public ::testing::Test {
@@ -139,10 +162,16 @@ TEST_F(TextFit, EveryCaptionOfEveryLanguageFits) {
         SCOPED_TRACE(code);
         mainWin->languageCode = code;
         ApplyLanguage(code);
-        mainWin->applyDevice();
-        mainWin->updateStatusBar();
-        Settle();
-        QStringList cut = CutCaptions(mainWin.get());
+        QStringList cut;
+        // The Archos family's default sound fills the status bar most.
+        for (const char* device : {"PDA", "Archos AV100/AV300 series"}) {
+            WriteDevice(device);
+            mainWin->restoreSettings();
+            mainWin->applyDevice();
+            mainWin->updateStatusBar();
+            Settle();
+            cut << CutCaptions(mainWin.get());
+        }
         // The task list closed: the device and the advanced options.
         mainWin->taskListPanel->hide();
         Settle();
@@ -192,9 +221,27 @@ TEST_F(TextFit, HebrewMirrorsTheWindowsAndEnglishPutsThemBack) {
     Settle();
     EXPECT_GT(progressWin->progressBar->x() + progressWin->progressBar->width(),
               progressWin->width() - progressWin->progressBar->x() - 1);
+    // The status bar reads from the right too: its first panel is the
+    // rightmost and the others follow leftwards, none over another.
+    QLabel* const* panels = mainWin->statusPanels;
+    EXPECT_GE(panels[0]->geometry().right(), mainWin->statusBar->width() - 4);
+    for (int i = 1; i < 10; ++i)
+        EXPECT_LE(panels[i]->geometry().right(), panels[i - 1]->x()) << "panel " << i;
+    // A button's icon and caption stay together in the middle.
+    for (QPushButton* button : {mainWin->exitButton, mainWin->encodeAllButton}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QRect drawn = DrawnPart(button);
+        EXPECT_NEAR(drawn.left(), button->width() - 1 - drawn.right(), 4);
+    }
+    // The percentage shows on a bar that fills from the right.
+    progressWin->progressBar->setValue(12);
+    Settle();
+    EXPECT_FALSE(
+        DrawnPart(progressWin->progressBar, progressWin->progressBar->width() / 3).isEmpty());
     ApplyLanguage("en");
     Settle();
     EXPECT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(panels[0]->x(), 2);
     EXPECT_EQ(mainWin->inputOutputPanel->geometry(), input);
     EXPECT_EQ(mainWin->exitButton->geometry().topLeft(), exit.topLeft());
 }
