@@ -86,7 +86,7 @@ bool RetirerTacheTerminee(const std::string& listFile) {
         return false;
     }
     // A list that cannot be rewritten is offered whole rather than lost.
-    static_cast<void>(SaveTaskList(listFile, rest, nullptr));
+    static_cast<void>(SaveTaskList(listFile, rest));
     return true;
 }
 

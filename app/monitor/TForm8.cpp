@@ -173,9 +173,8 @@ void TForm8::dxButton17Click() {
     std::string data;
     for (const std::string& line : lines)
         data += line + "\r\n";
-    std::string error;
-    if (!WriteWholeFile(log, data, &error)) {
-        QMessageBox::critical(this, "Movarin", Q(error));
+    if (const Status written = WriteWholeFile(log, data); !written) {
+        QMessageBox::critical(this, "Movarin", Q(written.error()));
         return;
     }
     const QString caption = Form1() ? Form1()->windowTitle() : QString("Movarin");
