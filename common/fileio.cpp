@@ -57,31 +57,24 @@ bool WriteFully(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-static bool AppendWithFlags(const std::string& path, const std::string& data, int flags,
-                            std::string* error) {
+static Status AppendWithFlags(const std::string& path, const std::string& data, int flags) {
     // Never through a link: a file named by the program is written where it
     // is named, not wherever a link planted there points.
     const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        if (error)
-            *error = "Cannot create file \"" + path + "\": " + std::strerror(errno);
-        return false;
-    }
+    if (fd < 0)
+        return Fail("Cannot create file \"" + path + "\": " + std::strerror(errno));
     bool ok = WriteFully(fd, data.data(), data.size());
     const int writeErrno = errno;
     if (::close(fd) != 0)
         ok = false;
-    if (!ok && error)
-        *error = "Cannot write file \"" + path + "\": " + std::strerror(writeErrno);
-    return ok;
+    if (!ok)
+        return Fail("Cannot write file \"" + path + "\": " + std::strerror(writeErrno));
+    return {};
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error,
-                    Durability durability) {
-    auto fail = [&](const char* what, int err) {
-        if (error)
-            *error = std::string(what) + " \"" + path + "\": " + std::strerror(err);
-        return false;
+Status WriteWholeFile(const std::string& path, const std::string& data, Durability durability) {
+    auto fail = [&](const char* what, int err) -> Status {
+        return Fail(std::string(what) + " \"" + path + "\": " + std::strerror(err));
     };
     const std::size_t slash = path.rfind('/');
     const std::string folder =
@@ -115,11 +108,11 @@ bool WriteWholeFile(const std::string& path, const std::string& data, std::strin
         ::unlink(temporary.c_str());
         return fail("Cannot write file", err);
     }
-    return true;
+    return {};
 }
 
-bool AppendToFile(const std::string& path, const std::string& data, std::string* error) {
-    return AppendWithFlags(path, data, O_APPEND, error);
+Status AppendToFile(const std::string& path, const std::string& data) {
+    return AppendWithFlags(path, data, O_APPEND);
 }
 
 bool DeleteFileIfExists(const std::string& path) {

@@ -81,7 +81,7 @@ bool DropFinishedTask(const std::string& listFile) {
         return false;
     }
     // A list that cannot be rewritten is offered whole rather than lost.
-    static_cast<void>(SaveTaskList(listFile, rest, nullptr));
+    static_cast<void>(SaveTaskList(listFile, rest));
     return true;
 }
 

@@ -92,19 +92,15 @@ void EncodingSession::clearTasks() {
 }
 
 Status EncodingSession::loadTasks(const std::string& file) {
-    std::string error;
-    const auto records = LoadTaskList(file, &error);
+    const auto records = LoadTaskList(file);
     if (!records)
-        return Fail("Cannot open file \"" + file + "\": " + error + ".");
+        return Fail("Cannot open file \"" + file + "\": " + records.error() + ".");
     setRecords(*records);
     return {};
 }
 
 Status EncodingSession::saveTasks(const std::string& file) const {
-    std::string error;
-    if (!SaveTaskList(file, records(), &error))
-        return Fail(error);
-    return {};
+    return SaveTaskList(file, records());
 }
 
 Status EncodingSession::CheckBeforeRun(const std::vector<std::string>& records,
@@ -112,12 +108,9 @@ Status EncodingSession::CheckBeforeRun(const std::vector<std::string>& records,
     if (records.empty())
         return {};
     std::vector<std::string> weighted = records;
-    std::string error;
-    if (!ApplyWeights(weighted, &error))
-        return Fail(error);
-    if (std::string fault = FirstUnrunnableTask(weighted, settings); !fault.empty())
-        return Fail(std::move(fault));
-    return {};
+    if (Status weighed = ApplyWeights(weighted); !weighed)
+        return weighed;
+    return CheckTasksCanRun(weighted, settings);
 }
 
 void EncodingSession::beginRun(RunKind kind, int count) {

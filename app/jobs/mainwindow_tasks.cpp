@@ -206,8 +206,8 @@ bool MainWindow::addTasks() {
     for (const std::string& record : Session->records())
         listed.push_back(FilesOfRecord(record, settings));
     listed.push_back(FilesOfNames(inputs, outputs, S(Device)));
-    if (const std::string clash = FirstListClash(listed); !clash.empty()) {
-        Message(this, Q(clash));
+    if (const Status clear = CheckListClashes(listed); !clear) {
+        Message(this, Q(clear.error()));
         return false;
     }
     if (fixedRateBox && fixedRateBox->isChecked() && frameRateEdit && !checkFrameRate())

@@ -198,12 +198,10 @@ bool WriteSettingsFile(const QString& fileName, const SettingsFile& s, QString* 
     ini.writeString(kAdvanced, "XviD", Bool(s.XviD));
     ini.writeString(kAdvanced, "volnorm", Bool(s.volnorm));
     ini.writeString(kAdvanced, "live", Bool(s.live));
-    std::string message;
-    if (ini.saveAs(S(fileName), &message))
-        return true;
-    if (error)
-        *error = Q(message);
-    return false;
+    const Status saved = ini.saveAs(S(fileName));
+    if (!saved && error)
+        *error = Q(saved.error());
+    return saved.ok();
 }
 
 QString SettingsFileName(const QString& chosen) {

@@ -43,7 +43,7 @@ namespace {
 class AnalysisWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        EnsureApplication();
         workspace = home.path("ws/");
         QDir().mkpath(Q(workspace));
         CarryTool(workspace, "mencodersh", "mencodersh");

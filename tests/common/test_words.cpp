@@ -59,9 +59,9 @@ TEST(Words, SaveToOEMFileDoublesPercentAndEndsLinesWithCrLf) {
     const std::string file = home.path("temp.bat");
     ASSERT_TRUE(SaveToOEMFile({"echo 100% done", "été"}, file));
     EXPECT_EQ(ReadWholeFile(file).value(), "echo 100%% done\r\nété\r\n");
-    std::string error;
-    EXPECT_FALSE(SaveToOEMFile({"x"}, home.path("missing/temp.bat"), &error));
-    EXPECT_NE(error.find("missing/temp.bat"), std::string::npos);
+    const Status written = SaveToOEMFile({"x"}, home.path("missing/temp.bat"));
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.error().find("missing/temp.bat"), std::string::npos);
 }
 
 TEST(Words, SplitLinesAcceptsEveryLineEnd) {

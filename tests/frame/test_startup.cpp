@@ -498,7 +498,7 @@ TEST(Startup, LeftoverListWithoutTheTaskThatFinishedSince) {
             ::unlink(home.path(o).c_str());
         }
         ::unlink(home.path("a_Archos_.avi").c_str());
-        ASSERT_TRUE(SaveTaskList(list, records, nullptr));
+        ASSERT_TRUE(SaveTaskList(list, records));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (*c.written)
             ASSERT_TRUE(WriteWholeFile(home.path(c.written), "video"));
@@ -511,7 +511,7 @@ TEST(Startup, LeftoverListWithoutTheTaskThatFinishedSince) {
     // An output older than the list (an earlier run's) does not count.
     ASSERT_TRUE(WriteWholeFile(home.path("a_PC.avi"), "old"));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(SaveTaskList(list, {record("a_PC.avi")}, nullptr));
+    ASSERT_TRUE(SaveTaskList(list, {record("a_PC.avi")}));
     EXPECT_TRUE(DropFinishedTask(list));
     EXPECT_EQ(LoadTaskList(list)->size(), 1u);
 }

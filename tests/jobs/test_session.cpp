@@ -238,7 +238,7 @@ TEST(Session, ResumeOfferAfterACrash) {
         EXPECT_FALSE(crashed->resumeOffered());
         crashed->setRecords(records);
         ASSERT_TRUE(crashed->encodeAll().ok());
-        weighted = LoadTaskList(workspace + "movarinTaches.txt").value_or(weighted);
+        weighted = LoadTaskList(workspace + "movarinTaches.txt").valueOr(weighted);
         // Gone without a word: no stop, no end of the run.
     }
     KillProcess("sleep", workspace);

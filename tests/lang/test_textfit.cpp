@@ -77,12 +77,7 @@ QStringList CutCaptions(QWidget* window) {
 class TextFit : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        EnsureApplication();
         TextFitter::Install();
     }
 
