@@ -643,8 +643,8 @@ std::optional<PreparedBatch> Prepare(const BatchArguments& a, bool cluster) {
     }
     batch.results = a.list + kResultsSuffix;
     if (cluster) {
-        if (const QString engine = EngineProblem(); !engine.isEmpty()) {
-            Refuse(Bytes(engine));
+        if (const Status engine = CheckEngine(); !engine) {
+            Refuse(engine.error());
             return std::nullopt;
         }
         const std::vector<std::string> others = OtherNodes();

@@ -207,8 +207,8 @@ bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& option
             *error = "cannot read settings file " + a.settings;
             return false;
         }
-        if (const QString refused = CheckSettingsFile(Absolute(a.settings)); !refused.isEmpty()) {
-            *error = refused;
+        if (const Status checked = CheckSettingsFile(Absolute(a.settings)); !checked) {
+            *error = Q(checked.error());
             return false;
         }
         const SettingsFile file = ReadSettingsFile(Absolute(a.settings));
@@ -333,8 +333,14 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
                    QString* error) {
     DeviceState device = constDevice;
     std::optional<std::pair<int, int>> cut;
-    if (!a.cut.isEmpty() && !(cut = ParseCut(a.cut, error)))
-        return false;
+    if (!a.cut.isEmpty()) {
+        const Result<std::pair<int, int>> parsed = ParseCut(a.cut);
+        if (!parsed) {
+            *error = Q(parsed.error());
+            return false;
+        }
+        cut = *parsed;
+    }
     const bool preview = a.command == "preview";
     if (preview && cut) {
         *error = "a preview makes its own 10-second cut; --start says where it begins";
@@ -522,7 +528,7 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
     // anything runs, by the same check and in the same words as the window.
     if (!preview)
         session.setRecords(records);
-    const Status run = preview ? session.preview(records.front(), false) : session.encodeAll();
+    const Status run = preview ? session.preview(records.front()) : session.encodeAll();
     if (!run)
         return Fail(Q(run.error()));
     if (session.running())
@@ -572,8 +578,8 @@ public:
                 continue;
             auto lines = LoadTaskList(file);
             if (!lines) {
-                *error = "the waiting task list " + Q(file) + " cannot be read: " + Q(lines.error()) +
-                         "; movarin-cli discard drops it";
+                *error = "the waiting task list " + Q(file) +
+                         " cannot be read: " + Q(lines.error()) + "; movarin-cli discard drops it";
                 return false;
             }
             for (std::string& line : *lines)
@@ -1005,17 +1011,17 @@ int main(int argc, char* argv[]) {
                        a.command == "script" || a.command == "run" || a.command == "encode" ||
                        a.command == "preview" || a.command == "resume" || a.command == "discard";
     if (known) {
-        if (const QString store = SettingsStoreProblem(Store()); !store.isEmpty()) {
+        if (const Status store = CheckSettingsStore(Store()); !store) {
             const StoreProblem problem = Store().problem();
-            Fail(store);
+            Fail(Q(store.error()));
             return problem == StoreProblem::Full || problem == StoreProblem::ReadOnly
                        ? kStoreUnwritable
                        : kBadUsage;
         }
     }
     if (known && a.command != "script" && a.command != "discard") {
-        if (const QString engine = EngineProblem(); !engine.isEmpty())
-            return Fail(engine);
+        if (const Status engine = CheckEngine(); !engine)
+            return Fail(Q(engine.error()));
     }
     if (a.command == "probe")
         return CmdProbe(a);

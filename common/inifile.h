@@ -51,4 +51,5 @@ private:
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& fileName);
 [[nodiscard]] Status WritePrivateProfileString(const std::string& section, const std::string& key,
-                                             const std::string& value, const std::string& fileName);
+                                               const std::string& value,
+                                               const std::string& fileName);

@@ -28,6 +28,9 @@ BuildSettings JobSettingsFor(const DeviceState& device, const QString& fontFile,
 EncodingSession::EncodingSession(QObject* parent) : QObject(parent), queue_(new RunQueue(this)) {
     connect(queue_, &RunQueue::taskLaunched, this,
             [this](const EngineJob& job, const std::string& output) {
+                // A list's task being encoded is what the options show.
+                if (queue_->runsList())
+                    selection_.dvd = job.dvd;
                 followQueue();
                 emit taskStarted(job, output);
             });
@@ -141,7 +144,7 @@ Status EncodingSession::encodeAll() {
     return {};
 }
 
-Status EncodingSession::preview(const std::string& sampleRecord, bool dvd) {
+Status EncodingSession::preview(const std::string& sampleRecord) {
     if (running())
         return Fail("a run is already going on");
     std::vector<std::string> records = {sampleRecord};
@@ -151,7 +154,8 @@ Status EncodingSession::preview(const std::string& sampleRecord, bool dvd) {
     if (!queue_->prepare(records, &error))
         return Fail(error);
     // The list waits aside untouched: the sample runs from the queue alone.
-    dvdAside_ = dvd;
+    dvdAside_ = selection_.dvd;
+    selection_.dvd = false;
     beginRun(RunKind::Preview, 1);
     queue_->begin(records);
     emit runStarted(kind_);
@@ -164,9 +168,9 @@ bool EncodingSession::endPreview() {
     if (kind_ != RunKind::Preview)
         return false;
     kind_ = RunKind::None;
-    const bool dvd = dvdAside_;
+    selection_.dvd = dvdAside_;
     dvdAside_ = false;
-    return dvd;
+    return selection_.dvd;
 }
 
 Status EncodingSession::resync(const RunQueue::SingleJob& job) {

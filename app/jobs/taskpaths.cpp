@@ -139,6 +139,8 @@ TaskFiles FilesOfRecord(const std::string& record, const BuildSettings& settings
     // A record gets its weight when the run starts; it does not change
     // which files the task touches.
     const std::string weighted = RecordField(record, 6).empty() ? record + ",100" : record;
+    // Its reason is not wanted here: a record that does not build touches
+    // no file, and the check before a run refuses it with the reason.
     if (!BuildEngineJob(weighted, settings, &job, nullptr))
         return {};
     return {JobInputs(job), FilesWritten(job.outputFile, settings.device)};

@@ -447,6 +447,8 @@ bool RunQueue::followForeign(const std::string& output, pid_t launcher, std::tim
     if (saved && !saved->empty()) {
         job->record = saved->front();
         const BuildSettings settings = settings_ ? settings_() : BuildSettings{};
+        // A record that no longer builds leaves the job followed bare: it
+        // runs already, so the reason would change nothing.
         if (!BuildEngineJob(job->record, settings, &job->engine, nullptr))
             job->record.clear();
     }

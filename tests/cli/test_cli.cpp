@@ -809,8 +809,7 @@ TEST(Cli, StalledJobIsEndedAndTheRunGoesOn) {
     TaskSettings good;
     good.input = dir + "good.avi";
     good.output = dir + "good_PC.avi";
-    ASSERT_TRUE(
-        SaveTaskList(dir + "l.mvr", {MakeTaskRecord(stuck), MakeTaskRecord(good)}));
+    ASSERT_TRUE(SaveTaskList(dir + "l.mvr", {MakeTaskRecord(stuck), MakeTaskRecord(good)}));
     std::string out, err;
     EXPECT_EQ(RunCli({"run", "--device", "PC", dir + "l.mvr"}, &out, &err), 1) << err;
     EXPECT_NE(err.find("task failed: " + stuck.output + ": the engine made no progress for 3"),

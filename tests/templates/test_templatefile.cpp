@@ -166,8 +166,8 @@ TEST(TemplateArchive, BrokenArchivesAreSkippedWithAReason) {
     } cases[] = {
         {"empty", [](auto& p) { return WriteWholeFile(p, "").ok(); }, "ZIP"},
         {"text", [](auto& p) { return WriteWholeFile(p, "[Resolution]\nWidth=20\n").ok(); }, "ZIP"},
-        {"truncated", [&](auto& p) { return WriteWholeFile(p, bytes.substr(0, bytes.size() / 2)).ok(); },
-         "ZIP"},
+        {"truncated",
+         [&](auto& p) { return WriteWholeFile(p, bytes.substr(0, bytes.size() / 2)).ok(); }, "ZIP"},
         {"picture only",
          [](auto& p) {
              return MakeZip(p, {{"Template.bmp", SmallBitmap()}});
