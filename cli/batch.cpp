@@ -287,7 +287,10 @@ std::string ResultText(const TaskResult& r) {
 }
 
 bool SaveResult(const std::string& results, int task, const TaskResult& r, std::string* error) {
-    return WriteWholeFile(ResultFile(results, task), ResultText(r), error);
+    const Status written = WriteWholeFile(ResultFile(results, task), ResultText(r));
+    if (!written && error)
+        *error = written.error();
+    return written.ok();
 }
 
 std::optional<TaskResult> LoadResult(const std::string& results, int task) {
@@ -469,7 +472,7 @@ int RunTask(const BatchArguments& a) {
     }
     const std::string list = folder + "/task.mvr";
     if (::mkdir((folder + "/config").c_str(), 0700) != 0 ||
-        ::mkdir((folder + "/cache").c_str(), 0700) != 0 || !SaveTaskList(list, {record}, &error)) {
+        ::mkdir((folder + "/cache").c_str(), 0700) != 0 || !SaveTaskList(list, {record})) {
         result.reason = "cannot prepare the workspace " + folder;
         return finish(folder);
     }
@@ -629,16 +632,15 @@ std::optional<PreparedBatch> Prepare(const BatchArguments& a, bool cluster) {
     if (!a.deviceChosen && !a.screenGiven)
         batch.deviceArgs.insert(batch.deviceArgs.end(),
                                 {"--screen", std::to_string(device.ArchosScreen)});
-    std::string error;
     std::vector<std::string> weighted = batch.records;
-    if (!ApplyWeights(weighted, &error)) {
-        Refuse(error);
+    if (const Status weighed = ApplyWeights(weighted); !weighed) {
+        Refuse(weighed.error());
         return std::nullopt;
     }
     BuildSettings settings;
     settings.device = Bytes(device.Device);
-    if (const std::string fault = FirstUnrunnableTask(weighted, settings); !fault.empty()) {
-        Refuse(fault);
+    if (const Status runnable = CheckTasksCanRun(weighted, settings); !runnable) {
+        Refuse(runnable.error());
         return std::nullopt;
     }
     // Every name must mean the same file on every node.
@@ -660,8 +662,8 @@ std::optional<PreparedBatch> Prepare(const BatchArguments& a, bool cluster) {
     }
     batch.results = a.list + kResultsSuffix;
     if (cluster) {
-        if (const QString engine = EngineProblem(); !engine.isEmpty()) {
-            Refuse(Bytes(engine));
+        if (const Status engine = CheckEngine(); !engine) {
+            Refuse(engine.error());
             return std::nullopt;
         }
         const std::vector<std::string> others = OtherNodes();
@@ -701,8 +703,8 @@ std::optional<PreparedBatch> Prepare(const BatchArguments& a, bool cluster) {
             name.compare(name.size() - 7, 7, ".result") == 0)
             DeleteFileIfExists(entry.path().string());
     }
-    if (!SaveTaskList(batch.results + "/" + kSnapshot, batch.records, &error)) {
-        Refuse("cannot write in the results folder: " + error);
+    if (const Status saved = SaveTaskList(batch.results + "/" + kSnapshot, batch.records); !saved) {
+        Refuse("cannot write in the results folder: " + saved.error());
         return std::nullopt;
     }
     return batch;
@@ -840,10 +842,9 @@ void AnswerForSilentTasks(const PreparedBatch& batch, const std::string& job) {
                        ? "not started: Slurm ended the task (" + s->second.state + ") before it ran"
                        : "no result: Slurm ended the task (" + s->second.state +
                              ") before it could leave one";
-        std::string error;
-        if (!WriteNewFile(ResultFile(batch.results, i), ResultText(r), &error) &&
-            !LoadResult(batch.results, i))
-            std::cerr << "movarin-cli: " << error << "\n";
+        const Status written = WriteNewFile(ResultFile(batch.results, i), ResultText(r));
+        if (!written && !LoadResult(batch.results, i))
+            std::cerr << "movarin-cli: " << written.error() << "\n";
     }
 }
 
@@ -872,9 +873,9 @@ int SubmitToSlurm(const BatchArguments& a) {
                 DeleteFileIfExists(file);
         }
     } scratch{{script, submitted, refused}};
+    if (const Status written = WriteWholeFile(script, body); !written)
+        return Refuse("cannot write the job script: " + written.error());
     std::string error;
-    if (!WriteWholeFile(script, body, &error))
-        return Refuse("cannot write the job script: " + error);
     std::vector<std::string> args = {"--parsable", "--array=0-" + std::to_string(total - 1),
                                      "--job-name=movarin", "--output=/dev/null",
                                      "--cpus-per-task=1"};

@@ -207,8 +207,8 @@ bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& option
             *error = "cannot read settings file " + a.settings;
             return false;
         }
-        if (const QString refused = CheckSettingsFile(Absolute(a.settings)); !refused.isEmpty()) {
-            *error = refused;
+        if (const Status checked = CheckSettingsFile(Absolute(a.settings)); !checked) {
+            *error = Q(checked.error());
             return false;
         }
         const SettingsFile file = ReadSettingsFile(Absolute(a.settings));
@@ -333,8 +333,14 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
                    QString* error) {
     DeviceState device = constDevice;
     std::optional<std::pair<int, int>> cut;
-    if (!a.cut.isEmpty() && !(cut = ParseCut(a.cut, error)))
-        return false;
+    if (!a.cut.isEmpty()) {
+        const Result<std::pair<int, int>> parsed = ParseCut(a.cut);
+        if (!parsed) {
+            *error = Q(parsed.error());
+            return false;
+        }
+        cut = *parsed;
+    }
     const bool preview = a.command == "preview";
     if (preview && cut) {
         *error = "a preview makes its own 10-second cut; --start says where it begins";
@@ -522,7 +528,7 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
     // anything runs, by the same check and in the same words as the window.
     if (!preview)
         session.setRecords(records);
-    const Status run = preview ? session.preview(records.front(), false) : session.encodeAll();
+    const Status run = preview ? session.preview(records.front()) : session.encodeAll();
     if (!run)
         return Fail(Q(run.error()));
     if (session.running())
@@ -535,7 +541,7 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
             print(o);
     if (summary.stoppedByUser) {
         const auto saved = LoadTaskList(session.persistenceFile());
-        *remaining = saved.value_or(std::vector<std::string>{});
+        *remaining = saved.valueOr({});
         std::cerr << "movarin-cli: stopped after " << summary.outcomes.size() << " of " << total
                   << " task(s)\n";
         return -1;
@@ -544,14 +550,13 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
 }
 
 int Interrupted(const std::vector<std::string>& remaining, const QString& listFile) {
-    std::string error;
     if (listFile.isEmpty())
         std::cerr << "movarin-cli: stopped\n";
-    else if (SaveTaskList(S(listFile), remaining, &error))
+    else if (const Status kept = SaveTaskList(S(listFile), remaining))
         std::cerr << "movarin-cli: " << remaining.size() << " task(s) left in " << S(listFile)
                   << "\n";
     else
-        std::cerr << "movarin-cli: the tasks left cannot be kept: " << error << "\n";
+        std::cerr << "movarin-cli: the tasks left cannot be kept: " << kept.error() << "\n";
     return 130;
 }
 
@@ -571,11 +576,10 @@ public:
         for (const std::string& file : {aside_, list_}) {
             if (!FileExists(file))
                 continue;
-            std::string why;
-            auto lines = LoadTaskList(file, &why);
+            auto lines = LoadTaskList(file);
             if (!lines) {
-                *error = "the waiting task list " + Q(file) + " cannot be read: " + Q(why) +
-                         "; movarin-cli discard drops it";
+                *error = "the waiting task list " + Q(file) +
+                         " cannot be read: " + Q(lines.error()) + "; movarin-cli discard drops it";
                 return false;
             }
             for (std::string& line : *lines)
@@ -591,9 +595,8 @@ public:
             return false;
         if (held_.empty())
             return true;
-        std::string saveError;
-        if (!SaveTaskList(aside_, held_, &saveError)) {
-            *error = "the waiting task list cannot be kept aside: " + Q(saveError);
+        if (Status kept = SaveTaskList(aside_, held_); !kept) {
+            *error = "the waiting task list cannot be kept aside: " + Q(kept.error());
             return false;
         }
         DeleteFileIfExists(list_);
@@ -609,23 +612,22 @@ public:
             return;
         std::vector<std::string> all = left;
         all.insert(all.end(), held_.begin(), held_.end());
-        std::string error;
-        if (SaveTaskList(list_, all, &error))
+        if (Status saved = SaveTaskList(list_, all))
             DeleteFileIfExists(aside_);
         else
-            std::cerr << "movarin-cli: the waiting tasks stay in " << aside_ << ": " << error
-                      << "\n";
+            std::cerr << "movarin-cli: the waiting tasks stay in " << aside_ << ": "
+                      << saved.error() << "\n";
     }
 
     // Gives every waiting task to the caller: they are the list now.
     bool takeAll(std::vector<std::string>& records, QString* error) {
         if (!read(records, error))
             return false;
-        std::string saveError;
-        if (!records.empty() && !SaveTaskList(list_, records, &saveError)) {
-            *error = "cannot write " + Q(list_) + ": " + Q(saveError);
-            return false;
-        }
+        if (!records.empty())
+            if (Status saved = SaveTaskList(list_, records); !saved) {
+                *error = "cannot write " + Q(list_) + ": " + Q(saved.error());
+                return false;
+            }
         DeleteFileIfExists(aside_);
         return true;
     }
@@ -796,14 +798,13 @@ int CmdCheck(const Arguments& a) {
 }
 
 std::optional<std::vector<std::string>> ReadList(const QString& file, QString* error) {
-    std::string why;
-    auto records = LoadTaskList(S(Absolute(file)), &why);
+    auto records = LoadTaskList(S(Absolute(file)));
     if (!records) {
-        *error = "cannot read list " + file + ": " + Q(why);
+        *error = "cannot read list " + file + ": " + Q(records.error());
         return std::nullopt;
     }
     std::erase_if(*records, [](const std::string& r) { return Trim(r).empty(); });
-    return records;
+    return std::move(records).value();
 }
 
 // The inputs and the output as absolute paths: the run works in the
@@ -845,11 +846,10 @@ int CmdAdd(const Arguments& a) {
     const BuildSettings settings = BuildSettingsFor(device, w.folder, tag);
     for (const std::string& record : records)
         files.push_back(FilesOfRecord(record, settings));
-    if (const std::string clash = FirstListClash(files); !clash.empty())
-        return Fail(Q(clash));
-    std::string saveError;
-    if (!SaveTaskList(S(list), records, &saveError))
-        return Fail(Q(saveError));
+    if (const Status clear = CheckListClashes(files); !clear)
+        return Fail(Q(clear.error()));
+    if (const Status saved = SaveTaskList(S(list), records); !saved)
+        return Fail(Q(saved.error()));
     return kOk;
 }
 
@@ -867,9 +867,9 @@ int CmdScript(const Arguments& a) {
     if (records->empty())
         return Fail("the list is empty");
     // The run weighs the list before it builds the first job.
+    if (const Status weighed = ApplyWeights(*records); !weighed)
+        return Fail(Q(weighed.error()));
     std::string buildError;
-    if (!ApplyWeights(*records, &buildError))
-        return Fail(Q(buildError));
     // The font look-up stores its choice: the carried font must be unpacked
     // before it, as run and encode do.
     Workspace w;
@@ -884,8 +884,10 @@ int CmdScript(const Arguments& a) {
     // The exact bytes the job script file gets.
     QTemporaryDir dir;
     const std::string file = S(dir.path()) + "/temp.bat";
-    if (!dir.isValid() || !SaveToOEMFile(js.lines, file, &buildError))
+    if (!dir.isValid())
         return Fail("cannot write the script: " + Q(buildError));
+    if (const Status written = SaveToOEMFile(js.lines, file); !written)
+        return Fail("cannot write the script: " + Q(written.error()));
     const auto text = ReadWholeFile(file);
     if (!text)
         return Fail("cannot read the script back");
@@ -1009,17 +1011,17 @@ int main(int argc, char* argv[]) {
                        a.command == "script" || a.command == "run" || a.command == "encode" ||
                        a.command == "preview" || a.command == "resume" || a.command == "discard";
     if (known) {
-        if (const QString store = SettingsStoreProblem(Store()); !store.isEmpty()) {
+        if (const Status store = CheckSettingsStore(Store()); !store) {
             const StoreProblem problem = Store().problem();
-            Fail(store);
+            Fail(Q(store.error()));
             return problem == StoreProblem::Full || problem == StoreProblem::ReadOnly
                        ? kStoreUnwritable
                        : kBadUsage;
         }
     }
     if (known && a.command != "script" && a.command != "discard") {
-        if (const QString engine = EngineProblem(); !engine.isEmpty())
-            return Fail(engine);
+        if (const Status engine = CheckEngine(); !engine)
+            return Fail(Q(engine.error()));
     }
     if (a.command == "probe")
         return CmdProbe(a);

@@ -57,35 +57,29 @@ bool WriteFully(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-static bool AppendWithFlags(const std::string& path, const std::string& data, int flags,
-                            std::string* error) {
+static Status AppendWithFlags(const std::string& path, const std::string& data, int flags) {
     // Never through a link: a file named by the program is written where it
     // is named, not wherever a link planted there points.
     const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        if (error)
-            *error = "Cannot create file \"" + path + "\": " + std::strerror(errno);
-        return false;
-    }
+    if (fd < 0)
+        return Fail("Cannot create file \"" + path + "\": " + std::strerror(errno));
     bool ok = WriteFully(fd, data.data(), data.size());
     const int writeErrno = errno;
     if (::close(fd) != 0)
         ok = false;
-    if (!ok && error)
-        *error = "Cannot write file \"" + path + "\": " + std::strerror(writeErrno);
-    return ok;
+    if (!ok)
+        return Fail("Cannot write file \"" + path + "\": " + std::strerror(writeErrno));
+    return {};
 }
 
 namespace {
 
 enum class Placing { Replace, KeepExisting };
 
-bool WriteAside(const std::string& path, const std::string& data, std::string* error,
-                Durability durability, Placing placing) {
-    auto fail = [&](const char* what, int err) {
-        if (error)
-            *error = std::string(what) + " \"" + path + "\": " + std::strerror(err);
-        return false;
+Status WriteAside(const std::string& path, const std::string& data, Durability durability,
+                  Placing placing) {
+    auto fail = [&](const char* what, int err) -> Status {
+        return Fail(std::string(what) + " \"" + path + "\": " + std::strerror(err));
     };
     const std::size_t slash = path.rfind('/');
     const std::string folder =
@@ -123,22 +117,21 @@ bool WriteAside(const std::string& path, const std::string& data, std::string* e
         ::unlink(temporary.c_str());
     if (!ok)
         return fail(err == EEXIST ? "Cannot create file" : "Cannot write file", err);
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error,
-                    Durability durability) {
-    return WriteAside(path, data, error, durability, Placing::Replace);
+Status WriteWholeFile(const std::string& path, const std::string& data, Durability durability) {
+    return WriteAside(path, data, durability, Placing::Replace);
 }
 
-bool WriteNewFile(const std::string& path, const std::string& data, std::string* error) {
-    return WriteAside(path, data, error, Durability::Kept, Placing::KeepExisting);
+Status WriteNewFile(const std::string& path, const std::string& data) {
+    return WriteAside(path, data, Durability::Kept, Placing::KeepExisting);
 }
 
-bool AppendToFile(const std::string& path, const std::string& data, std::string* error) {
-    return AppendWithFlags(path, data, O_APPEND, error);
+Status AppendToFile(const std::string& path, const std::string& data) {
+    return AppendWithFlags(path, data, O_APPEND);
 }
 
 bool DeleteFileIfExists(const std::string& path) {

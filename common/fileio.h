@@ -2,6 +2,8 @@
 // case-blind resolution of names that the program derives itself.
 #pragma once
 
+#include "common/result.h"
+
 #include <optional>
 #include <string>
 
@@ -20,19 +22,16 @@ enum class Durability { Kept, Scratch };
 // temporary file in the same folder, which is synced (unless scratch) and
 // renamed over the path, so a crash or a full disk never leaves half a
 // file. An existing file keeps its mode.
-[[nodiscard]] bool WriteWholeFile(const std::string& path, const std::string& data,
-                                  std::string* error = nullptr,
-                                  Durability durability = Durability::Kept);
+[[nodiscard]] Status WriteWholeFile(const std::string& path, const std::string& data,
+                                    Durability durability = Durability::Kept);
 
 // Writes a new file whole, as WriteWholeFile does, but never over an
 // existing one: fails (EEXIST) when the path is already there. A hard link
 // puts it in place, which also holds on a network file system.
-[[nodiscard]] bool WriteNewFile(const std::string& path, const std::string& data,
-                                std::string* error = nullptr);
+[[nodiscard]] Status WriteNewFile(const std::string& path, const std::string& data);
 
 // Appends data to the file, creating it when missing.
-[[nodiscard]] bool AppendToFile(const std::string& path, const std::string& data,
-                                std::string* error = nullptr);
+[[nodiscard]] Status AppendToFile(const std::string& path, const std::string& data);
 
 // Writes all of data to a descriptor; false on any error but EINTR.
 bool WriteFully(int fd, const char* data, std::size_t size);

@@ -70,10 +70,10 @@ std::string IniFile::text() const {
     return out;
 }
 
-bool IniFile::save(std::string* error) const { return saveAs(fileName_, error); }
+Status IniFile::save() const { return saveAs(fileName_); }
 
-bool IniFile::saveAs(const std::string& fileName, std::string* error) const {
-    return WriteWholeFile(fileName, text(), error);
+Status IniFile::saveAs(const std::string& fileName) const {
+    return WriteWholeFile(fileName, text());
 }
 
 int IniFile::findSection(const std::string& section) const {
@@ -191,7 +191,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     return IniFile(fileName).readString(section, key, defaultValue);
 }
 
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
+Status WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& fileName) {
     IniFile ini(fileName);
     ini.writeString(section, key, value);

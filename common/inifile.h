@@ -4,6 +4,8 @@
 // and CR.
 #pragma once
 
+#include "common/result.h"
+
 #include <string>
 #include <vector>
 
@@ -16,8 +18,8 @@ public:
     bool load(const std::string& fileName);
     void parse(const std::string& text);
     // Writes the profile back to the file it was loaded from, or to fileName.
-    [[nodiscard]] bool save(std::string* error = nullptr) const;
-    [[nodiscard]] bool saveAs(const std::string& fileName, std::string* error = nullptr) const;
+    [[nodiscard]] Status save() const;
+    [[nodiscard]] Status saveAs(const std::string& fileName) const;
     std::string text() const;
 
     std::string readString(const std::string& section, const std::string& key,
@@ -48,5 +50,6 @@ private:
 // One-shot profile calls, each reading (and writing) the file afresh.
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& fileName);
-[[nodiscard]] bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                                             const std::string& value, const std::string& fileName);
+[[nodiscard]] Status WritePrivateProfileString(const std::string& section, const std::string& key,
+                                               const std::string& value,
+                                               const std::string& fileName);

@@ -2,15 +2,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 extern char** environ;
 
-pid_t SpawnArguments(const std::vector<std::string>& args,
-                     const posix_spawn_file_actions_t* actions, int* error) {
-    if (args.empty()) {
-        *error = EINVAL;
-        return -1;
-    }
+Result<pid_t> SpawnArguments(const std::vector<std::string>& args,
+                             const posix_spawn_file_actions_t* actions) {
+    if (args.empty())
+        return Fail(std::strerror(EINVAL));
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults;
@@ -29,9 +28,7 @@ pid_t SpawnArguments(const std::vector<std::string>& args,
                       ? ::posix_spawn(&pid, argv[0], actions, &attr, argv.data(), environ)
                       : ::posix_spawnp(&pid, argv[0], actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
-    if (r != 0) {
-        *error = r;
-        return -1;
-    }
+    if (r != 0)
+        return Fail(std::strerror(r));
     return pid;
 }

@@ -80,8 +80,7 @@ std::string EscapeParam(const std::string& text) {
     return text;
 }
 
-bool SaveToOEMFile(const std::vector<std::string>& lines, const std::string& fileName,
-                   std::string* error) {
+Status SaveToOEMFile(const std::vector<std::string>& lines, const std::string& fileName) {
     std::string out;
     for (const std::string& line : lines) {
         for (char c : ANSI2ASCII(line)) {
@@ -91,7 +90,7 @@ bool SaveToOEMFile(const std::vector<std::string>& lines, const std::string& fil
         }
         out += "\r\n";
     }
-    return WriteWholeFile(fileName, out, error, Durability::Scratch);
+    return WriteWholeFile(fileName, out, Durability::Scratch);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

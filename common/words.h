@@ -2,6 +2,8 @@
 // Texts are byte strings (UTF-8); delimiters are single ASCII characters.
 #pragma once
 
+#include "common/result.h"
+
 #include <string>
 #include <vector>
 
@@ -41,11 +43,10 @@ inline std::string ASCII2ANSI(const std::string& text) {
     return text;
 }
 
-// Writes a script: every "%" doubled, every line ended by CR LF. Returns
-// false and fills error when the file cannot be written. Scripts are
-// written for the run at hand, whole but not synced.
-[[nodiscard]] bool SaveToOEMFile(const std::vector<std::string>& lines, const std::string& fileName,
-                                 std::string* error = nullptr);
+// Writes a script: every "%" doubled, every line ended by CR LF. Scripts
+// are written for the run at hand, whole but not synced.
+[[nodiscard]] Status SaveToOEMFile(const std::vector<std::string>& lines,
+                                   const std::string& fileName);
 
 // Splits a text file into lines, accepting LF, CR LF and CR.
 std::vector<std::string> SplitLines(const std::string& text);

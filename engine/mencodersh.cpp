@@ -77,14 +77,13 @@ pid_t StartProgram(const std::vector<std::string>& args, const StageFds& fds) {
     if (fds.err != STDERR_FILENO)
         posix_spawn_file_actions_adddup2(&actions, fds.err, STDERR_FILENO);
 
-    int r = 0;
-    const pid_t pid = SpawnArguments(args, &actions, &r);
+    const Result<pid_t> pid = SpawnArguments(args, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (r != 0) {
-        Report(fds.err, args[0] + ": " + std::strerror(r));
+    if (!pid) {
+        Report(fds.err, args[0] + ": " + pid.error());
         return -1;
     }
-    return pid;
+    return *pid;
 }
 
 // "echo" writes its text and a line break; inside a pipeline it runs in a

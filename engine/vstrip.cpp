@@ -24,7 +24,7 @@
 
 namespace {
 
-int Fail(const std::string& message) {
+int Refuse(const std::string& message) {
     std::fprintf(stderr, "vstrip: %s\n", message.c_str());
     return 1;
 }
@@ -153,18 +153,18 @@ int main(int argc, char** argv) {
         else if (a == "-i" && i + 1 < argc)
             ifoPath = argv[++i];
         else
-            return Fail("unknown argument " + a + "\nUsage: vstrip -l -i VTS_NN_0.IFO");
+            return Refuse("unknown argument " + a + "\nUsage: vstrip -l -i VTS_NN_0.IFO");
     }
     if (!list || ifoPath.empty())
-        return Fail("usage: vstrip -l -i VTS_NN_0.IFO");
+        return Refuse("usage: vstrip -l -i VTS_NN_0.IFO");
 
     // The name is derived from a part's name: match it without regard to case.
     ifoPath = ResolveCase(ifoPath);
     if (!FileExists(ifoPath))
-        return Fail(ifoPath + ": " + std::strerror(ENOENT));
+        return Refuse(ifoPath + ": " + std::strerror(ENOENT));
     const int titleSet = TitleSetOf(LastComponent(ifoPath));
     if (titleSet < 0)
-        return Fail(ifoPath + ": not the IFO file of a title set (VTS_NN_0.IFO)");
+        return Refuse(ifoPath + ": not the IFO file of a title set (VTS_NN_0.IFO)");
     std::string folder = ".";
     if (ifoPath.find('/') != std::string::npos) {
         folder = ParentFolder(ifoPath);
@@ -175,13 +175,13 @@ int main(int argc, char** argv) {
     const dvd_logger_cb logger = {QuietLog};
     dvd_reader_t* dvd = DVDOpen2(nullptr, &logger, folder.c_str());
     if (!dvd)
-        return Fail(folder + ": cannot be read as a DVD folder");
+        return Refuse(folder + ": cannot be read as a DVD folder");
     ifo_handle_t* ifo = ifoOpen(dvd, titleSet);
     if (!ifo || !ifo->vtsi_mat) {
         if (ifo)
             ifoClose(ifo);
         DVDClose(dvd);
-        return Fail(ifoPath + ": unreadable IFO file");
+        return Refuse(ifoPath + ": unreadable IFO file");
     }
     ListAudio(ifo);
     ListDuration(ifo);
@@ -190,6 +190,6 @@ int main(int argc, char** argv) {
     ifoClose(ifo);
     DVDClose(dvd);
     if (std::fflush(stdout) != 0)
-        return Fail(std::string("standard output: ") + std::strerror(errno));
+        return Refuse(std::string("standard output: ") + std::strerror(errno));
     return 0;
 }

@@ -45,8 +45,11 @@ bool WriteIfChanged(const std::string& path, const std::string& content, bool* c
         return false;
     }
     const std::string temporary = path + ".new";
-    if (!WriteWholeFile(temporary, content, error))
+    if (const Status written = WriteWholeFile(temporary, content); !written) {
+        if (error)
+            *error = written.error();
         return false;
+    }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         if (error)

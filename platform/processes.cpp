@@ -61,15 +61,14 @@ pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& a
 
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
-    int r = 0;
-    const pid_t pid = SpawnArguments(argv, &actions, &r);
+    const Result<pid_t> pid = SpawnArguments(argv, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (pid < 0) {
+    if (!pid) {
         if (errorText)
-            *errorText = program + ": " + std::strerror(r);
+            *errorText = program + ": " + pid.error();
         return -1;
     }
-    return pid;
+    return *pid;
 }
 
 int WaitProcess(pid_t pid) {

@@ -2,6 +2,7 @@
 #include "app/frame/filedialogs.h"
 #include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/language.h"
 #include "app/options/optionrules.h"
 #include "common/fileio.h"
@@ -191,8 +192,8 @@ void MainWindow::ChooseInputs(const QStringList& chosen) {
         QCoreApplication::processEvents();
     }
 
-    chosenInputs->clear();
-    chosenInputs->addItems(files);
+    InputSelection& selection = Session->selection();
+    selection.inputs = files;
     inputsEdit->setText(files.join(QStringLiteral(" ; ")));
 
     const QString base = outputEdit->text().isEmpty() ? files.first() : outputEdit->text();
@@ -201,16 +202,12 @@ void MainWindow::ChooseInputs(const QStringList& chosen) {
     if (outputEdit->text().size() > 2) {
         if (OutputExists(outputEdit->text()))
             AnalysisMessage(this, QStringLiteral("Attention !"), ExistingFileText());
-        outputNames->clear();
-        outputNames->addItems(OutputNamesFor(files, Folder(outputEdit->text()), getShortDevice()));
-        QStringList outputs;
-        for (int i = 0; i < outputNames->count(); ++i)
-            outputs << outputNames->item(i)->text();
-        outputNamesEdit->setText(outputs.join(QStringLiteral(" ; ")));
+        selection.outputs = OutputNamesFor(files, Folder(outputEdit->text()), getShortDevice());
+        outputNamesEdit->setText(selection.outputs.join(QStringLiteral(" ; ")));
     } else {
         outputNamesEdit->clear();
     }
-    if (dvdMode)
+    if (selection.dvd)
         outputNamesEdit->setText(outputEdit->text());
 }
 
@@ -220,7 +217,7 @@ void MainWindow::inputChanged() {
     const QString input = inputEdit->text();
     if (input.isEmpty()) {
         inputsEdit->clear();
-        chosenInputs->clear();
+        Session->selection().inputs.clear();
     }
     TrackChooser* chooser = Chooser(this);
     chooser->dvdSubtitleList->clear();
@@ -242,12 +239,13 @@ void MainWindow::inputChanged() {
         probeInput(input); // also returns the volume to 0
         outputSizeLabel->setText(VideoSizeText(outputWidth, outputHeight));
 
-        dvdMode = false;
+        bool& dvd = Session->selection().dvd;
+        dvd = false;
         if (IsDvdTitle(input)) {
             volumeSlider->setValue(36);
             const QString dir = Folder(input);
             cutButton->setEnabled(false);
-            dvdMode = true;
+            dvd = true;
             dvdTitleBase = TitleBase(input);
             dvdParts = CountAndRenumberParts(dvdTitleBase);
             const DvdDescription description = ReadDvdDescription(dvdTitleBase);
@@ -264,8 +262,8 @@ void MainWindow::inputChanged() {
                 listDvdTitle();
             }
         }
-        if (dvdParts < 2 || !dvdMode) {
-            dvdMode = false;
+        if (dvdParts < 2 || !dvd) {
+            dvd = false;
             cutButton->setEnabled(true);
         }
 
@@ -334,18 +332,12 @@ void MainWindow::ChooseOutput(const QString& path) {
     if (path.size() > 2) {
         if (OutputExists(path))
             AnalysisMessage(this, QStringLiteral("Attention !"), ExistingFileText());
-        outputNames->clear();
-        QStringList inputs;
-        for (int i = 0; i < chosenInputs->count(); ++i)
-            inputs << chosenInputs->item(i)->text();
-        if (inputs.size() == 1)
-            outputNames->addItem(path);
+        InputSelection& chosen = Session->selection();
+        if (chosen.inputs.size() == 1)
+            chosen.outputs = QStringList{path};
         else
-            outputNames->addItems(OutputNamesFor(inputs, Folder(path), getShortDevice()));
-        QStringList outputs;
-        for (int i = 0; i < outputNames->count(); ++i)
-            outputs << outputNames->item(i)->text();
-        outputNamesEdit->setText(outputs.join(QStringLiteral(" ; ")));
+            chosen.outputs = OutputNamesFor(chosen.inputs, Folder(path), getShortDevice());
+        outputNamesEdit->setText(chosen.outputs.join(QStringLiteral(" ; ")));
     } else {
         outputNamesEdit->clear();
     }
@@ -383,7 +375,7 @@ bool MainWindow::checkFrameRate() {
 
 void MainWindow::chooseSubtitles() {
     TrackChooser* chooser = Chooser(this);
-    if (dvdMode || IsDvdTitle(inputEdit->text())) {
+    if (Session->selection().dvd || IsDvdTitle(inputEdit->text())) {
         if (chooser->dvdSubtitleList->count() > 0)
             chooser->ShowMode(TrackChooser::Mode::DvdSubtitles);
         else

@@ -5,6 +5,7 @@
 #include "app/devices/devicechooser.h"
 #include "app/devices/imagebutton.h"
 #include "app/frame/mainwindow.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/helpwindow.h"
 #include "app/lang/language.h"
 #include "app/options/optionrules.h"
@@ -119,8 +120,7 @@ void MainWindow::chooseDevice(const QString& name, bool saveFirst) {
 }
 
 void MainWindow::clearInput() {
-    chosenInputs->clear();
-    outputNames->clear();
+    Session->selection().clearFiles();
     inputEdit->clear();
     outputEdit->clear();
     sizeEstimateLabel->clear();

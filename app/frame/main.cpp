@@ -114,14 +114,14 @@ int main(int argc, char* argv[]) {
 
     // A store that cannot be used would make every step wait and fail
     // silently: say why now and stop.
-    if (const QString store = SettingsStoreProblem(); !store.isEmpty()) {
-        QMessageBox::critical(nullptr, "Movarin", store);
+    if (const Status store = CheckSettingsStore(); !store) {
+        QMessageBox::critical(nullptr, "Movarin", Q(store.error()));
         return 1;
     }
     // Without the engine nothing can be analysed or encoded; the window
     // still opens (settings, lists, help).
-    if (const QString engine = EngineProblem(); !engine.isEmpty())
-        QMessageBox::warning(nullptr, "Movarin", engine);
+    if (const Status engine = CheckEngine(); !engine)
+        QMessageBox::warning(nullptr, "Movarin", Q(engine.error()));
 
     // No display name: the platform would append it to every window's own
     // caption ("Movarin - Help and settings — Movarin").

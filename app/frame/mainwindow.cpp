@@ -191,18 +191,22 @@ void MainWindow::RecevoirArguments(const QStringList& arguments) {
     // A window busy with a run, a player or a question only comes forward.
     if (!isEnabled() || activations != 2 || QApplication::activeModalWidget())
         return;
-    switch (KindOfArgument(firstArgument)) {
+    openArgument(firstArgument);
+}
+
+void MainWindow::openArgument(const QString& argument) {
+    switch (KindOfArgument(argument)) {
     case ArgumentKind::Settings:
-        loadSettingsFile(firstArgument);
+        loadSettingsFile(argument);
         break;
     case ArgumentKind::TaskList:
-        loadTaskListFile(firstArgument);
+        loadTaskListFile(argument);
         break;
     case ArgumentKind::Video:
         // The output follows the new file, not the previous one.
         if (outputEdit)
             outputEdit->clear();
-        openVideo(firstArgument);
+        openVideo(argument);
         break;
     case ArgumentKind::Play:
     case ArgumentKind::None:
@@ -275,21 +279,7 @@ void MainWindow::onActivation() {
 
     activations = 2;
 
-    const QString firstArgument = Arguments.value(0);
-    switch (KindOfArgument(firstArgument)) {
-    case ArgumentKind::Settings:
-        loadSettingsFile(firstArgument);
-        break;
-    case ArgumentKind::TaskList:
-        loadTaskListFile(firstArgument);
-        break;
-    case ArgumentKind::Video:
-        openVideo(firstArgument);
-        break;
-    case ArgumentKind::Play:
-    case ArgumentKind::None:
-        break;
-    }
+    openArgument(Arguments.value(0));
 
     refreshTaskList();
     activating_ = false;
@@ -341,10 +331,7 @@ void MainWindow::openVideo(const QString& fileName) {
     }
 
     const QString court = getShortDevice();
-    if (chosenInputs) {
-        chosenInputs->clear();
-        chosenInputs->addItem(fileName);
-    }
+    Session->selection().inputs = QStringList{fileName};
     if (inputsEdit)
         inputsEdit->setText(fileName);
     if (!outputEdit)
@@ -362,10 +349,7 @@ void MainWindow::openVideo(const QString& fileName) {
         const QString listedOutput = Q(ParentFolder(S(output))) + "/" +
                                      RemoveExtension(Q(LastComponent(S(fileName)))) + "_" + court +
                                      ".avi";
-        if (outputNames) {
-            outputNames->clear();
-            outputNames->addItem(listedOutput);
-        }
+        Session->selection().outputs = QStringList{listedOutput};
         if (outputNamesEdit)
             outputNamesEdit->setText(listedOutput);
     } else if (outputNamesEdit) {

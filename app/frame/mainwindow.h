@@ -81,6 +81,9 @@ public:
     // The arguments of a Movarin started while this one runs: the window
     // comes to the front and takes the file (video, list, settings, -play).
     void RecevoirArguments(const QStringList& arguments);
+    // Opens what a command line names: a settings file, a task list or a
+    // video (whose output then follows it). Nothing else.
+    void openArgument(const QString& argument);
     // A pending device prompt waits for the end of the followed job; it
     // comes once, not after every later run.
     void DevicePromptAfterRun();
@@ -187,8 +190,6 @@ public:
     QLineEdit* inputsEdit = nullptr;            // chosen inputs
     QLineEdit* outputNamesEdit = nullptr;       // output names
     QListView* taskList = nullptr;              // the task list
-    QListWidget* chosenInputs = nullptr;        // chosen inputs (hidden)
-    QListWidget* outputNames = nullptr;         // output names (hidden)
     QPushButton* browseInputButton = nullptr;   // browse for the input
     QPushButton* encodeNowButton = nullptr;     // encode now
     QPushButton* browseOutputButton = nullptr;  // browse for the output
@@ -272,6 +273,10 @@ public:
     void optionBoxClick(QCheckBox* box); // every option box
     void toggleTaskListPanel();
     void toggleAudioPanel();
+    // The link shows "<" at the left of the open audio panel, ">" at the
+    // right of the folded one.
+    void showAudioPanelLink(bool open);
+    bool audioPanelOpen = false;
     void closeTaskPanelStep();
     void openTaskPanelStep();
     void openAudioPanelStep();
@@ -330,7 +335,6 @@ public:
     QString frameRate = "25.000";
     QString inputFourCC = "none"; // input FourCC; "none" when the probe found none
     int probedSeconds = 0;        // probed duration, seconds
-    bool dvdMode = false;         // the input is a DVD title in several parts
     QString dvdTitleBase;         // base path of the title's parts
     int dvdParts = 1;             // number of parts of the DVD title
     QString outputFolder;         // folder of the last output chosen by browsing
@@ -380,7 +384,6 @@ public:
     bool startResync(const QString& file);
     // Movarin ends while a preview runs: the sample's job stops.
     void stopPreview();
-    static bool PreviewRunning();
     // The preview is over: the DVD flag it set aside comes back.
     void restorePreviewTasks();
     // ===== end player =====

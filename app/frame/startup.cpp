@@ -81,7 +81,7 @@ bool DropFinishedTask(const std::string& listFile) {
         return false;
     }
     // A list that cannot be rewritten is offered whole rather than lost.
-    static_cast<void>(SaveTaskList(listFile, rest, nullptr));
+    static_cast<void>(SaveTaskList(listFile, rest));
     return true;
 }
 
@@ -121,18 +121,20 @@ bool ClearChannelValues(Registry& registry) {
     return ok;
 }
 
-QString SettingsStoreProblem() {
+Status CheckSettingsStore() {
     Registry registry;
-    return SettingsStoreProblem(registry);
+    return CheckSettingsStore(registry);
 }
 
-QString SettingsStoreProblem(Registry& registry) {
+Status CheckSettingsStore(Registry& registry) {
     if (registry.isOpen() && registry.checkWritable())
-        return QString();
-    return Q(registry.lastError());
+        return {};
+    return Fail(registry.lastError());
 }
 
-QString EngineProblem() {
+Status CheckEngine() {
     const std::vector<std::string> missing = MissingEnginePackages();
-    return missing.empty() ? QString() : Q(EngineMissingMessage(missing));
+    if (missing.empty())
+        return {};
+    return Fail(EngineMissingMessage(missing));
 }

@@ -3,6 +3,8 @@
 // file types in the store, and the progress values removed at exit.
 #pragma once
 
+#include "common/result.h"
+
 #include <QString>
 #include <string>
 
@@ -44,12 +46,11 @@ void RemoveAssociations(Registry& registry);
 // the root. False when the store cannot be used.
 bool ClearChannelValues(Registry& registry);
 
-// Why the settings store cannot be used (a refused folder, a damaged file,
-// another program holding it), found at once rather than after every
-// write has waited; empty when it can.
-QString SettingsStoreProblem();
-QString SettingsStoreProblem(Registry& registry);
+// Fails with why the settings store cannot be used (a refused folder, a
+// damaged file, another program holding it), found at once rather than
+// after every write has waited.
+[[nodiscard]] Status CheckSettingsStore();
+[[nodiscard]] Status CheckSettingsStore(Registry& registry);
 
-// The message naming the missing Debian engine packages; empty when the
-// engine is installed.
-QString EngineProblem();
+// Fails with the message naming the missing Debian engine packages.
+[[nodiscard]] Status CheckEngine();

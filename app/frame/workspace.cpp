@@ -342,7 +342,7 @@ bool UnpackTools(const QString& directory, const QString& workspace, int* firstE
         for (const auto& [file, stamp] : stamps)
             text += file + "\t" + stamp + "\n";
         // Without the notes the next unpack only reads more.
-        if (!WriteWholeFile(stampFile, text, nullptr, Durability::Scratch))
+        if (!WriteWholeFile(stampFile, text, Durability::Scratch))
             ::unlink(stampFile.c_str());
     }
     QDir::setCurrent(workspace);

@@ -28,6 +28,9 @@ BuildSettings JobSettingsFor(const DeviceState& device, const QString& fontFile,
 EncodingSession::EncodingSession(QObject* parent) : QObject(parent), queue_(new RunQueue(this)) {
     connect(queue_, &RunQueue::taskLaunched, this,
             [this](const EngineJob& job, const std::string& output) {
+                // A list's task being encoded is what the options show.
+                if (queue_->runsList())
+                    selection_.dvd = job.dvd;
                 followQueue();
                 emit taskStarted(job, output);
             });
@@ -92,19 +95,15 @@ void EncodingSession::clearTasks() {
 }
 
 Status EncodingSession::loadTasks(const std::string& file) {
-    std::string error;
-    const auto records = LoadTaskList(file, &error);
+    const auto records = LoadTaskList(file);
     if (!records)
-        return Fail("Cannot open file \"" + file + "\": " + error + ".");
+        return Fail("Cannot open file \"" + file + "\": " + records.error() + ".");
     setRecords(*records);
     return {};
 }
 
 Status EncodingSession::saveTasks(const std::string& file) const {
-    std::string error;
-    if (!SaveTaskList(file, records(), &error))
-        return Fail(error);
-    return {};
+    return SaveTaskList(file, records());
 }
 
 Status EncodingSession::CheckBeforeRun(const std::vector<std::string>& records,
@@ -112,12 +111,9 @@ Status EncodingSession::CheckBeforeRun(const std::vector<std::string>& records,
     if (records.empty())
         return {};
     std::vector<std::string> weighted = records;
-    std::string error;
-    if (!ApplyWeights(weighted, &error))
-        return Fail(error);
-    if (std::string fault = FirstUnrunnableTask(weighted, settings); !fault.empty())
-        return Fail(std::move(fault));
-    return {};
+    if (Status weighed = ApplyWeights(weighted); !weighed)
+        return weighed;
+    return CheckTasksCanRun(weighted, settings);
 }
 
 void EncodingSession::beginRun(RunKind kind, int count) {
@@ -148,7 +144,7 @@ Status EncodingSession::encodeAll() {
     return {};
 }
 
-Status EncodingSession::preview(const std::string& sampleRecord, bool dvd) {
+Status EncodingSession::preview(const std::string& sampleRecord) {
     if (running())
         return Fail("a run is already going on");
     std::vector<std::string> records = {sampleRecord};
@@ -158,7 +154,8 @@ Status EncodingSession::preview(const std::string& sampleRecord, bool dvd) {
     if (!queue_->prepare(records, &error))
         return Fail(error);
     // The list waits aside untouched: the sample runs from the queue alone.
-    dvdAside_ = dvd;
+    dvdAside_ = selection_.dvd;
+    selection_.dvd = false;
     beginRun(RunKind::Preview, 1);
     queue_->begin(records);
     emit runStarted(kind_);
@@ -171,9 +168,9 @@ bool EncodingSession::endPreview() {
     if (kind_ != RunKind::Preview)
         return false;
     kind_ = RunKind::None;
-    const bool dvd = dvdAside_;
+    selection_.dvd = dvdAside_;
     dvdAside_ = false;
-    return dvd;
+    return selection_.dvd;
 }
 
 Status EncodingSession::resync(const RunQueue::SingleJob& job) {

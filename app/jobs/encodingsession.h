@@ -6,6 +6,7 @@
 
 #include "app/devices/catalogue.h"
 #include "app/jobs/commandbuilder.h"
+#include "app/jobs/inputselection.h"
 #include "app/monitor/progresschannel.h"
 #include "app/monitor/report.h"
 #include "app/monitor/runqueue.h"
@@ -84,12 +85,14 @@ public:
     // Encode all: the check, then the run of the whole list; each launched
     // task leaves the list. An empty list starts nothing (ok, no run).
     [[nodiscard]] Status encodeAll();
-    // The 10-second sample of the current input: the list and the DVD flag
-    // wait aside (the list stays as it is) until endPreview gives them back.
-    [[nodiscard]] Status preview(const std::string& sampleRecord, bool dvd);
+    // The 10-second sample of the current input: the list and the
+    // selection's DVD flag wait aside (the list stays as it is) until
+    // endPreview gives them back.
+    [[nodiscard]] Status preview(const std::string& sampleRecord);
     // True while a preview has not given its list back.
     bool previewPending() const { return kind_ == RunKind::Preview; }
-    // Ends a preview: the DVD flag set aside at its start comes back.
+    // Ends a preview: the DVD flag set aside at its start comes back into
+    // the selection (and is returned).
     bool endPreview();
     // One job outside the list (a resynchronisation); the list stays. A job
     // that cannot start is a failed task, the run then ends at once.
@@ -105,6 +108,10 @@ public:
     RunSummary summary() const;
     RunQueue& queue() { return *queue_; }
     const RunQueue& queue() const { return *queue_; }
+
+    // ---- what is chosen for the next task ----
+    InputSelection& selection() { return selection_; }
+    const InputSelection& selection() const { return selection_; }
 
     // ---- the persistence file and the resume offer ----
     std::string persistenceFile() const;
@@ -136,6 +143,7 @@ private:
     std::vector<Task> tasks_;
     RunKind kind_ = RunKind::None;
     int count_ = 0;
+    InputSelection selection_;
     bool dvdAside_ = false;
     RunQueue* queue_;
 };

@@ -104,7 +104,6 @@ void MainWindow::connectJobs() {
             frameRateEdit->setText(Q(job.framerate));
         }
         frameRate = Q(job.framerate);
-        dvdMode = job.dvd;
     });
     const std::pair<QPushButton*, void (MainWindow::*)()> buttons[] = {
         {addButton, &MainWindow::addToList},
@@ -188,16 +187,17 @@ bool MainWindow::addTasks() {
     // The names must survive the list and the script, and no output may
     // be an input: the job deletes and rewrites its outputs.
     std::vector<std::string> inputs, outputs = {S(outputEdit->text())};
-    if (dvdMode) {
+    InputSelection& chosen = Session->selection();
+    if (chosen.dvd) {
         inputs.push_back(S(dvdTitleBase));
         for (int k = 1; k <= std::max(1, dvdParts); ++k)
             inputs.push_back(S(PartPath(dvdTitleBase, k)));
     }
     inputs.push_back(S(inputEdit->text()));
-    for (int i = 0; chosenInputs && i < chosenInputs->count(); ++i)
-        inputs.push_back(S(chosenInputs->item(i)->text()));
-    for (int i = 0; outputNames && i < outputNames->count(); ++i)
-        outputs.push_back(S(outputNames->item(i)->text()));
+    for (const QString& input : chosen.inputs)
+        inputs.push_back(S(input));
+    for (const QString& output : chosen.outputs)
+        outputs.push_back(S(output));
     if (!showPathProblem(CheckTaskPaths(inputs, outputs, S(Device))))
         return false;
     // Nor may it write what a task of the list reads, or read what one writes.
@@ -206,8 +206,8 @@ bool MainWindow::addTasks() {
     for (const std::string& record : Session->records())
         listed.push_back(FilesOfRecord(record, settings));
     listed.push_back(FilesOfNames(inputs, outputs, S(Device)));
-    if (const std::string clash = FirstListClash(listed); !clash.empty()) {
-        Message(this, Q(clash));
+    if (const Status clear = CheckListClashes(listed); !clear) {
+        Message(this, Q(clear.error()));
         return false;
     }
     if (fixedRateBox && fixedRateBox->isChecked() && frameRateEdit && !checkFrameRate())
@@ -233,7 +233,7 @@ bool MainWindow::addTasks() {
     const AnalysedInput in = currentInput();
     TaskSettings t = TaskFromOptions(OptionsShown(), *this, in);
 
-    if (dvdMode) {
+    if (chosen.dvd) {
         t.dvd = true;
         t.dvdParts = std::max(1, dvdParts);
         t.dvdStem = S(dvdTitleBase);
@@ -242,10 +242,9 @@ bool MainWindow::addTasks() {
             {MakeTaskRecord(t), VisibleEntryForPaths(S(inputEdit->text()), S(outputEdit->text()))});
     } else {
         QStringList inputs, outputs;
-        for (int i = 0; chosenInputs && i < chosenInputs->count(); ++i) {
-            inputs << chosenInputs->item(i)->text();
-            outputs << (outputNames && i < outputNames->count() ? outputNames->item(i)->text()
-                                                                : outputEdit->text());
+        for (int i = 0; i < chosen.inputs.size(); ++i) {
+            inputs << chosen.inputs[i];
+            outputs << (i < chosen.outputs.size() ? chosen.outputs[i] : outputEdit->text());
         }
         // Without the analysis' lists, the fields name the one input.
         if (inputs.isEmpty())
@@ -256,10 +255,7 @@ bool MainWindow::addTasks() {
             Session->addTask({MakeTaskRecord(t), VisibleEntryForPaths(t.input, t.output)});
         }
     }
-    if (chosenInputs)
-        chosenInputs->clear();
-    if (outputNames)
-        outputNames->clear();
+    chosen.clearFiles();
     inputEdit->clear();
     outputEdit->clear();
     if (sizeEstimateLabel)

@@ -125,18 +125,13 @@ std::string PathProblemMessage(const PathCheck& check) {
     return PathProblemText(check.problem) + "\n" + name;
 }
 
-bool CheckJobFiles(const EngineJob& job, const std::string& device, std::string* error) {
+Status CheckJobFiles(const EngineJob& job, const std::string& device) {
     const std::vector<std::string> inputs = JobInputs(job);
-    for (const std::string& written : FilesWritten(job.outputFile, device)) {
-        for (const std::string& input : inputs) {
-            if (SameFile(written, input)) {
-                if (error)
-                    *error = PathProblemMessage({PathProblem::OutputIsInput, written, input});
-                return false;
-            }
-        }
-    }
-    return true;
+    for (const std::string& written : FilesWritten(job.outputFile, device))
+        for (const std::string& input : inputs)
+            if (SameFile(written, input))
+                return Fail(PathProblemMessage({PathProblem::OutputIsInput, written, input}));
+    return {};
 }
 
 TaskFiles FilesOfRecord(const std::string& record, const BuildSettings& settings) {
@@ -144,6 +139,8 @@ TaskFiles FilesOfRecord(const std::string& record, const BuildSettings& settings
     // A record gets its weight when the run starts; it does not change
     // which files the task touches.
     const std::string weighted = RecordField(record, 6).empty() ? record + ",100" : record;
+    // Its reason is not wanted here: a record that does not build touches
+    // no file, and the check before a run refuses it with the reason.
     if (!BuildEngineJob(weighted, settings, &job, nullptr))
         return {};
     return {JobInputs(job), FilesWritten(job.outputFile, settings.device)};
@@ -158,28 +155,28 @@ TaskFiles FilesOfNames(const std::vector<std::string>& inputs,
     return files;
 }
 
-std::string FirstListClash(const std::vector<TaskFiles>& tasks) {
+Status CheckListClashes(const std::vector<TaskFiles>& tasks) {
     for (std::size_t w = 0; w < tasks.size(); ++w)
         for (const std::string& output : tasks[w].outputs)
             for (std::size_t r = 0; r < tasks.size(); ++r)
                 for (const std::string& input : tasks[r].inputs)
                     if (r != w && SameFile(output, input))
-                        return "Task " + std::to_string(w + 1) + " writes " + output +
-                               ", which task " + std::to_string(r + 1) +
-                               " reads. Please choose another output name.";
+                        return Fail("Task " + std::to_string(w + 1) + " writes " + output +
+                                    ", which task " + std::to_string(r + 1) +
+                                    " reads. Please choose another output name.");
     return {};
 }
 
-std::string FirstUnrunnableTask(const std::vector<std::string>& records,
-                                const BuildSettings& settings) {
+Status CheckTasksCanRun(const std::vector<std::string>& records, const BuildSettings& settings) {
     std::vector<TaskFiles> files;
     for (std::size_t i = 0; i < records.size(); ++i) {
         EngineJob job;
         std::string error;
-        if (!BuildEngineJob(records[i], settings, &job, &error) ||
-            !CheckJobFiles(job, settings.device, &error))
-            return "Task " + std::to_string(i + 1) + " cannot run: " + error;
+        if (!BuildEngineJob(records[i], settings, &job, &error))
+            return Fail("Task " + std::to_string(i + 1) + " cannot run: " + error);
+        if (const Status kept = CheckJobFiles(job, settings.device); !kept)
+            return Fail("Task " + std::to_string(i + 1) + " cannot run: " + kept.error());
         files.push_back({JobInputs(job), FilesWritten(job.outputFile, settings.device)});
     }
-    return FirstListClash(files);
+    return CheckListClashes(files);
 }

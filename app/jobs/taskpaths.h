@@ -5,6 +5,7 @@
 #pragma once
 
 #include "commandbuilder.h"
+#include "common/result.h"
 
 #include <string>
 #include <vector>
@@ -44,9 +45,9 @@ std::string PathProblemText(PathProblem problem);
 std::string PathProblemMessage(const PathCheck& check);
 
 // The check before a job is launched from a record: the job's inputs (the
-// file, or every part of a DVD title) against what it writes. False with
+// file, or every part of a DVD title) against what it writes. Fails with
 // the message when the job would destroy an input.
-bool CheckJobFiles(const EngineJob& job, const std::string& device, std::string* error);
+[[nodiscard]] Status CheckJobFiles(const EngineJob& job, const std::string& device);
 
 // The files one task reads and writes, as the whole-list check sees them.
 struct TaskFiles {
@@ -61,14 +62,14 @@ TaskFiles FilesOfNames(const std::vector<std::string>& inputs,
 
 // The whole-list check: no task may write what another task of the list
 // reads, whichever comes first (a run would replace the user's file).
-// Empty when none does, else the first such pair, by place ("Task 2
-// writes ..., which task 1 reads ..."). The window and movarin-cli both
-// refuse with it, when a task is added and before a run.
-std::string FirstListClash(const std::vector<TaskFiles>& tasks);
+// Fails with the first such pair, by place ("Task 2 writes ..., which
+// task 1 reads ..."). The window and movarin-cli both refuse with it, when
+// a task is added and before a run.
+[[nodiscard]] Status CheckListClashes(const std::vector<TaskFiles>& tasks);
 
 // The check of a whole list before its run starts: every record must build
 // (switches, numbers within bounds), leave its inputs alone and write no
-// other task's input. Empty when all can run, else the first fault, naming
-// the task by its place.
-std::string FirstUnrunnableTask(const std::vector<std::string>& records,
-                                const BuildSettings& settings);
+// other task's input. Fails with the first fault, naming the task by its
+// place.
+[[nodiscard]] Status CheckTasksCanRun(const std::vector<std::string>& records,
+                                      const BuildSettings& settings);

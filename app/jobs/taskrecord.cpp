@@ -118,25 +118,19 @@ std::string VisibleEntryForPaths(const std::string& input, const std::string& ou
     return LastComponent(input) + kArrow + LastComponent(output);
 }
 
-bool ApplyWeights(std::vector<std::string>& records, std::string* error) {
+Status ApplyWeights(std::vector<std::string>& records) {
     std::vector<long long> sizes;
     long long total = 0;
     for (const std::string& record : records) {
         const std::string text = ExtractWord(RecordField(record, 3), 6, '-');
         const auto v = ParseIntField(text);
-        if (!v) {
-            if (error)
-                *error = ConversionError(text);
-            return false;
-        }
+        if (!v)
+            return Fail(ConversionError(text));
         // The sum times 100 must stay a number: a length beyond years is a
         // broken list, not a video.
-        if (*v < 0 || *v > kMaxSizeWeight) {
-            if (error)
-                *error = "the size weight '" + Trim(text) + "' is out of range (0 to " +
-                         std::to_string(kMaxSizeWeight) + ")";
-            return false;
-        }
+        if (*v < 0 || *v > kMaxSizeWeight)
+            return Fail("the size weight '" + Trim(text) + "' is out of range (0 to " +
+                        std::to_string(kMaxSizeWeight) + ")");
         sizes.push_back(*v);
         total += *v;
     }
@@ -154,25 +148,19 @@ bool ApplyWeights(std::vector<std::string>& records, std::string* error) {
             five += (f > 1 ? "," : "") + RecordField(records[k], f);
         records[k] = five + "," + std::to_string(weight);
     }
-    return true;
+    return {};
 }
 
-bool SaveTaskList(const std::string& path, const std::vector<std::string>& records,
-                  std::string* error, Durability durability) {
+Status SaveTaskList(const std::string& path, const std::vector<std::string>& records,
+                    Durability durability) {
     std::string data;
     for (const std::string& record : records)
         data += record + "\r\n";
-    return WriteWholeFile(path, data, error, durability);
+    return WriteWholeFile(path, data, durability);
 }
 
-std::optional<std::vector<std::string>> LoadTaskList(const std::string& path, std::string* error) {
-    auto lines = ReadBoundedLines(path, kMaxTaskLine);
-    if (!lines) {
-        if (error)
-            *error = lines.error();
-        return std::nullopt;
-    }
-    return std::move(lines).value();
+Result<std::vector<std::string>> LoadTaskList(const std::string& path) {
+    return ReadBoundedLines(path, kMaxTaskLine);
 }
 
 int BlockSizeFor(const std::string& device, bool templateActive) {

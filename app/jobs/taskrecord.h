@@ -104,19 +104,18 @@ constexpr long long kMaxSizeWeight = 1'000'000'000;
 // Rewrites every record as its first five fields and its progress weight.
 // Fails (records unchanged) when a size weight is not a whole number within
 // 0 to kMaxSizeWeight.
-bool ApplyWeights(std::vector<std::string>& records, std::string* error);
+[[nodiscard]] Status ApplyWeights(std::vector<std::string>& records);
 
 // Task list files: one record per line, CR LF after each, no header.
 // Written whole; synced unless scratch.
-[[nodiscard]] bool SaveTaskList(const std::string& path, const std::vector<std::string>& records,
-                                std::string* error, Durability durability = Durability::Kept);
+[[nodiscard]] Status SaveTaskList(const std::string& path, const std::vector<std::string>& records,
+                                  Durability durability = Durability::Kept);
 // A record holds a few paths and short fields: a longer line is no record.
 constexpr std::size_t kMaxTaskLine = 32 * 1024;
-// Lines split at CR, LF or both, each kept unchanged; nullopt, with the
-// reason in error, when the file cannot be read or a line is longer than
-// kMaxTaskLine ("line N is longer than ...").
-std::optional<std::vector<std::string>> LoadTaskList(const std::string& path,
-                                                     std::string* error = nullptr);
+// Lines split at CR, LF or both, each kept unchanged; fails when the file
+// cannot be read or a line is longer than kMaxTaskLine ("line N is longer
+// than ...").
+[[nodiscard]] Result<std::vector<std::string>> LoadTaskList(const std::string& path);
 
 // The picture-size block of a device: 2, 4 or 16.
 int BlockSizeFor(const std::string& device, bool templateActive);

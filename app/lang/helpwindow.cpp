@@ -387,13 +387,11 @@ bool HelpWindow::openHelpPage() {
     // The audio drawer, open.
     const int drawerX = f->audioPanel->x();
     f->audioPanel->move(0, f->audioPanel->y());
-    f->audioPanelLink->setText("<");
-    f->audioPanelLink->move(0, f->audioPanelLink->y());
+    f->showAudioPanelLink(true);
     f->audioPanel->repaint();
     Capture(f->audioPanel, "3_1");
     f->audioPanel->move(drawerX < 0 ? drawerX : -346, f->audioPanel->y());
-    f->audioPanelLink->setText(">");
-    f->audioPanelLink->move(346, f->audioPanelLink->y());
+    f->showAudioPanelLink(false);
     Capture(f->taskButtonsBar, "4");
     Capture(f->openListButton, "4_1");
     Capture(f->saveListButton, "4_2");
@@ -538,10 +536,8 @@ void HelpWindow::exportSources() {
     MainWindow* main = mainWindow();
     if (!main)
         return;
-    ExportResult result;
-    QString error;
-    if (!::ExportSources(SourcesFolder(), &result, &error)) {
-        QMessageBox::warning(main, "Movarin", error);
+    if (const Result<ExportResult> exported = ::ExportSources(SourcesFolder()); !exported) {
+        QMessageBox::warning(main, "Movarin", Q(exported.error()));
         return;
     }
     QMessageBox::information(main, "Movarin", LangText("Lang_ExtractSources", QString()));

@@ -139,18 +139,14 @@ QString SourcesFolder() {
     return Q(home) + "/Sources_Movarin/";
 }
 
-bool ExportSources(const QString& folderName, ExportResult* result, QString* error) {
-    ExportResult local;
-    if (!result)
-        result = &local;
+Result<ExportResult> ExportSources(const QString& folderName) {
+    ExportResult counts;
+    ExportResult* result = &counts;
     std::string folder = S(folderName);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    if (!EnsureFolder(folder)) {
-        if (error)
-            *error = Q(folder) + ": not a folder that can be written";
-        return false;
-    }
+    if (!EnsureFolder(folder))
+        return Fail(folder + ": not a folder that can be written");
     // The carried files, as start-up writes them into the workspace.
     const std::string temporary = TemporaryIn(folder);
     for (const CarriedFile& carried : CarriedFiles()) {
@@ -166,11 +162,8 @@ bool ExportSources(const QString& folderName, ExportResult* result, QString* err
     if (UnpackResource("Sources_zip", Q(archive))) {
         const bool unpacked = UnpackSources(archive, folder, result);
         ::unlink(archive.c_str());
-        if (!unpacked) {
-            if (error)
-                *error = "the carried source archive cannot be read";
-            return false;
-        }
+        if (!unpacked)
+            return Fail("the carried source archive cannot be read");
     }
-    return true;
+    return counts;
 }

@@ -3,6 +3,8 @@
 // folder of the user's home.
 #pragma once
 
+#include "common/result.h"
+
 #include <QString>
 
 // ~/Sources_Movarin/
@@ -15,6 +17,5 @@ struct ExportResult {
 
 // Creates folder when missing and writes every carried file and every
 // source file into it. Nothing is followed through a symlink and no file
-// that is there is replaced. False (error filled) when the folder cannot
-// be used.
-bool ExportSources(const QString& folder, ExportResult* result, QString* error);
+// that is there is replaced. Fails when the folder cannot be used.
+[[nodiscard]] Result<ExportResult> ExportSources(const QString& folder);

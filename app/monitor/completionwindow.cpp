@@ -173,9 +173,8 @@ void CompletionWindow::viewThenSendLog() {
     std::string data;
     for (const std::string& line : lines)
         data += line + "\r\n";
-    std::string error;
-    if (!WriteWholeFile(log, data, &error)) {
-        QMessageBox::critical(this, "Movarin", Q(error));
+    if (const Status written = WriteWholeFile(log, data); !written) {
+        QMessageBox::critical(this, "Movarin", Q(written.error()));
         return;
     }
     const QString caption = mainWindow() ? mainWindow()->windowTitle() : QString("Movarin");

@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -96,8 +95,6 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent), tracker(Track
         statusPanels[i]->setMinimumWidth(widths[i]);
         statusBar->addWidget(statusPanels[i]);
     }
-    hiddenList = new QListWidget(this);
-    hiddenList->hide();
     // Object names let a language's texts find the controls.
     stepLabel->setObjectName("Label3");
     progressBar->setObjectName("ProgressCyl1");
@@ -108,7 +105,6 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent), tracker(Track
     stopButton->setObjectName("Button1");
     trayButton->setObjectName("futureImage16");
     statusBar->setObjectName("StatusBar1");
-    hiddenList->setObjectName("ListBox2");
     grid->addWidget(fileLabel, 0, 0, 1, 3);
     grid->addWidget(progressBar, 1, 0, 1, 3);
     grid->addWidget(stepLabel, 2, 0, 1, 3);
@@ -163,7 +159,7 @@ void ProgressWindow::beginRun() {
     started.start();
     MainWindow* f1 = mainWindow();
     RunQueue* q = Queue();
-    if ((f1 && f1->dvdMode) || (q && !q->records().empty()))
+    if ((Session() && Session()->selection().dvd) || (q && !q->records().empty()))
         remainingTimer->start();
     if (q)
         q->setPriority(getPriority(priorityList->currentIndex()));
@@ -183,18 +179,6 @@ void ProgressWindow::followJob(const std::string& output, pid_t launcher, std::t
     fileLabel->setText(LangText("Lang_WhichFileIsEncoded", "File being encoded :") + " " +
                        outputFile);
     remainingTimer->start();
-}
-
-bool ProgressWindow::jobRunning() {
-    hiddenList->clear();
-    bool found = false;
-    const std::string workspace = Workspace();
-    for (const ProcessInfo& p : ProcessSnapshot()) {
-        hiddenList->addItem(Q(p.name.substr(0, 99)));
-        if (IsJobProcess(p, workspace))
-            found = true;
-    }
-    return found;
 }
 
 void ProgressWindow::priorityChanged() {
@@ -222,12 +206,12 @@ void ProgressWindow::drawStep(const ProgressTracker::Step& step) {
     pollTimer->setInterval(step.timer1Interval);
     if (step.timer3Interval)
         remainingTimer->setInterval(*step.timer3Interval);
-    jobRunning();
     MainWindow* f1 = mainWindow();
     if (step.speed)
         statusPanels[1]->setText(LangText("Lang_Speed", "Speed") + ": " +
                                  QString::number(*step.speed) + " fps");
-    const bool lastTask = f1 && !f1->dvdMode && Queue() && Queue()->records().empty();
+    const bool lastTask =
+        Session() && !Session()->selection().dvd && Queue() && Queue()->records().empty();
     // Every task shows its size so far, in the language's unit.
     if (step.size)
         statusPanels[2]->setText(LangText("Lang_Size", "Size") + ": " +

@@ -16,7 +16,6 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -40,7 +39,6 @@ public:
     QPushButton* trayButton = nullptr;
     QStatusBar* statusBar = nullptr;
     QLabel* statusPanels[4] = {};
-    QListWidget* hiddenList = nullptr;
     QTimer* pollTimer = nullptr;
     QTimer* remainingTimer = nullptr;
 
@@ -63,8 +61,6 @@ public:
     void stopRun();             // stop
     void hideToTray();          // to the tray
     void priorityChanged();
-    // True while a process of the job (its name holds "mencoder") runs.
-    bool jobRunning();
     // Switches the computer off with the configured command.
     bool powerOff();
     // Closes the window once the completion window is done with the run:

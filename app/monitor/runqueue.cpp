@@ -158,7 +158,7 @@ void RunQueue::savePersistence(const std::vector<std::string>& records) {
     // on. Renamed into place whole, it outlives a crash of the program; not
     // synced, since a sync per task waits on the disk's journal, which every
     // run of the machine shares.
-    if (!SaveTaskList(PersistenceFile(workspace_), records, nullptr, Durability::Scratch))
+    if (!SaveTaskList(PersistenceFile(workspace_), records, Durability::Scratch))
         DeleteFileIfExists(PersistenceFile(workspace_));
 }
 
@@ -174,12 +174,18 @@ std::vector<std::string> RunQueue::unfinishedRecords() const {
 bool RunQueue::prepare(std::vector<std::string>& records, std::string* error) {
     DeleteFileIfExists(PersistenceFile(workspace_));
     for (const char* log : {"1.txt", "2.txt"})
-        if (!WriteWholeFile(workspace_ + log, "", error, Durability::Scratch))
+        if (Status emptied = WriteWholeFile(workspace_ + log, "", Durability::Scratch); !emptied) {
+            if (error)
+                *error = emptied.error();
             return false;
+        }
     if (records.empty())
         return true;
-    if (!ApplyWeights(records, error))
+    if (Status weighed = ApplyWeights(records); !weighed) {
+        if (error)
+            *error = weighed.error();
         return false;
+    }
     savePersistence(records);
     return true;
 }
@@ -230,8 +236,10 @@ bool RunQueue::launch(std::string* reason) {
     if (sideBySide_)
         UseOneEngineThread(engine);
     // A job whose output is one of its inputs would destroy it.
-    if (!CheckJobFiles(engine, settings.device, reason))
+    if (Status kept = CheckJobFiles(engine, settings.device); !kept) {
+        *reason = kept.error();
         return false;
+    }
     savePersistence(unfinishedRecords());
 
     // The engine writes aside; whatever is at the output's name stays until
@@ -277,8 +285,8 @@ bool RunQueue::startJob(const std::vector<std::string>& script,
         if (!MakeJobFolder(workspace_ + "jobs", reason) || !MakeJobFolder(folder, reason))
             return false;
         for (const char* log : {"1.txt", "2.txt"})
-            if (!WriteWholeFile(folder + log, "", &error, Durability::Scratch)) {
-                *reason = "the job's log cannot be written: " + error;
+            if (Status emptied = WriteWholeFile(folder + log, "", Durability::Scratch); !emptied) {
+                *reason = "the job's log cannot be written: " + emptied.error();
                 return false;
             }
     }
@@ -293,8 +301,8 @@ bool RunQueue::startJob(const std::vector<std::string>& script,
         DeleteFileIfExists(scriptFile);
         QThread::msleep(360);
     }
-    if (!SaveToOEMFile(script, scriptFile, &error)) {
-        *reason = "the job script cannot be written: " + error;
+    if (Status written = SaveToOEMFile(script, scriptFile); !written) {
+        *reason = "the job script cannot be written: " + written.error();
         return false;
     }
     // No value or verdict of the previous job may show as this one's.
@@ -439,6 +447,8 @@ bool RunQueue::followForeign(const std::string& output, pid_t launcher, std::tim
     if (saved && !saved->empty()) {
         job->record = saved->front();
         const BuildSettings settings = settings_ ? settings_() : BuildSettings{};
+        // A record that no longer builds leaves the job followed bare: it
+        // runs already, so the reason would change nothing.
         if (!BuildEngineJob(job->record, settings, &job->engine, nullptr))
             job->record.clear();
     }
@@ -689,14 +699,12 @@ void RunQueue::finishTask(Job& job, const std::string& failure) {
         const std::string folder = workspace_ + job.channel.folder;
         for (const char* log : {"1.txt", "2.txt"}) {
             const std::string text = ReadWholeFile(folder + log).value_or("");
-            std::string error;
             const std::string joined = ReadWholeFile(workspace_ + log).value_or("") + text;
-            if (!WriteWholeFile(workspace_ + log, joined, &error, Durability::Scratch))
-                continue;
+            // A log that cannot be joined only leaves the report shorter.
+            static_cast<void>(WriteWholeFile(workspace_ + log, joined, Durability::Scratch));
         }
         if (auto script = ReadWholeFile(folder + "temp.bat")) {
-            std::string error;
-            if (!WriteWholeFile(workspace_ + "temp.bat", *script, &error, Durability::Scratch))
+            if (!WriteWholeFile(workspace_ + "temp.bat", *script, Durability::Scratch))
                 DeleteFileIfExists(workspace_ + "temp.bat");
         }
         doneHundredths_ += job.share * 100;

@@ -6,6 +6,7 @@
 #include "app/frame/filedialogs.h"
 #include "app/frame/mainhold.h"
 #include "app/frame/mainwindow.h"
+#include "app/frame/qtstrings.h"
 #include "app/lang/helpwindow.h"
 #include "app/lang/language.h"
 #include "app/options/clickfilter.h"
@@ -138,19 +139,13 @@ void MainWindow::createControls() {
     setFixedSize(816, 560);
     setStyleSheet(kStyle);
 
-    // Hidden data fields and lists of the input analysis.
+    // Hidden data fields of the input analysis.
     inputEdit = new QLineEdit(this);
     inputEdit->setObjectName("Edit1");
     inputEdit->hide();
     outputEdit = new QLineEdit(this);
     outputEdit->setObjectName("Edit2");
     outputEdit->hide();
-    chosenInputs = new QListWidget(this);
-    chosenInputs->setObjectName("ListBox5");
-    chosenInputs->hide();
-    outputNames = new QListWidget(this);
-    outputNames->setObjectName("ListBox6");
-    outputNames->hide();
 
     // Input and output.
     inputOutputPanel = new QFrame(this);
@@ -666,8 +661,7 @@ void MainWindow::updateOptionBoxes() {
         audioPanelOpenTimer->stop();
         audioPanelCloseTimer->stop();
         audioPanel->move(-346, audioPanel->y());
-        audioPanelLink->setText(">");
-        audioPanelLink->move(346, audioPanelLink->y());
+        showAudioPanelLink(false);
         sizeEstimateLabel->move(sizeEstimateLabel->x(), 54);
     } else {
         audioQualitySlider->setEnabled(!DeviceAudioQuality(*this));
@@ -826,10 +820,16 @@ void MainWindow::openTaskPanelStep() {
 }
 
 void MainWindow::toggleAudioPanel() {
-    if (audioPanelLink->text() == ">")
-        audioPanelOpenTimer->start();
-    else
+    if (audioPanelOpen)
         audioPanelCloseTimer->start();
+    else
+        audioPanelOpenTimer->start();
+}
+
+void MainWindow::showAudioPanelLink(bool open) {
+    audioPanelOpen = open;
+    audioPanelLink->setText(open ? "<" : ">");
+    audioPanelLink->move(open ? 0 : 346, audioPanelLink->y());
 }
 
 void MainWindow::openAudioPanelStep() {
@@ -840,8 +840,7 @@ void MainWindow::openAudioPanelStep() {
     }
     audioPanelOpenTimer->stop();
     audioPanel->move(0, audioPanel->y());
-    audioPanelLink->setText("<");
-    audioPanelLink->move(0, audioPanelLink->y());
+    showAudioPanelLink(true);
     sizeEstimateLabel->move(sizeEstimateLabel->x(), 40);
 }
 
@@ -853,8 +852,7 @@ void MainWindow::closeAudioPanelStep() {
     }
     audioPanelCloseTimer->stop();
     audioPanel->move(-346, audioPanel->y());
-    audioPanelLink->setText(">");
-    audioPanelLink->move(346, audioPanelLink->y());
+    showAudioPanelLink(false);
     sizeEstimateLabel->move(sizeEstimateLabel->x(), 54);
 }
 
@@ -937,8 +935,8 @@ void MainWindow::restoreSettings() {
 }
 
 void MainWindow::loadSettingsFile(const QString& fileName) {
-    if (const QString refused = CheckSettingsFile(fileName); !refused.isEmpty()) {
-        QMessageBox::warning(this, "Movarin", refused);
+    if (const Status checked = CheckSettingsFile(fileName); !checked) {
+        QMessageBox::warning(this, "Movarin", Q(checked.error()));
         return;
     }
     const SettingsFile s = ReadSettingsFile(fileName);
@@ -978,11 +976,10 @@ void MainWindow::saveSettingsAs() {
         return;
     const QString fileName = SettingsFileName(chosen.first());
     const SettingsFile s = SettingsFromOptions(OptionsShown(), *this);
-    QString error;
-    if (!WriteSettingsFile(fileName, s, &error))
+    if (const Status saved = WriteSettingsFile(fileName, s); !saved)
         QMessageBox::warning(this, "Movarin",
                              LangText("Lang_SettingsNotSaved", "The settings could not be saved:") +
-                                 "\n" + fileName + "\n" + error);
+                                 "\n" + fileName + "\n" + Q(saved.error()));
 }
 
 void MainWindow::loadSettingsAs() {

@@ -127,12 +127,13 @@ SettingsFile ReadSettingsFile(const QString& fileName) {
     return s;
 }
 
-QString CheckSettingsFile(const QString& fileName) {
+Status CheckSettingsFile(const QString& fileName) {
     // A settings line is a key and a short value (a device name at most):
     // a longer one is refused before the file is taken in.
     auto lines = ReadBoundedLines(S(fileName), kMaxSettingsLine);
     if (!lines)
-        return "The settings file " + fileName + " cannot be read: " + Q(lines.error()) + ".";
+        return Fail(
+            S("The settings file " + fileName + " cannot be read: " + Q(lines.error()) + "."));
     std::string text;
     for (const std::string& line : *lines)
         text += line + "\n";
@@ -157,20 +158,20 @@ QString CheckSettingsFile(const QString& fileName) {
     };
     for (const char* key : sliders)
         if (QString message = bad(kOptions, key, 0, 10000); !message.isEmpty())
-            return message;
+            return Fail(S(message));
     if (QString message = bad(kAdvanced, "ArchosScreen", 0, 2); !message.isEmpty())
-        return message;
+        return Fail(S(message));
     if (ini.hasKey(kAdvanced, "FPS")) {
         // An empty field is what the save button writes for an empty box.
         const std::string fps = ini.readString(kAdvanced, "FPS", "");
         if (!Trim(fps).empty() && !FramerateInRange(fps))
-            return "The settings file " + fileName + " holds FPS=" + Q(Excerpt(fps)) + ": " +
-                   Q(FramerateError(fps)) + ".";
+            return Fail(S("The settings file " + fileName + " holds FPS=" + Q(Excerpt(fps)) + ": " +
+                          Q(FramerateError(fps)) + "."));
     }
-    return QString();
+    return {};
 }
 
-bool WriteSettingsFile(const QString& fileName, const SettingsFile& s, QString* error) {
+Status WriteSettingsFile(const QString& fileName, const SettingsFile& s) {
     IniFile ini;
     ini.load(S(fileName));
     ini.writeInteger(kOptions, "VideoQuality", s.VideoQuality);
@@ -198,12 +199,7 @@ bool WriteSettingsFile(const QString& fileName, const SettingsFile& s, QString* 
     ini.writeString(kAdvanced, "XviD", Bool(s.XviD));
     ini.writeString(kAdvanced, "volnorm", Bool(s.volnorm));
     ini.writeString(kAdvanced, "live", Bool(s.live));
-    std::string message;
-    if (ini.saveAs(S(fileName), &message))
-        return true;
-    if (error)
-        *error = Q(message);
-    return false;
+    return ini.saveAs(S(fileName));
 }
 
 QString SettingsFileName(const QString& chosen) {

@@ -3,6 +3,8 @@
 // settings key and .mvrx files). No widgets here.
 #pragma once
 
+#include "common/result.h"
+
 #include "platform/devicetemplate.h"
 
 #include <QString>
@@ -105,16 +107,15 @@ struct SettingsFile {
 SettingsFile ReadSettingsFile(const QString& fileName);
 // The longest line a settings file may hold.
 constexpr std::size_t kMaxSettingsLine = 4096;
-// Empty when the file's numbers are within bounds; else the message that
-// refuses the file (a line longer than kMaxSettingsLine, a slider number no
+// Fails, with the message that refuses the file, when a line is longer
+// than kMaxSettingsLine or a number is out of bounds (a slider number no
 // slider could show, a screen choice other than 0 to 2, a frame rate the
 // engine cannot use). Bad values are quoted to about 80 characters.
-QString CheckSettingsFile(const QString& fileName);
+[[nodiscard]] Status CheckSettingsFile(const QString& fileName);
 // Writes the nine Options keys, then the sixteen AdvancedOptions keys, into
 // the file; other keys of an existing file stay, present keys are replaced
-// in place. False with a message when the file cannot be written.
-[[nodiscard]] bool WriteSettingsFile(const QString& fileName, const SettingsFile& settings,
-                                     QString* error = nullptr);
+// in place.
+[[nodiscard]] Status WriteSettingsFile(const QString& fileName, const SettingsFile& settings);
 // The chosen file name with ".mvrx" appended when it has no extension.
 QString SettingsFileName(const QString& chosen);
 

@@ -99,7 +99,7 @@ void MainWindow::openPlayer(bool resize) {
     f12->coefficient = ProportionCoefficient(f12->widthSlider->value(), f12->heightSlider->value());
 
     QStringList media;
-    if (resize && dvdMode) {
+    if (resize && Session->selection().dvd) {
         for (int i = 1; i <= dvdParts; ++i)
             media << Q(ResolveCase(S(dvdTitleBase) + "_" + std::to_string(i) + ".vob"));
     } else {
@@ -122,13 +122,13 @@ void MainWindow::preview() {
         return;
     }
     AnalysedInput in = currentInput();
-    if (dvdMode) {
+    const bool dvd = Session->selection().dvd;
+    if (dvd) {
         in.input = Q(ResolveCase(S(dvdTitleBase) + "_1.vob"));
         in.output = outputEdit->text();
     } else {
         in.input = inputEdit->text();
-        in.output = outputNames && outputNames->count() > 0 ? outputNames->item(0)->text()
-                                                            : outputEdit->text();
+        in.output = Session->selection().firstOutput(outputEdit->text());
     }
     if (!namesFitRecords({in.input, in.output}))
         return;
@@ -144,25 +144,19 @@ void MainWindow::preview() {
     in.subOptions = subtitleOptions;
 
     const TaskSettings t =
-        PreviewTask(OptionsShown(), *this, in, dvdMode, RandomPreviewStart(probedSeconds, dvdMode));
+        PreviewTask(OptionsShown(), *this, in, dvd, RandomPreviewStart(probedSeconds, dvd));
     // The pending tasks and the DVD flag wait in the session until the
     // sample is made. A sample refused before the run changes nothing.
     Session->setWorkspace(S(workspaceDir));
-    if (const Status started = Session->preview(MakeTaskRecord(t), dvdMode); !started) {
+    if (const Status started = Session->preview(MakeTaskRecord(t)); !started) {
         QMessageBox::critical(this, "Movarin", Q(started.error()));
         return;
     }
-    dvdMode = false;
     // One whose job could not start is a failed task whose reason is
     // shown; the run it was ends by itself and gives everything back.
     const RunSummary run = Session->summary();
     if (Session->running() && !run.outcomes.empty() && !run.outcomes.front().written)
         QMessageBox::critical(this, "Movarin", Q(run.outcomes.front().reason));
-}
-
-bool MainWindow::PreviewRunning() {
-    ProgressWindow* f2 = progressWindow();
-    return f2 && f2->shutDownBox && !f2->shutDownBox->isEnabled();
 }
 
 void MainWindow::stopPreview() {
@@ -179,8 +173,9 @@ void MainWindow::stopPreview() {
 }
 
 void MainWindow::restorePreviewTasks() {
+    // The DVD flag set aside comes back into the selection.
     if (Session->previewPending())
-        dvdMode = Session->endPreview();
+        static_cast<void>(Session->endPreview());
     if (ProgressWindow* f2 = progressWindow())
         f2->shutDownBox->setEnabled(true);
 }

@@ -38,15 +38,13 @@ std::string PreviewSampleFile(const std::string& workspace, const std::string& o
     return workspace + "Preview_" + LastComponent(output);
 }
 
-std::optional<std::pair<int, int>> ParseCut(const QString& text, QString* error) {
+Result<std::pair<int, int>> ParseCut(const QString& text) {
     const QStringList parts = text.split(',');
     bool okStart = false, okLength = false;
     const int start = parts.value(0).trimmed().toInt(&okStart);
     const int length = parts.value(1).trimmed().toInt(&okLength);
-    if (parts.size() != 2 || !okStart || !okLength || start < 0 || length < 1) {
-        *error = "a cut is START,LENGTH in whole seconds, the length at least 1: " + text;
-        return std::nullopt;
-    }
+    if (parts.size() != 2 || !okStart || !okLength || start < 0 || length < 1)
+        return Fail("a cut is START,LENGTH in whole seconds, the length at least 1: " + S(text));
     return std::make_pair(start, length);
 }
 

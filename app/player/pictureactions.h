@@ -4,6 +4,8 @@
 // window and movarin-cli both call these.
 #pragma once
 
+#include "common/result.h"
+
 #include "app/options/optionstate.h"
 
 #include <QString>
@@ -31,7 +33,7 @@ TaskSettings PreviewTask(const OptionState& options, const DeviceState& device, 
 std::string PreviewSampleFile(const std::string& workspace, const std::string& output);
 
 // A cut given as "START,LENGTH" in whole seconds (length at least 1).
-std::optional<std::pair<int, int>> ParseCut(const QString& text, QString* error);
+[[nodiscard]] Result<std::pair<int, int>> ParseCut(const QString& text);
 
 // The resynchronised file: the file's name with ".avi" (any case) replaced
 // by "_resynched.avi", in the same folder. A name without ".avi" gets the

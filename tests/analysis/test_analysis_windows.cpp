@@ -43,7 +43,7 @@ namespace {
 class AnalysisWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        EnsureApplication();
         workspace = home.path("ws/");
         QDir().mkpath(Q(workspace));
         CarryTool(workspace, "mencodersh", "mencodersh");
@@ -109,7 +109,7 @@ TEST_F(AnalysisWindows, WideInputFitsDeviceAndProposesOutput) {
     EXPECT_EQ(mainWin->frameRate, "25.000");
     EXPECT_EQ(mainWin->audioStream, "0");
     EXPECT_EQ(mainWin->subtitleOptions, " ");
-    EXPECT_FALSE(mainWin->dvdMode);
+    EXPECT_FALSE(mainWin->Session->selection().dvd);
     EXPECT_FALSE(mainWin->analysing);
     EXPECT_FALSE(tracksWin->isVisible());
 
@@ -134,8 +134,9 @@ TEST_F(AnalysisWindows, SeveralInputsGetOneOutputEach) {
     ASSERT_TRUE(MakeClip(media + "b.mp4", params));
     mainWin->ChooseInputs({Q(media + "a.avi"), Q(media + "b.mp4")});
     const QString s = mainWin->getShortDevice();
-    EXPECT_EQ(Items(mainWin->chosenInputs), QStringList({Q(media + "a.avi"), Q(media + "b.mp4")}));
-    EXPECT_EQ(Items(mainWin->outputNames),
+    EXPECT_EQ(mainWin->Session->selection().inputs,
+              QStringList({Q(media + "a.avi"), Q(media + "b.mp4")}));
+    EXPECT_EQ(mainWin->Session->selection().outputs,
               QStringList({Q(media) + "a_" + s + ".avi", Q(media) + "b_" + s + ".avi"}));
     EXPECT_EQ(mainWin->outputNamesEdit->text(),
               Q(media) + "a_" + s + ".avi ; " + Q(media) + "b_" + s + ".avi");
@@ -147,7 +148,7 @@ TEST_F(AnalysisWindows, SeveralInputsGetOneOutputEach) {
     mainWin->ChooseOutput(outDir + "/mine.avi");
     EXPECT_TRUE(QFile::exists(outDir + "/mine.chap"));
     EXPECT_EQ(mainWin->outputFolder, outDir);
-    EXPECT_EQ(Items(mainWin->outputNames),
+    EXPECT_EQ(mainWin->Session->selection().outputs,
               QStringList({outDir + "/a_" + s + ".avi", outDir + "/b_" + s + ".avi"}));
 }
 
@@ -309,7 +310,7 @@ TEST_F(AnalysisWindows, NotAVideoIsRefusedAndTheFieldsStay) {
                                mainWin->durationLabel->text()}),
                   before);
         EXPECT_EQ(mainWin->lastProbe.dsMediaDuration, duration);
-        EXPECT_EQ(Items(mainWin->chosenInputs), QStringList{Q(media + "clip.avi")});
+        EXPECT_EQ(mainWin->Session->selection().inputs, QStringList{Q(media + "clip.avi")});
     }
 }
 
@@ -494,8 +495,8 @@ TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {
 
     mainWin->ChooseInputs({Q(ts + "VTS_01_2.VOB")});
     EXPECT_EQ(mainWin->inputEdit->text(), Q(ts + "VTS_01_1.VOB"));
-    EXPECT_EQ(Items(mainWin->chosenInputs), QStringList({Q(ts + "VTS_01_1.VOB")}));
-    EXPECT_TRUE(mainWin->dvdMode);
+    EXPECT_EQ(mainWin->Session->selection().inputs, QStringList({Q(ts + "VTS_01_1.VOB")}));
+    EXPECT_TRUE(mainWin->Session->selection().dvd);
     EXPECT_EQ(mainWin->dvdParts, 3);
     EXPECT_EQ(mainWin->dvdTitleBase, Q(ts + "VTS_01"));
     EXPECT_TRUE(FileExists(ts + "VTS_01_3.VOB"));
@@ -552,7 +553,7 @@ TEST_F(AnalysisWindows, DvdTitleUsesOnlyItsOwnFiles) {
                                "T\r\nx\r\nx\r\nx\r\nName: Other Film\r\nx\r\nFrames: 9000\r\n"));
 
     mainWin->ChooseInputs({Q(ts + "VTS_01_1.VOB")});
-    EXPECT_TRUE(mainWin->dvdMode);
+    EXPECT_TRUE(mainWin->Session->selection().dvd);
     EXPECT_EQ(mainWin->dvdTitleBase, Q(ts + "VTS_01"));
     EXPECT_EQ(mainWin->dvdParts, 2);
     EXPECT_TRUE(FileExists(ts + "VTS_02_3.VOB"));

@@ -47,7 +47,7 @@ namespace {
 class InfoWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        EnsureApplication();
         workspace = home.path("ws/");
         media = home.path("media/");
         QDir().mkpath(Q(workspace));

@@ -5,17 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 #include <sys/stat.h>
-
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_analysis_windows";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
 
 void CarryTool(const std::string& workspace, const std::string& built, const std::string& name) {
     const std::string from = ToolsDir() + built;

@@ -101,7 +101,7 @@ TEST(Cli, ScriptIsTheJobScriptOfTheListsFirstRecord) {
     t.input = dir + "clip 100% \"q\";b.avi";
     t.output = dir + "clip_PocketPC.avi";
     t.switches.twoPass = true;
-    ASSERT_TRUE(SaveTaskList(dir + "list.mvr", {MakeTaskRecord(t), MakeTaskRecord(t)}, nullptr));
+    ASSERT_TRUE(SaveTaskList(dir + "list.mvr", {MakeTaskRecord(t), MakeTaskRecord(t)}));
     // A known font and the C locale's subtitle encoding.
     Registry().setString(RegRoot::HKCU, kSettingsKey, "FontFile2", "/fonts/x.ttf");
     ::setenv("LC_ALL", "C", 1);
@@ -203,7 +203,7 @@ TEST(Cli, FreshProfileStoresTheCarriedFont) {
         TaskSettings t;
         t.input = home.path("gone.avi");
         t.output = home.path("gone_PocketPC.avi");
-        ASSERT_TRUE(SaveTaskList(home.path("l.mvr"), {MakeTaskRecord(t)}, nullptr));
+        ASSERT_TRUE(SaveTaskList(home.path("l.mvr"), {MakeTaskRecord(t)}));
         std::string out, err;
         RunCli({command, "--device", "PDA", home.path("l.mvr")}, &out, &err);
         Registry registry;
@@ -359,14 +359,14 @@ TEST(Cli, FailedTaskIsNamedAndExitsOne) {
     TaskSettings t;
     t.input = dir + "gone.avi"; // not there any more when the list runs
     t.output = dir + "gone_PocketPC.avi";
-    ASSERT_TRUE(SaveTaskList(dir + "l.mvr", {MakeTaskRecord(t)}, nullptr));
+    ASSERT_TRUE(SaveTaskList(dir + "l.mvr", {MakeTaskRecord(t)}));
     std::string out, err;
     EXPECT_EQ(RunCli({"run", "--device", "PDA", dir + "l.mvr"}, &out, &err), 1);
     EXPECT_NE(err.find("gone_PocketPC.avi"), std::string::npos) << err;
 
     // A device file left by an earlier run is no output of this one.
     t.output = dir + "gone_Archos.avi";
-    ASSERT_TRUE(SaveTaskList(dir + "l.mvr", {MakeTaskRecord(t)}, nullptr));
+    ASSERT_TRUE(SaveTaskList(dir + "l.mvr", {MakeTaskRecord(t)}));
     const std::string stale = dir + "gone_Archos_.avi";
     ASSERT_TRUE(WriteWholeFile(stale, "from an earlier run"));
     std::filesystem::last_write_time(stale, std::filesystem::file_time_type::clock::now() -
@@ -393,7 +393,7 @@ TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
     t.sizeWeight = 60;
     t.switches.twoPass = true;
     const std::string record = MakeTaskRecord(t);
-    ASSERT_TRUE(SaveTaskList(dir + "l.mvr", {record}, nullptr));
+    ASSERT_TRUE(SaveTaskList(dir + "l.mvr", {record}));
 
     SpawnOptions options;
     options.stdoutFile = dir + "out.txt";
@@ -517,7 +517,7 @@ TEST(Cli, OutputsThatAreInputsAndUnkeepableNamesAreRefused) {
     good.input = d + "clip.avi";
     good.output = d + "clip_PC.avi";
     good.sizeWeight = 1;
-    ASSERT_TRUE(SaveTaskList(d + "l.mvr", {MakeTaskRecord(bad), MakeTaskRecord(good)}, nullptr));
+    ASSERT_TRUE(SaveTaskList(d + "l.mvr", {MakeTaskRecord(bad), MakeTaskRecord(good)}));
     std::string out, err;
     EXPECT_EQ(RunCli({"run", "--device", "PC", d + "l.mvr"}, &out, &err), 2);
     EXPECT_EQ(err.rfind("movarin-cli: Task 1 cannot run: ", 0), 0u) << err;
@@ -537,7 +537,7 @@ TEST(Cli, OutOfBoundsListsAndSettingsAreRefused) {
     dvd.dvdParts = 999999999;
     dvd.dvdStem = d + "VTS_01";
     dvd.output = d + "title.avi";
-    ASSERT_TRUE(SaveTaskList(d + "dvd.mvr", {MakeTaskRecord(dvd)}, nullptr));
+    ASSERT_TRUE(SaveTaskList(d + "dvd.mvr", {MakeTaskRecord(dvd)}));
     ASSERT_TRUE(
         WriteWholeFile(d + "fps.mvrx", "[AdvancedOptions]\r\nFramerate=1\r\nFPS=1e308\r\n"));
     ASSERT_TRUE(WriteWholeFile(d + "quality.mvrx", "[Options]\r\nVideoQuality=999999999999\r\n"));
@@ -790,8 +790,7 @@ TEST(Cli, StalledJobIsEndedAndTheRunGoesOn) {
     TaskSettings good;
     good.input = dir + "good.avi";
     good.output = dir + "good_PC.avi";
-    ASSERT_TRUE(
-        SaveTaskList(dir + "l.mvr", {MakeTaskRecord(stuck), MakeTaskRecord(good)}, nullptr));
+    ASSERT_TRUE(SaveTaskList(dir + "l.mvr", {MakeTaskRecord(stuck), MakeTaskRecord(good)}));
     std::string out, err;
     EXPECT_EQ(RunCli({"run", "--device", "PC", dir + "l.mvr"}, &out, &err), 1) << err;
     EXPECT_NE(err.find("task failed: " + stuck.output + ": the engine made no progress for 3"),

@@ -26,7 +26,7 @@ ClipSpec SmallClip() {
 }
 
 std::vector<std::string> Records(const std::string& file) {
-    return LoadTaskList(file).value_or(std::vector<std::string>{});
+    return LoadTaskList(file).valueOr(std::vector<std::string>{});
 }
 
 } // namespace
@@ -47,7 +47,7 @@ TEST(CliWaitingTasks, KeptUntilResumedOrDiscarded) {
     ASSERT_EQ(waiting.size(), 2u);
     const std::string ws = CliWorkspace();
     const std::string list = ws + "movarinTaches.txt";
-    ASSERT_TRUE(SaveTaskList(list, waiting, nullptr));
+    ASSERT_TRUE(SaveTaskList(list, waiting));
 
     EXPECT_EQ(RunCli({"encode", "--device", "PDA", d + "d.avi"}, &out, &err), 0) << err;
     EXPECT_NE(err.find("2 task(s) of an earlier run are waiting in " + list), std::string::npos)
@@ -60,8 +60,8 @@ TEST(CliWaitingTasks, KeptUntilResumedOrDiscarded) {
     EXPECT_FALSE(FileExists(d + "b_PocketPC.avi"));
 
     // A run that crashed while they were aside: the next call takes both.
-    ASSERT_TRUE(SaveTaskList(ws + "movarinTaches.waiting.txt", {waiting[0]}, nullptr));
-    ASSERT_TRUE(SaveTaskList(list, {waiting[1]}, nullptr));
+    ASSERT_TRUE(SaveTaskList(ws + "movarinTaches.waiting.txt", {waiting[0]}));
+    ASSERT_TRUE(SaveTaskList(list, {waiting[1]}));
     EXPECT_EQ(RunCli({"encode", "--device", "PDA", d + "a.avi"}, &out, &err), 0) << err;
     EXPECT_NE(err.find("2 task(s) of an earlier run"), std::string::npos) << err;
     EXPECT_EQ(Records(list), waiting);
@@ -77,7 +77,7 @@ TEST(CliWaitingTasks, KeptUntilResumedOrDiscarded) {
     EXPECT_EQ(RunCli({"resume", "--device", "PDA"}, &out, &err), 0) << err;
     EXPECT_NE(err.find("no tasks are waiting"), std::string::npos) << err;
 
-    ASSERT_TRUE(SaveTaskList(list, waiting, nullptr));
+    ASSERT_TRUE(SaveTaskList(list, waiting));
     EXPECT_EQ(RunCli({"discard"}, &out, &err), 0) << err;
     EXPECT_NE(err.find("2 waiting task(s) dropped"), std::string::npos) << err;
     EXPECT_FALSE(FileExists(list));

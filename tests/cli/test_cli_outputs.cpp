@@ -210,7 +210,7 @@ TEST(CliOutputs, ChainedListsAreRefusedByAddAndRun) {
     TaskSettings first, second;
     first.input = d + "x.avi", first.output = d + "y.avi";
     second.input = d + "other.avi", second.output = d + "x.avi";
-    ASSERT_TRUE(SaveTaskList(list, {MakeTaskRecord(first), MakeTaskRecord(second)}, nullptr));
+    ASSERT_TRUE(SaveTaskList(list, {MakeTaskRecord(first), MakeTaskRecord(second)}));
     const auto yBefore = ReadWholeFile(d + "y.avi");
     EXPECT_EQ(RunCli({"run", "--device", "PC", list}, &out, &err), 2);
     EXPECT_NE(err.find("Task 2 writes " + d + "x.avi, which task 1 reads"), std::string::npos)

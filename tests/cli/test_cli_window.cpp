@@ -195,11 +195,11 @@ TEST(CliAgainstWindow, SameOutcomeForTheSameList) {
         t.output = dir + "out_PC.avi";
         t.sizeWeight = 2;
         const std::string list = dir + "list.mvr";
-        ASSERT_TRUE(SaveTaskList(list, {MakeTaskRecord(t)}, nullptr));
+        ASSERT_TRUE(SaveTaskList(list, {MakeTaskRecord(t)}));
 
         int status = 0;
         const RunResult cli = RunByCli(list, &status);
-        ASSERT_TRUE(SaveTaskList(list, {MakeTaskRecord(t)}, nullptr));
+        ASSERT_TRUE(SaveTaskList(list, {MakeTaskRecord(t)}));
         QString line;
         const RunResult window = RunByWindow(list, c.workspace, &line);
 
@@ -252,7 +252,7 @@ TEST(CliAgainstWindow, SameRefusalForTheSameList) {
     };
     for (const Case& c : cases) {
         const std::string list = dir + "list.mvr";
-        ASSERT_TRUE(SaveTaskList(list, c.records, nullptr));
+        ASSERT_TRUE(SaveTaskList(list, c.records));
         std::string out, err;
         EXPECT_EQ(
             RunCapture(ToolsDir() + "movarin-cli", {"run", "--device", "PC", list}, &out, &err), 2)

@@ -221,7 +221,7 @@ TEST(Cluster, InterruptCancelsTheArray) {
     t.input = d + "long.avi";
     t.output = d + "long_PocketPC.avi";
     t.sizeWeight = 60;
-    ASSERT_TRUE(SaveTaskList(d + "l.mvr", {MakeTaskRecord(t)}, nullptr));
+    ASSERT_TRUE(SaveTaskList(d + "l.mvr", {MakeTaskRecord(t)}));
     ASSERT_EQ(::mkdir((d + "node-tmp").c_str(), 0700), 0);
     ::unsetenv("DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
@@ -350,7 +350,7 @@ TEST(Cluster, RefusesWhatANodeCannotUse) {
     TaskSettings relative;
     relative.input = "clip.avi";
     relative.output = d + "clip_PocketPC.avi";
-    ASSERT_TRUE(SaveTaskList(d + "relative.mvr", {MakeTaskRecord(relative)}, nullptr));
+    ASSERT_TRUE(SaveTaskList(d + "relative.mvr", {MakeTaskRecord(relative)}));
     ASSERT_TRUE(WriteWholeFile(d + "empty.mvr", "\r\n"));
     struct Case {
         std::vector<std::string> args;

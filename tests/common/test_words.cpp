@@ -60,9 +60,9 @@ TEST(Words, SaveToOEMFileDoublesPercentAndEndsLinesWithCrLf) {
     const std::string file = home.path("temp.bat");
     ASSERT_TRUE(SaveToOEMFile({"echo 100% done", "été"}, file));
     EXPECT_EQ(ReadWholeFile(file).value(), "echo 100%% done\r\nété\r\n");
-    std::string error;
-    EXPECT_FALSE(SaveToOEMFile({"x"}, home.path("missing/temp.bat"), &error));
-    EXPECT_NE(error.find("missing/temp.bat"), std::string::npos);
+    const Status written = SaveToOEMFile({"x"}, home.path("missing/temp.bat"));
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.error().find("missing/temp.bat"), std::string::npos);
 }
 
 TEST(Words, SplitLinesAcceptsEveryLineEnd) {
@@ -86,12 +86,13 @@ TEST(FileIo, WriteNewFileNeverReplacesAFile) {
     const std::string folder = home.path("results");
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     const std::string path = folder + "/task-0.result";
-    std::string error;
-    EXPECT_TRUE(WriteNewFile(path, "first\n", &error)) << error;
-    EXPECT_FALSE(WriteNewFile(path, "second\n", &error));
-    EXPECT_NE(error.find("File exists"), std::string::npos) << error;
+    const Status first = WriteNewFile(path, "first\n");
+    EXPECT_TRUE(first) << first.error();
+    const Status second = WriteNewFile(path, "second\n");
+    EXPECT_FALSE(second);
+    EXPECT_NE(second.error().find("File exists"), std::string::npos) << second.error();
     EXPECT_EQ(ReadWholeFile(path), "first\n");
-    EXPECT_FALSE(WriteNewFile(folder + "/missing/x", "x", &error));
+    EXPECT_FALSE(WriteNewFile(folder + "/missing/x", "x"));
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         left.push_back(entry.path().filename().string());

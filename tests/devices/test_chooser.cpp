@@ -1,4 +1,5 @@
 // The device chooser and the device operations of the main window, offscreen.
+#include "app/jobs/encodingsession.h"
 #include "tests/options/formfixture.h"
 
 #include "app/devices/imagebutton.h"
@@ -58,7 +59,7 @@ TEST_F(Chooser, BuiltInButtonChoosesTheDeviceAndCloses) {
     form->inputEdit->blockSignals(true);
     form->inputEdit->setText("/videos/clip.avi");
     form->inputEdit->blockSignals(false);
-    form->chosenInputs->addItem("/videos/clip.avi");
+    form->Session->selection().inputs.append("/videos/clip.avi");
     form->DevFile = "Old template";
     form->setEnabled(false);
     chooser->openMainPage(673);
@@ -67,7 +68,7 @@ TEST_F(Chooser, BuiltInButtonChoosesTheDeviceAndCloses) {
     EXPECT_TRUE(form->DevFile.isEmpty());
     EXPECT_EQ(Stored("Device"), "Smartphone");
     EXPECT_TRUE(form->inputEdit->text().isEmpty());
-    EXPECT_EQ(form->chosenInputs->count(), 0);
+    EXPECT_EQ(form->Session->selection().inputs.size(), 0);
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_TRUE(form->isEnabled());
     EXPECT_FALSE(Stored("SeenDeviceWarning"));

@@ -3,42 +3,11 @@
 #include "common/fileio.h"
 #include "platform/registry.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QDialog>
-#include <QMessageBox>
-#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <vector>
-
-void OnNextDialog(std::function<void(QWidget*)> act) {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [act, attempt] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            QTimer::singleShot(20, *attempt);
-            return;
-        }
-        act(modal);
-    };
-    QTimer::singleShot(20, *attempt);
-}
-
-void AnswerNextDialog(int button, QString* seen) {
-    OnNextDialog([button, seen](QWidget* modal) {
-        if (seen)
-            *seen = modal->windowTitle();
-        if (auto* box = qobject_cast<QMessageBox*>(modal); box && button) {
-            box->button(static_cast<QMessageBox::StandardButton>(button))->click();
-            return;
-        }
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            button ? dialog->accept() : dialog->reject();
-    });
-}
 
 void PlaceMissingPicture(const std::string& workspace, const std::string& name) {
     std::filesystem::create_directories(workspace);

@@ -1,5 +1,6 @@
 // The frame tests build real windows, so they run inside a QApplication.
-#include <QApplication>
+#include "tests/support/windowapp.h"
+
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -7,6 +8,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests happens without the test environment.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    EnsureApplication();
     return RUN_ALL_TESTS();
 }

@@ -245,19 +245,42 @@ TEST(Startup, InputVideoArgumentProposesTheOutput) {
     form.outputEdit = new QLineEdit(&form);
     form.inputsEdit = new QLineEdit(&form);
     form.outputNamesEdit = new QLineEdit(&form);
-    form.chosenInputs = new QListWidget(&form);
-    form.outputNames = new QListWidget(&form);
     QString title;
     AnswerNextDialog(QMessageBox::Ok, &title);
     form.onActivation();
     EXPECT_EQ(form.inputEdit->text().toStdString(), video);
     EXPECT_EQ(form.inputsEdit->text().toStdString(), video);
-    ASSERT_EQ(form.chosenInputs->count(), 1);
+    ASSERT_EQ(form.Session->selection().inputs.size(), 1);
     const std::string output = h.home.path("videos/clip.v1_Archos.avi");
     EXPECT_EQ(form.outputEdit->text().toStdString(), output);
     EXPECT_EQ(form.outputNamesEdit->text().toStdString(), output);
-    ASSERT_EQ(form.outputNames->count(), 1);
+    ASSERT_EQ(form.Session->selection().outputs.size(), 1);
     EXPECT_EQ(title, "Attention !");
+}
+
+// A video handed over by a second start opens as one given at start-up,
+// its output following it rather than the previous video.
+TEST(Startup, HandedOverVideoOpensAsAtStartUp) {
+    StartedHome h;
+    std::filesystem::create_directories(h.home.path("a"));
+    std::filesystem::create_directories(h.home.path("b"));
+    const std::string first = h.home.path("a/one.avi");
+    const std::string second = h.home.path("b/two.avi");
+    ASSERT_TRUE(MakeClip(first, SmallClip()));
+    ASSERT_TRUE(MakeClip(second, SmallClip()));
+    MainWindow form({QString::fromStdString(first)});
+    form.Device = "Archos";
+    form.inputEdit = new QLineEdit(&form);
+    form.outputEdit = new QLineEdit(&form);
+    form.inputsEdit = new QLineEdit(&form);
+    form.outputNamesEdit = new QLineEdit(&form);
+    form.onActivation();
+    ASSERT_EQ(form.outputEdit->text().toStdString(), h.home.path("a/one_Archos.avi"));
+    form.RecevoirArguments({QString::fromStdString(second)});
+    EXPECT_EQ(form.inputEdit->text().toStdString(), second);
+    EXPECT_EQ(form.Session->selection().inputs, QStringList{QString::fromStdString(second)});
+    EXPECT_EQ(form.outputEdit->text().toStdString(), h.home.path("b/two_Archos.avi"));
+    EXPECT_EQ(form.outputNamesEdit->text().toStdString(), h.home.path("b/two_Archos.avi"));
 }
 
 TEST(Startup, CloseCleansWorkspaceAndProgressValues) {
@@ -499,7 +522,7 @@ TEST(Startup, LeftoverListWithoutTheTaskThatFinishedSince) {
             ::unlink(home.path(o).c_str());
         }
         ::unlink(home.path("a_Archos_.avi").c_str());
-        ASSERT_TRUE(SaveTaskList(list, records, nullptr));
+        ASSERT_TRUE(SaveTaskList(list, records));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (*c.written)
             ASSERT_TRUE(WriteWholeFile(home.path(c.written), "video"));
@@ -512,7 +535,7 @@ TEST(Startup, LeftoverListWithoutTheTaskThatFinishedSince) {
     // An output older than the list (an earlier run's) does not count.
     ASSERT_TRUE(WriteWholeFile(home.path("a_PC.avi"), "old"));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(SaveTaskList(list, {record("a_PC.avi")}, nullptr));
+    ASSERT_TRUE(SaveTaskList(list, {record("a_PC.avi")}));
     EXPECT_TRUE(DropFinishedTask(list));
     EXPECT_EQ(LoadTaskList(list)->size(), 1u);
 }

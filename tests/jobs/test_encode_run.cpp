@@ -198,7 +198,7 @@ TEST(EncodeRun, DvdTitleInTwoPartsThroughTheJoiner) {
     ASSERT_TRUE(WriteWholeFile(dir + "VTS_01_2.VOB", whole.substr(half)));
     std::filesystem::remove(dir + "whole.vob");
 
-    w.f1->dvdMode = true;
+    w.f1->Session->selection().dvd = true;
     w.f1->dvdParts = 2;
     w.f1->dvdTitleBase = QString::fromStdString(dir + "VTS_01");
     w.f1->inputSeconds = 3000;
@@ -239,7 +239,7 @@ TEST(EncodeRun, DvdTitleChosenByBrowsingEncodesThroughTheJoinerWithProgress) {
     {
         ModalCloser closer; // any question the analysis or Add asks
         w.f1->ChooseInputs({QString::fromStdString(ts + "VTS_01_1.VOB")});
-        ASSERT_TRUE(w.f1->dvdMode);
+        ASSERT_TRUE(w.f1->Session->selection().dvd);
         ASSERT_EQ(w.f1->dvdParts, 2);
         // A livelier picture: these values must reach the engine from the
         // DVD record's own sub-fields.

@@ -94,8 +94,8 @@ TEST(TaskRecord, Weights) {
         std::vector<std::string> records;
         for (long long s : c.sizes)
             records.push_back(WithSize(s));
-        std::string error;
-        ASSERT_TRUE(ApplyWeights(records, &error)) << error;
+        const Status weighed = ApplyWeights(records);
+        ASSERT_TRUE(weighed) << weighed.error();
         for (std::size_t k = 0; k < records.size(); ++k) {
             EXPECT_EQ(RecordField(records[k], 6), c.weights[k]);
             EXPECT_EQ(RecordField(records[k], 7), "");
@@ -103,7 +103,7 @@ TEST(TaskRecord, Weights) {
     }
     // A saved list carries a weight already: it is replaced, not kept.
     std::vector<std::string> again = {WithSize(1) + ",77", WithSize(3) + ",12"};
-    ASSERT_TRUE(ApplyWeights(again, nullptr));
+    ASSERT_TRUE(ApplyWeights(again));
     EXPECT_EQ(RecordField(again[0], 6), "25");
     EXPECT_EQ(RecordField(again[1], 6), "100");
     EXPECT_EQ(again[0], WithSize(1) + ",25");
@@ -112,9 +112,9 @@ TEST(TaskRecord, Weights) {
 TEST(TaskRecord, WeightsRefuseAMalformedListAndChangeNothing) {
     std::vector<std::string> records = {WithSize(10), ""};
     const auto before = records;
-    std::string error;
-    EXPECT_FALSE(ApplyWeights(records, &error));
-    EXPECT_FALSE(error.empty());
+    const Status weighed = ApplyWeights(records);
+    EXPECT_FALSE(weighed);
+    EXPECT_FALSE(weighed.error().empty());
     EXPECT_EQ(records, before);
 }
 
@@ -122,13 +122,13 @@ TEST(TaskRecord, ListFilesKeepEveryLineUnchanged) {
     TestHome home;
     const std::string file = home.path("list.mvr");
     const std::vector<std::string> records = {WithSize(5) + ",50", WithSize(5) + ",100"};
-    ASSERT_TRUE(SaveTaskList(file, records, nullptr));
+    ASSERT_TRUE(SaveTaskList(file, records));
     EXPECT_EQ(*ReadWholeFile(file), records[0] + "\r\n" + records[1] + "\r\n");
-    EXPECT_EQ(LoadTaskList(file), records);
+    EXPECT_EQ(*LoadTaskList(file), records);
     // Files from elsewhere may end lines with LF or CR alone.
     ASSERT_TRUE(WriteWholeFile(file, "a\nb\rc\r\n"));
-    EXPECT_EQ(LoadTaskList(file), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(LoadTaskList(home.path("missing.mvr")), std::nullopt);
+    EXPECT_EQ(*LoadTaskList(file), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_FALSE(LoadTaskList(home.path("missing.mvr")));
 }
 
 TEST(TaskRecord, BlockAlignment) {

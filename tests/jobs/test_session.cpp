@@ -194,7 +194,8 @@ TEST(Session, PreviewGivesTheListBack) {
         f.session.setRecords(pending);
         const std::string sample =
             Record(d + "in.avi", c.sampleOverInput ? d + "in.avi" : d + "in_PC.avi");
-        const Status started = f.session.preview(sample, c.dvd);
+        f.session.selection().dvd = c.dvd;
+        const Status started = f.session.preview(sample);
         if (c.sampleOverInput) {
             ASSERT_FALSE(started.ok()) << c.what;
             EXPECT_NE(started.error().find("overwrite the input"), std::string::npos)
@@ -209,7 +210,9 @@ TEST(Session, PreviewGivesTheListBack) {
             ASSERT_EQ(f.ended.size(), 1u) << c.what;
             EXPECT_EQ(f.ended[0].output, d + "in_PC.avi") << c.what;
             EXPECT_TRUE(f.session.previewPending()) << c.what << ": given back before asked";
+            EXPECT_FALSE(f.session.selection().dvd) << c.what << ": set aside during the sample";
             EXPECT_EQ(f.session.endPreview(), c.dvd) << c.what;
+            EXPECT_EQ(f.session.selection().dvd, c.dvd) << c.what;
             EXPECT_FALSE(f.session.previewPending()) << c.what;
         }
         EXPECT_EQ(f.session.records(), pending) << c.what;
@@ -238,7 +241,7 @@ TEST(Session, ResumeOfferAfterACrash) {
         EXPECT_FALSE(crashed->resumeOffered());
         crashed->setRecords(records);
         ASSERT_TRUE(crashed->encodeAll().ok());
-        weighted = LoadTaskList(workspace + "movarinTaches.txt").value_or(weighted);
+        weighted = LoadTaskList(workspace + "movarinTaches.txt").valueOr(weighted);
         // Gone without a word: no stop, no end of the run.
     }
     KillProcess("sleep", workspace);

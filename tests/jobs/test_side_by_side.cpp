@@ -143,12 +143,12 @@ TEST(SideBySide, OneAtATimeKeepsTheWorkspaceScriptTasksSideBySideHaveTheirFolder
     EXPECT_FALSE(std::filesystem::exists(w.workspace + "jobs"));
     // The last task's script, exactly as the script writer makes it.
     std::vector<std::string> weighted = records;
-    ASSERT_TRUE(ApplyWeights(weighted, nullptr));
+    ASSERT_TRUE(ApplyWeights(weighted));
     EngineJob job;
     ASSERT_TRUE(BuildEngineJob(weighted[1], PcSettings(), &job, nullptr));
     QTemporaryDir expected;
     const std::string file = expected.path().toStdString() + "/temp.bat";
-    ASSERT_TRUE(SaveToOEMFile(MakeJobScript(job, "PC", false).lines, file, nullptr));
+    ASSERT_TRUE(SaveToOEMFile(MakeJobScript(job, "PC", false).lines, file));
     // The engine writes aside under a partial name beside the output.
     const std::string ran = std::regex_replace(ReadWholeFile(w.workspace + "temp.bat").value_or(""),
                                                std::regex("\\.movarin-partial-......-"), "");

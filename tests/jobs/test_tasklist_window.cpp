@@ -56,8 +56,8 @@ TEST(TaskListWindow, SeveralInputsGiveIdenticalOptions) {
     WindowFixture w;
     w.setInput("/in/1.avi", "/out/1_PC.avi");
     for (int i = 1; i <= 3; ++i) {
-        w.f1->chosenInputs->addItem(QString("/in/%1.avi").arg(i));
-        w.f1->outputNames->addItem(QString("/out/%1_PC.avi").arg(i));
+        w.f1->Session->selection().inputs.append(QString("/in/%1.avi").arg(i));
+        w.f1->Session->selection().outputs.append(QString("/out/%1_PC.avi").arg(i));
     }
     w.f1->twoPassBox->setChecked(true);
     w.f1->addToList();
@@ -70,7 +70,7 @@ TEST(TaskListWindow, SeveralInputsGiveIdenticalOptions) {
     }
     EXPECT_EQ(RecordField(r[2].toStdString(), 2), "/out/3_PC.avi");
     EXPECT_EQ(w.entries().size(), 3);
-    EXPECT_EQ(w.f1->chosenInputs->count(), 0);
+    EXPECT_EQ(w.f1->Session->selection().inputs.size(), 0);
 }
 
 TEST(TaskListWindow, DeleteLineAndClear) {
@@ -139,7 +139,7 @@ TEST(TaskListWindow, BuilderShowsTheTaskSwitchesInTheBoxes) {
     EXPECT_FALSE(w.f1->twoPassBox->isChecked());
     EXPECT_EQ(w.f1->frameRateEdit->text(), "29.970");
     EXPECT_EQ(w.f1->frameRate, "29.970");
-    EXPECT_FALSE(w.f1->dvdMode);
+    EXPECT_FALSE(w.f1->Session->selection().dvd);
 }
 
 // At a task's end the output counts only when written since the job started:

@@ -92,10 +92,11 @@ TEST(TaskPaths, JobOfARecordThatWouldDestroyItsInput) {
         EngineJob job;
         std::string error;
         ASSERT_TRUE(BuildEngineJob(record, b, &job, &error)) << error;
-        EXPECT_EQ(CheckJobFiles(job, c.device, &error), c.runs) << c.task.output;
-        EXPECT_EQ(FirstUnrunnableTask({record}, b).empty(), c.runs);
+        const Status kept = CheckJobFiles(job, c.device);
+        EXPECT_EQ(kept.ok(), c.runs) << c.task.output;
+        EXPECT_EQ(CheckTasksCanRun({record}, b).ok(), c.runs);
         if (!c.runs) {
-            EXPECT_TRUE(Has(error, "overwrite the input")) << error;
+            EXPECT_TRUE(Has(kept.error(), "overwrite the input")) << kept.error();
         }
     }
 }
@@ -165,7 +166,8 @@ TEST(TaskPaths, RecordNumbersHaveBounds) {
     t.sizeWeight = 9'000'000'000'000'000LL;
     std::vector<std::string> records = {MakeTaskRecord(t), MakeTaskRecord(t)};
     const std::vector<std::string> before = records;
-    EXPECT_FALSE(ApplyWeights(records, &error));
-    EXPECT_TRUE(Has(error, "size weight")) << error;
+    const Status weighed = ApplyWeights(records);
+    EXPECT_FALSE(weighed);
+    EXPECT_TRUE(Has(weighed.error(), "size weight")) << weighed.error();
     EXPECT_EQ(records, before);
 }

@@ -18,36 +18,6 @@
 
 #include <filesystem>
 
-void EnsureApplication() {
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-ModalCloser::ModalCloser() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            texts << box->text();
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                yes->click();
-            else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->close();
-        } else if (QWidget* w = QApplication::activeModalWidget()) {
-            w->close();
-        }
-    });
-    timer_.start(20);
-}
-
-ModalCloser::~ModalCloser() {
-    timer_.stop();
-}
-
 WindowFixture::WindowFixture() {
     EnsureApplication();
     workspace = home.path("ws/");

@@ -7,6 +7,7 @@
 #include "app/monitor/progresswindow.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/testenv.h"
+#include "tests/support/windowapp.h"
 
 #include <QApplication>
 #include <QString>
@@ -16,20 +17,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-// The one QApplication of a window test program.
-void EnsureApplication();
-
-// Accepts every modal box that opens while it lives, keeping their texts.
-class ModalCloser {
-public:
-    ModalCloser();
-    ~ModalCloser();
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
 
 struct WindowFixture {
     TestHome home;

@@ -1,6 +1,7 @@
 #include "app/lang/applytexts.h"
 #include "common/fileio.h"
 #include "tests/support/testenv.h"
+#include "tests/support/windowapp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,10 +24,7 @@ template <typename T> T* Child(QWidget* parent, const char* name) {
 } // namespace
 
 TEST(ApplyLanguageTexts, SetsCaptionsAndHintsOfTheNamedControls) {
-    int argc = 1;
-    char name[] = "test_lang";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    EnsureApplication();
 
     auto main = std::make_unique<QWidget>();
     main->setObjectName("Form1");

@@ -52,14 +52,7 @@ public:
 
 class HelpWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureApplication(); }
 
     void SetUp() override {
         home = std::make_unique<TestHome>();

@@ -22,29 +22,27 @@ TEST(SourceExport, WritesCarriedFilesAndSourcesAndKeepsWhatIsThere) {
     WriteWholeFile(folder + "Changelog.txt", "mine");
     ASSERT_EQ(::symlink(outside.c_str(), (folder + "engine").c_str()), 0);
 
-    ExportResult result;
-    QString error;
-    ASSERT_TRUE(ExportSources(QString::fromStdString(folder), &result, &error))
-        << error.toStdString();
+    const Result<ExportResult> result = ExportSources(QString::fromStdString(folder));
+    ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(ReadWholeFile(folder + "Changelog.txt"), std::optional<std::string>("mine"));
     EXPECT_TRUE(FileExists(folder + "PDA_gauche.bmp"));
     EXPECT_TRUE(FileExists(folder + "app/lang/sourceexport.cpp"));
     EXPECT_TRUE(FileExists(folder + "CMakeLists.txt"));
     EXPECT_TRUE(std::filesystem::is_empty(outside));
-    EXPECT_GE(result.kept, 1);
-    EXPECT_GT(result.written, 100);
+    EXPECT_GE(result->kept, 1);
+    EXPECT_GT(result->written, 100);
     // No temporary file is left behind.
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".movarin-export"), std::string::npos);
 
     // A second export replaces nothing.
-    ExportResult again;
-    ASSERT_TRUE(ExportSources(QString::fromStdString(folder), &again, &error));
-    EXPECT_EQ(again.written, 0);
+    const Result<ExportResult> again = ExportSources(QString::fromStdString(folder));
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->written, 0);
 
     // A folder that is a symlink is refused.
     const std::string link = home.path("linked");
     ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
-    EXPECT_FALSE(ExportSources(QString::fromStdString(link), nullptr, &error));
+    EXPECT_FALSE(ExportSources(QString::fromStdString(link)));
     EXPECT_TRUE(std::filesystem::is_empty(outside));
 }

@@ -100,12 +100,7 @@ QRect DrawnPart(QWidget* control, int reach = 10000) {
 class TextFit : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        EnsureApplication();
         TextFitter::Install();
     }
 

@@ -247,14 +247,15 @@ TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
     w.f1->replaceTasks({Record(w.home.root(), "pending", 100)});
     w.f1->activations = 2; // started: no start-up question in the middle
     // A preview of a DVD title, stopped: the stop closes the progress window.
-    ASSERT_TRUE(w.f1->Session->preview(S(Record(w.home.root(), "x", 100)), true).ok());
-    w.f1->dvdMode = false;
+    w.f1->Session->selection().dvd = true;
+    ASSERT_TRUE(w.f1->Session->preview(S(Record(w.home.root(), "x", 100))).ok());
+    EXPECT_FALSE(w.f1->Session->selection().dvd) << "set aside during the sample";
     EXPECT_FALSE(w.f1->isEnabled());
     EXPECT_FALSE(w.f2->shutDownBox->isEnabled());
     w.f2->stopRun();
     ASSERT_TRUE(WaitFor([&] { return w.f1->isEnabled() && !w.f8->isVisible(); }, 2000));
     EXPECT_TRUE(w.f2->shutDownBox->isEnabled());
-    EXPECT_TRUE(w.f1->dvdMode);
+    EXPECT_TRUE(w.f1->Session->selection().dvd);
     EXPECT_FALSE(w.f1->Session->previewPending());
     EXPECT_EQ(w.records().size(), 1);
     KillProcess("sleep", w.workspace);

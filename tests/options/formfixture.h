@@ -6,6 +6,7 @@
 #include "app/frame/mainwindow.h"
 #include "app/options/optionrules.h"
 #include "tests/support/testenv.h"
+#include "tests/support/windowapp.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,14 +15,7 @@
 
 class FormTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureApplication(); }
 
     void SetUp() override {
         home = std::make_unique<TestHome>();

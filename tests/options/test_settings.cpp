@@ -118,9 +118,9 @@ TEST(SettingsFile, MissingFileSectionsAndKeysReadAsDefaults) {
 
 TEST(SettingsFile, UnwritableFileIsReported) {
     TestHome home;
-    QString error;
-    EXPECT_FALSE(WriteSettingsFile(Q(home.path("no/such/folder/x.mvrx")), SettingsFile{}, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Status written = WriteSettingsFile(Q(home.path("no/such/folder/x.mvrx")), SettingsFile{});
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(written.error().empty());
 }
 
 TEST(SettingsFile, NameGetsTheExtension) {

@@ -210,13 +210,12 @@ TEST(PlayerCut, MarksGiveStartAndLength) {
     EXPECT_FALSE(CutFromMarks(12, 12));
     EXPECT_FALSE(CutFromMarks(20, 12));
 
-    QString error;
-    const auto parsed = ParseCut("5,12", &error);
+    const auto parsed = ParseCut("5,12");
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->first, 5);
     EXPECT_EQ(parsed->second, 12);
     for (const char* bad : {"5", "5,0", "-1,3", "a,3", "5,3,2", ""})
-        EXPECT_FALSE(ParseCut(bad, &error)) << bad;
+        EXPECT_FALSE(ParseCut(bad)) << bad;
 }
 
 TEST(PlayerOpening, SliderMaximaReachPastTheDevice) {

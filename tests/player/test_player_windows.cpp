@@ -257,7 +257,7 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
     const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y",
                                  "/a/two.avi,/a/two_PC.avi,x,320x240,y"};
     w.f1->replaceTasks(pending);
-    w.f1->dvdMode = true;
+    w.f1->Session->selection().dvd = true;
     w.f1->dvdTitleBase = QString::fromStdString(dir + "dvd/VIDEO_TS/VTS_01");
     w.f1->dvdParts = 1;
     // A duration of 1 s starts the sample at 0: the engine cannot seek
@@ -268,13 +268,13 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
 
     w.f1->preview();
     EXPECT_FALSE(w.f1->isEnabled());
-    EXPECT_FALSE(w.f1->dvdMode);
+    EXPECT_FALSE(w.f1->Session->selection().dvd);
     EXPECT_FALSE(w.f2->shutDownBox->isEnabled());
     ASSERT_TRUE(
         WaitFor([&] { return w.f2->shutDownBox->isEnabled() && w.f1->isEnabled(); }, 120000))
         << "the preview did not end";
     EXPECT_EQ(w.records(), pending);
-    EXPECT_TRUE(w.f1->dvdMode);
+    EXPECT_TRUE(w.f1->Session->selection().dvd);
     EXPECT_FALSE(w.f1->Session->previewPending());
     EXPECT_FALSE(w.f8->isVisible());
     // The whole 3 s title: the sample's 10 s are more than it has. It goes

@@ -4,6 +4,7 @@
 #include "generator/generatorlogic.h"
 #include "generator/generatorwindow.h"
 #include "tests/support/testenv.h"
+#include "tests/support/windowapp.h"
 #include "tests/templates/answers.h"
 #include "tests/templates/templatezip.h"
 
@@ -34,18 +35,9 @@ public slots:
 
 namespace {
 
-void EnsureApp() {
-    if (!qApp) {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
 class Generator : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { EnsureApp(); }
+    static void SetUpTestSuite() { EnsureApplication(); }
     void SetUp() override {
         home = std::make_unique<TestHome>();
         form = std::make_unique<TemplateGeneratorWindow>();

@@ -1,5 +1,6 @@
 // The chooser's template strip and applying a template in the main window,
 // offscreen, with real template files in the user's templates folder.
+#include "app/jobs/encodingsession.h"
 #include "tests/options/formfixture.h"
 #include "tests/templates/templatezip.h"
 
@@ -158,7 +159,7 @@ TEST_F(TemplateStrip, ClickAppliesEveryFieldAndRestoresApplyItAgain) {
     ASSERT_TRUE(MakeTemplate(UserTemplates() + "Sony PSP.mvrt", kPsp));
     chooser->loadTemplates();
     choose("PDA");
-    form->chosenInputs->addItem("/videos/clip.avi");
+    form->Session->selection().inputs.append("/videos/clip.avi");
     form->setEnabled(false);
     chooser->openMainPage(673);
     Move(chooser->templatesCaption, 20);
@@ -166,7 +167,7 @@ TEST_F(TemplateStrip, ClickAppliesEveryFieldAndRestoresApplyItAgain) {
 
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_TRUE(form->isEnabled());
-    EXPECT_EQ(form->chosenInputs->count(), 0);
+    EXPECT_EQ(form->Session->selection().inputs.size(), 0);
     EXPECT_EQ(form->Device, "Sony PSP");
     EXPECT_EQ(form->DevFile, "Sony PSP");
     Registry reg;

@@ -164,10 +164,10 @@ TEST(TemplateArchive, BrokenArchivesAreSkippedWithAReason) {
         std::function<bool(const std::string&)> make;
         const char* reason; // part of the reason given
     } cases[] = {
-        {"empty", [](auto& p) { return WriteWholeFile(p, ""); }, "ZIP"},
-        {"text", [](auto& p) { return WriteWholeFile(p, "[Resolution]\nWidth=20\n"); }, "ZIP"},
-        {"truncated", [&](auto& p) { return WriteWholeFile(p, bytes.substr(0, bytes.size() / 2)); },
-         "ZIP"},
+        {"empty", [](auto& p) { return WriteWholeFile(p, "").ok(); }, "ZIP"},
+        {"text", [](auto& p) { return WriteWholeFile(p, "[Resolution]\nWidth=20\n").ok(); }, "ZIP"},
+        {"truncated",
+         [&](auto& p) { return WriteWholeFile(p, bytes.substr(0, bytes.size() / 2)).ok(); }, "ZIP"},
         {"picture only",
          [](auto& p) {
              return MakeZip(p, {{"Template.bmp", SmallBitmap()}});
