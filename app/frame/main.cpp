@@ -174,7 +174,7 @@ int main(int argc, char* argv[]) {
         });
         form1.DevicePromptAfterRun();
         form1.setEnabled(false);
-        form2.SuivreTravail(holder.jobOutput, holder.launcher, holder.jobStart);
+        form2.SuivreTravail(holder.jobs);
     }
     return app.exec();
 }

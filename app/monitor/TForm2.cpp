@@ -173,13 +173,13 @@ void TForm2::DebutRun() {
     stopper = false;
 }
 
-void TForm2::SuivreTravail(const std::string& output, pid_t launcher, std::time_t start) {
+void TForm2::SuivreTravail(const std::vector<HeldJob>& jobs) {
     EncodingSession* session = Session();
     if (!session)
         return;
     session->setWorkspace(Workspace());
-    session->followForeignJob(output, launcher, start);
-    Fichier = Q(DernierComposant(output));
+    session->followForeignJobs(jobs);
+    Fichier = Q(DernierComposant(jobs.empty() ? std::string() : jobs.front().output));
     Label2->setText(LangText("Lang_WhichFileIsEncoded", "File being encoded :") + " " + Fichier);
     Timer3->start();
 }

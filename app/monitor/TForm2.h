@@ -2,6 +2,7 @@
 // step, and ends the job's processes when it closes.
 #pragma once
 
+#include "app/frame/instance.h"
 #include "app/monitor/progresschannel.h"
 #include "app/monitor/report.h"
 
@@ -56,7 +57,7 @@ public:
     // remaining-time timer; the window shows.
     void DebutRun();
     // Follows a job whose starter is gone to its end, as a run.
-    void SuivreTravail(const std::string& output, pid_t launcher, std::time_t start);
+    void SuivreTravail(const std::vector<HeldJob>& jobs);
 
     void Timer1Timer();        // polling step
     void Timer3Timer();        // remaining time

@@ -1,5 +1,6 @@
 // The workspace: where it is, what start-up writes into it, what exit
 // removes and what it keeps.
+#include "app/frame/instance.h"
 #include "app/frame/workspace.h"
 #include "common/fileio.h"
 #include "platform/registry.h"
@@ -259,4 +260,31 @@ TEST(Workspace, NotedFilesChangedInPlaceAreStillReplaced) {
     // The notes go with the other working files.
     ASSERT_TRUE(effacerFichiers(workspace));
     EXPECT_FALSE(FileExists(ws + ".carried-stamps"));
+}
+
+// The lock names every job of its holder, in order, whatever bytes their
+// outputs' names hold; a program starting after a crash reads them back.
+TEST(WorkspaceLockJobs, EveryJobIsNamedAndReadBack) {
+    TestHome home;
+    const std::string workspace = home.path("ws/");
+    std::filesystem::create_directories(workspace);
+    WorkspaceLock lock(workspace);
+    ASSERT_EQ(lock.tryLock("movarin-cli"), WorkspaceLock::State::Taken);
+    const std::vector<HeldJob> jobs = {{"/v/a\nb\\n; $x.avi", 101, 1000, "1"},
+                                       {"/v/second.avi", 102, 1001, "2"}};
+    lock.describeJobs(jobs);
+    const WorkspaceLock::Holder h = lock.holder();
+    ASSERT_EQ(h.jobs.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(h.jobs[k].output, jobs[k].output) << k;
+        EXPECT_EQ(h.jobs[k].launcher, jobs[k].launcher) << k;
+        EXPECT_EQ(h.jobs[k].start, jobs[k].start) << k;
+        EXPECT_EQ(h.jobs[k].name, jobs[k].name) << k;
+    }
+    // Those refused are told of the first.
+    EXPECT_EQ(h.jobOutput, jobs[0].output);
+    EXPECT_EQ(h.launcher, 101);
+    lock.clearJob();
+    EXPECT_TRUE(lock.holder().jobs.empty());
+    EXPECT_TRUE(lock.holder().jobOutput.empty());
 }
