@@ -484,7 +484,8 @@ bool RunQueue::followForeign(const std::vector<HeldJob>& held) {
         job->partials.engine = job->written;
         if (const int at = saved ? RecordWriting(*saved, h.output, taken) : -1; at >= 0) {
             taken[at] = true;
-            job->record = (*saved)[at];
+            job->saved = (*saved)[at];
+            job->record = job->saved;
             const std::string built =
                 job->channel.name.empty() ? job->record : WithWeight(job->record, 100);
             if (!BuildEngineJob(built, settings, &job->engine, nullptr))
@@ -746,8 +747,8 @@ void RunQueue::finishTask(Job& job, const std::string& failure) {
     if (foreign_) {
         // The followed task is over: the starter's list keeps the others.
         auto saved = LoadTaskList(PersistenceFile(workspace_));
-        if (saved && !job.record.empty())
-            if (auto at = std::find(saved->begin(), saved->end(), job.record); at != saved->end())
+        if (saved && !job.saved.empty())
+            if (auto at = std::find(saved->begin(), saved->end(), job.saved); at != saved->end())
                 saved->erase(at);
         if (saved && !saved->empty())
             savePersistence(*saved);

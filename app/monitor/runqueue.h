@@ -162,6 +162,7 @@ private:
         bool launcherGone = false;
         bool endSeen = false; // the script's last stage call came
         bool foreign = false;
+        std::string saved; // a followed job's line in the persistence file
         // Set when the check does not come from the record.
         std::optional<OutputExpectation> expectation;
         // The input's identity, taken while the job runs.
