@@ -85,23 +85,6 @@ bool MakeJobFolder(const std::string& path, std::string* reason) {
     return true;
 }
 
-// Removes a job folder of the workspace once its job is over: only the
-// files a job writes there go, so a folder holding anything else stays.
-void RemoveJobFolder(const std::string& workspace, const JobChannel& channel) {
-    if (channel.folder.empty())
-        return;
-    const std::string folder = workspace + channel.folder;
-    std::vector<std::string> names = {"1.txt",        "2.txt",       "temp.bat",
-                                      kJobStatusFile, "temppos.txt", "divx2pass.log"};
-    for (int k = 1; k <= 9; ++k)
-        names.push_back("Script_vts_" + std::to_string(k) + ".vcf");
-    for (const std::string& name : names)
-        ::unlink((folder + name).c_str());
-    ::rmdir(folder.c_str());
-    // The jobs folder itself goes with its last job folder.
-    ::rmdir((workspace + "jobs").c_str());
-}
-
 } // namespace
 
 int UsableProcessors() {
@@ -727,7 +710,7 @@ void RunQueue::collectJobFolder(const Job& job) {
         if (!WriteWholeFile(workspace_ + "temp.bat", *script, &error, Durability::Scratch))
             DeleteFileIfExists(workspace_ + "temp.bat");
     }
-    RemoveJobFolder(workspace_, job.channel);
+    RemoveJobFolder(workspace_, job.channel.name);
 }
 
 void RunQueue::finishTask(Job& job, const std::string& failure) {

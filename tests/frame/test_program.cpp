@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 
 namespace {
@@ -224,12 +225,14 @@ TEST_P(FollowsJobs, WhoseStarterIsGoneThenTakesTheWorkspace) {
     quiet.stderrFile = home.path("cli.err");
     const pid_t cli = SpawnProcess(ToolsDir() + "movarin-cli", args, quiet);
     ASSERT_GT(cli, 0);
+    // The jobs whose engine runs, by their folders: an engine may show as
+    // two processes of that name.
     auto engines = [&] {
-        int n = 0;
+        std::set<std::string> folders;
         for (const ProcessInfo& p : ProcessSnapshot())
             if (p.name == "mencoder" && IsWorkspaceProcess(p, workspace))
-                ++n;
-        return n;
+                folders.insert(p.workingDir);
+        return static_cast<int>(folders.size());
     };
     ASSERT_TRUE(WaitFor([&] { return engines() >= jobs; }, 60)) << "the engines never started";
     ::kill(cli, SIGKILL);

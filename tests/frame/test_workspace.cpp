@@ -153,8 +153,20 @@ TEST(Workspace, ExitRemovesWorkingFilesAndKeepsTheUsers) {
                              "00000123.jpg", "movarinTaches.txt", "frame.jpg", "readme.txt",
                              "my video.avi", "PDA_gauche_over.bmp", "Help.htm"})
         EXPECT_TRUE(WriteWholeFile(ws + name, "x"));
+    // Job folders a crash left: a job's own files go, anything else stays.
+    std::filesystem::create_directories(ws + "jobs/1");
+    std::filesystem::create_directories(ws + "jobs/12");
+    std::filesystem::create_directories(ws + "jobs/other");
+    for (const char* name :
+         {"jobs/1/1.txt", "jobs/1/2.txt", "jobs/1/temp.bat", "jobs/1/jobstatus.txt",
+          "jobs/1/divx2pass.log", "jobs/12/temp.bat", "jobs/12/my video.avi"})
+        EXPECT_TRUE(WriteWholeFile(ws + name, "x"));
     ASSERT_TRUE(effacerFichiers(workspace));
     NettoyerJPG(workspace);
+    EXPECT_FALSE(std::filesystem::exists(ws + "jobs/1"));
+    EXPECT_FALSE(FileExists(ws + "jobs/12/temp.bat"));
+    EXPECT_TRUE(FileExists(ws + "jobs/12/my video.avi"));
+    EXPECT_TRUE(std::filesystem::exists(ws + "jobs/other"));
 
     for (const CarriedFile& carried : CarriedFiles())
         EXPECT_FALSE(FileExists(ws + carried.file)) << carried.file;
