@@ -627,7 +627,7 @@ std::optional<PreparedBatch> Prepare(const BatchArguments& a, bool cluster) {
     for (std::size_t i = 0; i < batch.records.size(); ++i) {
         const std::string& record = batch.records[i];
         const std::string input = IsDvdRecord(record)
-                                      ? UnescapePath(ExtraitMot(RecordField(record, 1), 3, ';'))
+                                      ? UnescapePath(ExtractWord(RecordField(record, 1), 3, ';'))
                                       : UnescapePath(RecordField(record, 1));
         for (const std::string& name : {input, OutputOf(record)}) {
             if (name.empty() || name[0] != '/') {
@@ -641,7 +641,7 @@ std::optional<PreparedBatch> Prepare(const BatchArguments& a, bool cluster) {
     }
     batch.results = a.list + kResultsSuffix;
     if (cluster) {
-        if (const QString engine = ProblemeMoteur(); !engine.isEmpty()) {
+        if (const QString engine = EngineProblem(); !engine.isEmpty()) {
             Refuse(Bytes(engine));
             return std::nullopt;
         }

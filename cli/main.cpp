@@ -55,8 +55,7 @@
 namespace {
 
 constexpr int kOk = 0, kTaskFailed = 1, kBadUsage = 2, kStoreUnwritable = 3;
-const char* const kPersistence = "movarinTaches.txt";
-// A list another run left, kept aside while this run uses kPersistence.
+// A list another run left, kept aside while this run uses kTaskListFile.
 const char* const kPendingAside = "movarinTaches.waiting.txt";
 
 const char* const kUsage =
@@ -165,7 +164,7 @@ public:
             return list_;
         loaded_ = true;
         const TemplatesReport report =
-            ChargerTemplates(DossiersTemplates(Q(ProgramDirectory())), [this](LoadedTemplate t) {
+            LoadTemplates(TemplateFolders(Q(ProgramDirectory())), [this](LoadedTemplate t) {
                 t.bitmap.clear();
                 list_.push_back(std::move(t));
             });
@@ -191,30 +190,29 @@ private:
 
 // The device part of a restore: a catalogue name drops an applied
 // template, a loaded template of that name is applied again.
-void Reappliquer(DeviceState& device, const QString& name, Templates& templates) {
-    if (NomCatalogue(name))
-        device.NettoyerTemplate();
+void ReapplyDevice(DeviceState& device, const QString& name, Templates& templates) {
+    if (IsCatalogueName(name))
+        device.clearTemplate();
     else if (const LoadedTemplate* t = templates.named(name))
-        AppliquerTemplate(device, *t);
+        ApplyTemplate(device, *t);
 }
 
 // The device and options a fresh start would show, then the arguments.
 bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& options, QString* error) {
     Templates templates;
     RestoreDeviceChoice(device);
-    Reappliquer(device, device.Device, templates);
+    ReapplyDevice(device, device.Device, templates);
     if (!a.settings.isEmpty()) {
         if (!FileExists(S(a.settings))) {
             *error = "cannot read settings file " + a.settings;
             return false;
         }
-        if (const QString refused = VerifierFichierReglages(Absolute(a.settings));
-            !refused.isEmpty()) {
+        if (const QString refused = CheckSettingsFile(Absolute(a.settings)); !refused.isEmpty()) {
             *error = refused;
             return false;
         }
-        const SettingsFile file = LireFichierReglages(Absolute(a.settings));
-        Reappliquer(device, file.Device, templates);
+        const SettingsFile file = ReadSettingsFile(Absolute(a.settings));
+        ReapplyDevice(device, file.Device, templates);
         ApplySettingsFile(options, device, file);
     }
     if (!a.templateFile.isEmpty() && !a.device.isEmpty()) {
@@ -223,18 +221,18 @@ bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& option
     }
     if (!a.templateFile.isEmpty()) {
         QString reason;
-        const auto t = LireTemplate(Absolute(a.templateFile), &reason);
+        const auto t = ReadTemplate(Absolute(a.templateFile), &reason);
         if (!t) {
             *error = "cannot use template " + a.templateFile + ": " + reason;
             return false;
         }
-        AppliquerTemplate(device, *t);
+        ApplyTemplate(device, *t);
     } else if (!a.device.isEmpty()) {
-        if (NomCatalogue(a.device)) {
-            device.NettoyerTemplate();
+        if (IsCatalogueName(a.device)) {
+            device.clearTemplate();
             device.Device = a.device;
         } else if (const LoadedTemplate* t = templates.named(a.device)) {
-            AppliquerTemplate(device, *t);
+            ApplyTemplate(device, *t);
         } else {
             *error = "unknown device \"" + a.device + "\" (see movarin-cli devices)";
             return false;
@@ -277,7 +275,7 @@ Registry& Store() {
 }
 
 bool OpenWorkspace(Workspace& w) {
-    w.folder = TmpRep(Store());
+    w.folder = WorkspaceFolder(Store());
     // The lock goes only into a folder that is ours alone.
     if (const FolderCheck folder = MakePrivateFolder(S(w.folder), "workspace"); !folder.ok()) {
         Fail(Q(folder.message));
@@ -295,7 +293,7 @@ bool OpenWorkspace(Workspace& w) {
         return false;
     }
     QString refused;
-    if (!PreparerEspaceTravail(w.folder, &refused)) {
+    if (!PrepareWorkspace(w.folder, &refused)) {
         Fail(refused);
         return false;
     }
@@ -306,7 +304,7 @@ BuildSettings BuildSettingsFor(const DeviceState& device, const QString& workspa
                                const QString& audioFormatTag) {
     QString subSize;
     const QString font = FntFile(Store(), workspace, &subSize);
-    return JobSettingsFor(device, font, subSize, EncodingPourLocale(CharacterLocale()),
+    return JobSettingsFor(device, font, subSize, EncodingForLocale(CharacterLocale()),
                           audioFormatTag);
 }
 
@@ -476,7 +474,7 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
             std::string bar(filled, '#');
             bar.resize(30, '-');
             std::cerr << "\r[" << bar << "] " << tracker.gauge << "% "
-                      << StagePanelText(tracker.EtapeEnCours, tracker.progress);
+                      << StagePanelText(tracker.stageCaption, tracker.progress);
             if (step.speed)
                 std::cerr << " " << *step.speed << " fps";
             if (left)
@@ -487,14 +485,14 @@ int RunRecords(std::vector<std::string> records, const QString& workspace,
             for (const RunQueue::RunningTask& task : queue.runningTasks()) {
                 std::string& last = stages[task.output];
                 if (!task.stage.empty() && task.stage != last)
-                    std::cerr << DernierComposant(task.output) << ": " << task.stage << "\n";
+                    std::cerr << LastComponent(task.output) << ": " << task.stage << "\n";
                 last = task.stage;
             }
-        } else if (!tracker.EtapeEnCours.empty() && tracker.EtapeEnCours != lastStage) {
-            std::cerr << DernierComposant(queue.currentOutput()) << ": " << tracker.EtapeEnCours
+        } else if (!tracker.stageCaption.empty() && tracker.stageCaption != lastStage) {
+            std::cerr << LastComponent(queue.currentOutput()) << ": " << tracker.stageCaption
                       << "\n";
         }
-        lastStage = tracker.EtapeEnCours;
+        lastStage = tracker.stageCaption;
     });
     int status = kOk;
     auto print = [&](const TaskOutcome& o) {
@@ -564,7 +562,7 @@ int Interrupted(const std::vector<std::string>& remaining, const QString& listFi
 class PendingTasks {
 public:
     explicit PendingTasks(const QString& workspace)
-        : list_(S(workspace) + kPersistence), aside_(S(workspace) + kPendingAside) {}
+        : list_(S(workspace) + kTaskListFile), aside_(S(workspace) + kPendingAside) {}
 
     // What waits, aside first. False when a list is there but unreadable:
     // it is neither run nor overwritten.
@@ -659,7 +657,7 @@ int RunKeepingPending(const std::vector<std::string>& records, const QString& wo
         return Fail(error);
     std::vector<std::string> remaining;
     const int status = RunRecords(records, workspace, settings, &remaining, jobs, preview);
-    const QString ownList = workspace + kPersistence;
+    const QString ownList = workspace + kTaskListFile;
     if (preview)
         DeleteFileIfExists(S(ownList));
     const bool stopped = status < 0;
@@ -696,7 +694,7 @@ int CmdDevices() {
     Templates templates;
     for (const LoadedTemplate& t : templates.all()) {
         DeviceState device;
-        AppliquerTemplate(device, t);
+        ApplyTemplate(device, t);
         line(S(t.name), S(device.getShortDevice()), device);
     }
     return kOk;
@@ -735,7 +733,7 @@ int CmdProbe(const Arguments& a) {
     if (!probe)
         return kBadUsage;
     const ProbeOutcome& p = *probe;
-    const TVidInfo& i = p.info;
+    const ProbeRecord& i = p.info;
     auto line = [](const char* name, const QString& value) {
         std::cout << name << ": " << S(value) << "\n";
     };
@@ -941,7 +939,7 @@ int CmdResume(const Arguments& a) {
     const int status = RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, "UNKNOWN"),
                                   &remaining, jobs);
     if (status < 0)
-        return Interrupted(remaining, w.folder + kPersistence);
+        return Interrupted(remaining, w.folder + kTaskListFile);
     return status;
 }
 
@@ -977,7 +975,7 @@ int CmdEncode(const Arguments& a) {
     if (!AnalyseInputs(absolute, w.folder, device, options, records, &tag, &error))
         return Fail(error);
     return RunKeepingPending(records, w.folder, BuildSettingsFor(device, w.folder, tag),
-                             w.folder + kPersistence, jobs, preview);
+                             w.folder + kTaskListFile, jobs, preview);
 }
 
 } // namespace
@@ -1011,7 +1009,7 @@ int main(int argc, char* argv[]) {
                        a.command == "script" || a.command == "run" || a.command == "encode" ||
                        a.command == "preview" || a.command == "resume" || a.command == "discard";
     if (known) {
-        if (const QString store = ProblemeMagasinReglages(Store()); !store.isEmpty()) {
+        if (const QString store = SettingsStoreProblem(Store()); !store.isEmpty()) {
             const StoreProblem problem = Store().problem();
             Fail(store);
             return problem == StoreProblem::Full || problem == StoreProblem::ReadOnly
@@ -1020,7 +1018,7 @@ int main(int argc, char* argv[]) {
         }
     }
     if (known && a.command != "script" && a.command != "discard") {
-        if (const QString engine = ProblemeMoteur(); !engine.isEmpty())
+        if (const QString engine = EngineProblem(); !engine.isEmpty())
             return Fail(engine);
     }
     if (a.command == "probe")

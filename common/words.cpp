@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-std::string ExtraitMot(const std::string& s, int n, char d) {
+std::string ExtractWord(const std::string& s, int n, char d) {
     const std::size_t len = s.size();
     std::size_t i = 0;
     int count = 0;
@@ -26,7 +26,7 @@ std::string ExtraitMot(const std::string& s, int n, char d) {
     return result;
 }
 
-int CompteMots(const std::string& s, char d) {
+int CountWords(const std::string& s, char d) {
     if (s.empty())
         return 0;
     int count = 1;
@@ -36,13 +36,13 @@ int CompteMots(const std::string& s, char d) {
     return count;
 }
 
-std::string DernierComposant(const std::string& path) {
+std::string LastComponent(const std::string& path) {
     // The leading "/" of an absolute path stands for the drive prefix.
     const std::string rest = (!path.empty() && path[0] == '/') ? path.substr(1) : path;
-    return ExtraitMot(rest, CompteMots(rest, '/'), '/');
+    return ExtractWord(rest, CountWords(rest, '/'), '/');
 }
 
-std::string ReductionChemin(const std::string& path) {
+std::string ParentFolder(const std::string& path) {
     if (path.size() < 2)
         return path;
     std::string p = path;

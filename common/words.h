@@ -7,19 +7,19 @@
 
 // The N-th word of s, a word being a maximal run of characters other than d.
 // Runs of delimiters count as one; fewer than n words give "".
-std::string ExtraitMot(const std::string& s, int n, char d);
+std::string ExtractWord(const std::string& s, int n, char d);
 
 // 0 for an empty s, else 1 + the number of d characters (empty fields count).
-int CompteMots(const std::string& s, char d);
+int CountWords(const std::string& s, char d);
 
 // The final name of a path ("/home/u/clip.avi" gives "clip.avi"). A leading
 // "/" is not a component; a trailing or doubled "/" gives "".
-std::string DernierComposant(const std::string& path);
+std::string LastComponent(const std::string& path);
 
 // The parent folder without its trailing "/": "/home/u/clip.avi" gives
 // "/home/u"; "/clip.avi" and "/videos/" give ""; texts under 2 characters
 // come back unchanged.
-std::string ReductionChemin(const std::string& path);
+std::string ParentFolder(const std::string& path);
 
 // The last path component without its extension.
 std::string FileName_without_Path_and_extension(const std::string& path);

@@ -59,7 +59,7 @@ void NoteFailure(int line, const std::string& program, int status) {
         how = " ended with exit status " + std::to_string(WEXITSTATUS(status));
     else
         how = " could not start";
-    Report(STDERR_FILENO, "line " + std::to_string(line) + ": " + DernierComposant(program) + how);
+    Report(STDERR_FILENO, "line " + std::to_string(line) + ": " + LastComponent(program) + how);
     if (firstFailure == 0)
         firstFailure = WIFSIGNALED(status) ? 128 + WTERMSIG(status)
                                            : (WIFEXITED(status) ? WEXITSTATUS(status) : 127);

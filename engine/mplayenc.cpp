@@ -412,7 +412,7 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string self = DernierComposant(argc > 0 ? argv[0] : "mencoder");
+    const std::string self = LastComponent(argc > 0 ? argv[0] : "mencoder");
     const bool player = self.find("mplayer") != std::string::npos;
     const std::vector<std::string> args(argv + 1, argv + argc);
 

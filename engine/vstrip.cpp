@@ -162,12 +162,12 @@ int main(int argc, char** argv) {
     ifoPath = ResolveCase(ifoPath);
     if (!FileExists(ifoPath))
         return Fail(ifoPath + ": " + std::strerror(ENOENT));
-    const int titleSet = TitleSetOf(DernierComposant(ifoPath));
+    const int titleSet = TitleSetOf(LastComponent(ifoPath));
     if (titleSet < 0)
         return Fail(ifoPath + ": not the IFO file of a title set (VTS_NN_0.IFO)");
     std::string folder = ".";
     if (ifoPath.find('/') != std::string::npos) {
-        folder = ReductionChemin(ifoPath);
+        folder = ParentFolder(ifoPath);
         if (folder.empty())
             folder = "/";
     }

@@ -66,7 +66,7 @@ Plane Resample(Plane& in, int newW, int newH, bool horizontal) {
 
 } // namespace
 
-QSize TailleAjustee(int w, int h) {
+QSize FittedPictureSize(int w, int h) {
     if (w <= 0 || h <= 0)
         return {};
     const long long lw = w, lh = h;
@@ -74,8 +74,8 @@ QSize TailleAjustee(int w, int h) {
                  static_cast<int>(std::min(100LL, lh * 100 / lw)));
 }
 
-QImage AjusterImage(const QImage& picture) {
-    const QSize size = TailleAjustee(picture.width(), picture.height());
+QImage FitPicture(const QImage& picture) {
+    const QSize size = FittedPictureSize(picture.width(), picture.height());
     if (size.isEmpty())
         return {};
     // Transparent parts of a picture lie on the white background.
@@ -113,7 +113,7 @@ QImage AjusterImage(const QImage& picture) {
     return result;
 }
 
-QImage ImageLueur(const QImage& picture) {
+QImage GlowPicture(const QImage& picture) {
     QImage out = picture.convertToFormat(QImage::Format_RGB888);
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x) {
@@ -138,18 +138,18 @@ std::optional<int> PositionPourPixels(const QString& text, int min, int max) {
     return std::clamp((pixels + 4) / 8, min, max);
 }
 
-bool NomTemplateDonne(const QString& constructor, const QString& model) {
+bool TemplateNameGiven(const QString& constructor, const QString& model) {
     return !constructor.trimmed().isEmpty() || !model.trimmed().isEmpty();
 }
 
-QString NomPropose(const QString& constructor, const QString& model) {
+QString ProposedName(const QString& constructor, const QString& model) {
     QString name = constructor + " " + model + ".mvrt";
     // A name, not a path: a "/" would point the dialog elsewhere.
     name.replace('/', '-');
     return name;
 }
 
-QString ValeurPath() {
+QString PathValue() {
     if (!QFileInfo::exists(QString::fromStdString(Registry::DefaultPath())))
         return {};
     Registry registry;
@@ -157,20 +157,20 @@ QString ValeurPath() {
         registry.getString(RegRoot::HKCU, kSettingsKey, "Path").value_or(std::string()));
 }
 
-QString DossierEnregistrement(const QString& pathValue, bool* userFolder) {
+QString SaveFolder(const QString& pathValue, bool* userFolder) {
     const QFileInfo program(pathValue);
     const bool usable = !pathValue.isEmpty() && program.isDir() && program.isWritable();
     if (userFolder)
         *userFolder = !usable;
     if (usable)
         return QDir(pathValue).absolutePath() + "/";
-    const QString own = QString::fromStdString(DossierTemplatesUtilisateur());
+    const QString own = QString::fromStdString(UserTemplatesFolder());
     QDir().mkpath(own);
     return own;
 }
 
-QString CorpsMail(const QString& constructor, const QString& model, const QString& author,
-                  const QString& email) {
+QString MailBody(const QString& constructor, const QString& model, const QString& author,
+                 const QString& email) {
     return "Dear Movarin author,\n\nI just made a great template file for the \"" + constructor +
            " " + model +
            "\" device and attached it to this email.\n\nCould you please add it to the template "
@@ -179,11 +179,11 @@ QString CorpsMail(const QString& constructor, const QString& model, const QStrin
            author + "\n" + email + "\n\n";
 }
 
-bool LocaleFrancaise(const std::string& posixLocale) {
+bool FrenchLocale(const std::string& posixLocale) {
     return LanguageCodeForLocale(posixLocale) == "fr";
 }
 
-const std::vector<std::pair<const char*, const char*>>& CaptionsFrancaises() {
+const std::vector<std::pair<const char*, const char*>>& FrenchCaptions() {
     static const std::vector<std::pair<const char*, const char*>> captions = {
         {"Label1", "Bienvenue sur le générateur de templates de Movarin"},
         {"Label8", "Résolution d'écran"},

@@ -1,7 +1,7 @@
 // Movarin_Template_Generator: describes a portable player as a device
 // template that Movarin loads at its next start.
-#include "generator/TGeneratorForm.h"
 #include "generator/generatorlogic.h"
+#include "generator/generatorwindow.h"
 #include "platform/system.h"
 
 #include <QApplication>
@@ -24,9 +24,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setApplicationName("Movarin_Template_Generator");
     app.setStyle(new InstantHints);
-    TGeneratorForm form;
-    if (LocaleFrancaise(PosixLocale()))
-        form.Traduire();
+    TemplateGeneratorWindow form;
+    if (FrenchLocale(PosixLocale()))
+        form.translateToFrench();
     form.show();
     return app.exec();
 }

@@ -320,9 +320,8 @@ std::string VerbKeyName(const std::string& name, const std::string& fallback) {
     return trimmed;
 }
 
-bool MettreClicDroit(Registry& registry, const std::string& extension,
-                     const std::string& programPath, const std::string& encodeVerb,
-                     const std::string& playVerb, std::string* error) {
+bool AddRightClick(Registry& registry, const std::string& extension, const std::string& programPath,
+                   const std::string& encodeVerb, const std::string& playVerb, std::string* error) {
     const std::string encodeCommand = "\"" + programPath + "\" \"%1\"";
     const std::string playCommand = "\"" + programPath + "\" -play \"%1\"";
     for (const RegRoot root : {RegRoot::HKLM, RegRoot::HKCR}) {
@@ -344,7 +343,7 @@ bool MettreClicDroit(Registry& registry, const std::string& extension,
     return true;
 }
 
-void EnleverClicDroit(Registry& registry, const std::string& extension,
+void RemoveRightClick(Registry& registry, const std::string& extension,
                       const std::string& encodeVerb, const std::string& playVerb) {
     for (const RegRoot root : {RegRoot::HKLM, RegRoot::HKCR}) {
         const auto cls = ClassOf(registry, root, extension, false, nullptr);
@@ -370,7 +369,7 @@ bool InstallVideoVerbs(Registry& registry, const std::string& programPath,
                        const std::string& encodeVerb, const std::string& playVerb,
                        std::string* error) {
     for (const std::string& extension : VerbExtensions())
-        if (!MettreClicDroit(registry, extension, programPath, encodeVerb, playVerb, error))
+        if (!AddRightClick(registry, extension, programPath, encodeVerb, playVerb, error))
             return false;
     bool mimeChanged = false;
     if (!WriteIfChanged(VideoMimePackagePath(), kVideoMimePackage, &mimeChanged, error) ||
@@ -387,7 +386,7 @@ bool InstallVideoVerbs(Registry& registry, const std::string& programPath,
 void RemoveVideoVerbs(Registry& registry, const std::string& encodeVerb,
                       const std::string& playVerb) {
     for (const std::string& extension : VerbExtensions())
-        EnleverClicDroit(registry, extension, encodeVerb, playVerb);
+        RemoveRightClick(registry, extension, encodeVerb, playVerb);
     const bool entries = ::unlink(EncodeEntryPath().c_str()) == 0;
     const bool play = ::unlink(PlayEntryPath().c_str()) == 0;
     if (::unlink(VideoMimePackagePath().c_str()) == 0) {
@@ -409,10 +408,10 @@ std::string DesktopFolder() {
     return folder + "/";
 }
 
-bool CreerRacourci(const std::string& target, const std::vector<std::string>& arguments,
-                   std::string linkFile, const std::string& description,
-                   const std::string& workingDirectory, const std::string& iconFile,
-                   std::string* error) {
+bool CreateShortcut(const std::string& target, const std::vector<std::string>& arguments,
+                    std::string linkFile, const std::string& description,
+                    const std::string& workingDirectory, const std::string& iconFile,
+                    std::string* error) {
     const std::string ending = ".desktop";
     if (linkFile.size() < ending.size() ||
         LowerAscii(linkFile.substr(linkFile.size() - ending.size())) != ending)
@@ -444,7 +443,7 @@ bool CreateDesktopLauncher(const std::string& programPath, std::string* error) {
             *error = "no desktop folder";
         return false;
     }
-    return CreerRacourci(programPath, {}, folder + "Movarin", "Movarin", "", "", error);
+    return CreateShortcut(programPath, {}, folder + "Movarin", "Movarin", "", "", error);
 }
 
 void RemoveDesktopLauncher() {

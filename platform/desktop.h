@@ -54,13 +54,13 @@ std::string VerbKeyName(const std::string& name, const std::string& fallback);
 // value; an extension without a key gets the class "avifile"; one with an
 // empty class is left alone. False (error filled) when a value cannot be
 // written.
-bool MettreClicDroit(Registry& registry, const std::string& extension,
-                     const std::string& programPath, const std::string& encodeVerb,
-                     const std::string& playVerb, std::string* error = nullptr);
+bool AddRightClick(Registry& registry, const std::string& extension, const std::string& programPath,
+                   const std::string& encodeVerb, const std::string& playVerb,
+                   std::string* error = nullptr);
 // Removes both verbs of one extension, then whatever they leave empty; an
 // extension key that only pointed at the class now gone goes too. Nothing is
 // created.
-void EnleverClicDroit(Registry& registry, const std::string& extension,
+void RemoveRightClick(Registry& registry, const std::string& extension,
                       const std::string& encodeVerb, const std::string& playVerb);
 
 // Both verbs for every extension, then the desktop entries "Encode with
@@ -80,10 +80,10 @@ std::string DesktopFolder();
 // launcher starts target with arguments in workingDirectory, named by
 // description, with iconFile when given. An existing launcher of ours is
 // replaced; any other file of that name is left alone (false).
-bool CreerRacourci(const std::string& target, const std::vector<std::string>& arguments,
-                   std::string linkFile, const std::string& description,
-                   const std::string& workingDirectory, const std::string& iconFile,
-                   std::string* error = nullptr);
+bool CreateShortcut(const std::string& target, const std::vector<std::string>& arguments,
+                    std::string linkFile, const std::string& description,
+                    const std::string& workingDirectory, const std::string& iconFile,
+                    std::string* error = nullptr);
 // The launcher "Movarin.desktop" in the desktop folder; false (error filled)
 // when there is no desktop folder or the file cannot be written.
 bool CreateDesktopLauncher(const std::string& programPath, std::string* error = nullptr);

@@ -43,7 +43,7 @@ std::string Bool(bool b) {
     return b ? "1" : "0";
 }
 
-bool FourCCValide(const std::string& s) {
+bool ValidFourCC(const std::string& s) {
     return s.size() == 4 && std::all_of(s.begin(), s.end(), [](char c) {
                return std::isalnum(static_cast<unsigned char>(c)) != 0;
            });
@@ -63,7 +63,7 @@ const std::vector<std::string>& FourCCsTemplate() {
     return fourccs;
 }
 
-std::string TexteQualiteAudio(int position) {
+std::string AudioQualityText(int position) {
     static const char* const texts[] = {"22kHz Mono 24kbps",    "32kHz Mono 32kbps",
                                         "44kHz Mono 48kbps",    "44kHz Stereo 64kbps",
                                         "44kHz Stereo 80kbps",  "44kHz Stereo 96kbps",
@@ -72,7 +72,7 @@ std::string TexteQualiteAudio(int position) {
     return position >= 1 && position <= 10 ? texts[position - 1] : std::string();
 }
 
-TemplateIni LireTemplateIni(const IniFile& ini) {
+TemplateIni ReadTemplateIni(const IniFile& ini) {
     TemplateIni t;
     t.Width = std::clamp(Integer(ini, "Resolution", "Width", t.Width), 2, 250);
     t.Height = std::clamp(Integer(ini, "Resolution", "Height", t.Height), 2, 250);
@@ -102,7 +102,7 @@ TemplateIni LireTemplateIni(const IniFile& ini) {
     t.DefNoAudio = Boolean(ini, "Default Audio Settings", "NoAudio", t.DefNoAudio);
     // The FourCC reaches the engine's command line: four letters or digits.
     const std::string fourcc = ini.readString("Compatibility", "FourCC", t.FourCC);
-    if (FourCCValide(fourcc))
+    if (ValidFourCC(fourcc))
         t.FourCC = fourcc;
     t.AudioPreload = Boolean(ini, "Compatibility", "AudioPreload", t.AudioPreload);
     t.Constructor = ini.readString("Information", "Constructor", t.Constructor);
@@ -113,7 +113,7 @@ TemplateIni LireTemplateIni(const IniFile& ini) {
     return t;
 }
 
-std::string TexteTemplateIni(const TemplateIni& t) {
+std::string TemplateIniText(const TemplateIni& t) {
     IniFile ini;
     ini.writeInteger("Resolution", "Width", t.Width);
     ini.writeInteger("Resolution", "Height", t.Height);
@@ -151,14 +151,14 @@ std::string TexteTemplateIni(const TemplateIni& t) {
     return ini.text();
 }
 
-bool EstTemplateIni(const IniFile& ini) {
+bool IsTemplateIni(const IniFile& ini) {
     for (const char* section : kSections)
         if (ini.hasSection(section))
             return true;
     return false;
 }
 
-std::string NomTemplate(const std::string& path) {
+std::string TemplateNameOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
@@ -167,11 +167,11 @@ std::string NomTemplate(const std::string& path) {
     return name;
 }
 
-std::string DossierTemplatesUtilisateur() {
+std::string UserTemplatesFolder() {
     return DataHome() + "/movarin/templates/";
 }
 
-bool TailleBmp(const std::string& data, int* width, int* height) {
+bool BitmapSize(const std::string& data, int* width, int* height) {
     auto number = [&](std::size_t at, int bytes) {
         std::uint32_t v = 0;
         for (int i = bytes - 1; i >= 0; --i)
@@ -198,10 +198,10 @@ bool TailleBmp(const std::string& data, int* width, int* height) {
     return true;
 }
 
-Result<TemplateFile> LireFichierTemplate(const std::string& archive) {
+Result<TemplateFile> ReadTemplateFile(const std::string& archive) {
     const ZipRead read =
-        LireEntrees(archive, {{kTemplateIni, kMaxTemplateIni}, {kTemplateBmp, kMaxTemplateBmp}},
-                    kMaxTemplateEntries);
+        ReadZipEntries(archive, {{kTemplateIni, kMaxTemplateIni}, {kTemplateBmp, kMaxTemplateBmp}},
+                       kMaxTemplateEntries);
     if (!read.opened)
         return Fail("not a readable ZIP archive (" + read.error + ")");
     if (!read.found[0])
@@ -209,12 +209,12 @@ Result<TemplateFile> LireFichierTemplate(const std::string& archive) {
                                             : "no usable Template.ini (" + read.refused[0] + ")");
     IniFile ini;
     ini.parse(read.data[0]);
-    if (!EstTemplateIni(ini))
+    if (!IsTemplateIni(ini))
         return Fail("Template.ini holds no template settings");
     TemplateFile file;
-    file.ini = LireTemplateIni(ini);
+    file.ini = ReadTemplateIni(ini);
     int w = 0, h = 0;
-    if (read.found[1] && !TailleBmp(read.data[1], &w, &h))
+    if (read.found[1] && !BitmapSize(read.data[1], &w, &h))
         file.pictureRefused = "Template.bmp is not a Windows bitmap";
     else if (read.found[1] && (w > kMaxTemplatePictureSide || h > kMaxTemplatePictureSide))
         file.pictureRefused = "Template.bmp is " + std::to_string(w) + " x " + std::to_string(h) +

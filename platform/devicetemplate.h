@@ -65,28 +65,28 @@ struct TemplateIni {
 // generator writes (sizes 2..250, video 0..360, audio 1..10, minimum <=
 // default <= maximum); a frame rate other than a listed one, or a FourCC
 // other than four letters or digits, gives the default.
-TemplateIni LireTemplateIni(const IniFile& ini);
+TemplateIni ReadTemplateIni(const IniFile& ini);
 // The file's text, keys in the generator's order, booleans "1"/"0", CR LF.
-std::string TexteTemplateIni(const TemplateIni& t);
+std::string TemplateIniText(const TemplateIni& t);
 // Whether the file holds any section of the template format.
-bool EstTemplateIni(const IniFile& ini);
+bool IsTemplateIni(const IniFile& ini);
 
 // The frame rates a template may fix, "any framerate" first.
 const std::vector<std::string>& FrameratesTemplate();
 // The FourCCs the generator offers.
 const std::vector<std::string>& FourCCsTemplate();
 // The audio quality text of a position 1..10 ("22kHz Mono 24kbps"...).
-std::string TexteQualiteAudio(int position);
+std::string AudioQualityText(int position);
 // Video slider position to kbit/s: position x 14 + 80.
-inline int DebitVideo(int position) {
+inline int VideoKbps(int position) {
     return position * 14 + 80;
 }
 
 // The template's name: its file name without folder and extension.
-std::string NomTemplate(const std::string& path);
+std::string TemplateNameOf(const std::string& path);
 // The user's own templates folder, ${XDG_DATA_HOME:-~/.local/share}/movarin/templates,
 // with a trailing "/".
-std::string DossierTemplatesUtilisateur();
+std::string UserTemplatesFolder();
 
 // A template read whole into memory.
 struct TemplateFile {
@@ -100,8 +100,8 @@ struct TemplateFile {
 // format's, is not a readable archive, or its Template.ini is missing or
 // holds no template section. A picture whose header declares more than
 // kMaxTemplatePictureSide pixels a side, or no size at all, is left out.
-Result<TemplateFile> LireFichierTemplate(const std::string& archive);
+Result<TemplateFile> ReadTemplateFile(const std::string& archive);
 
 // The width and height a Windows bitmap's header declares (height without
 // its sign); false when data is no bitmap header.
-bool TailleBmp(const std::string& data, int* width, int* height);
+bool BitmapSize(const std::string& data, int* width, int* height);

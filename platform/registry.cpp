@@ -150,7 +150,7 @@ bool Registry::failIfFullOrReadOnly(int code) {
                  "or set XDG_CONFIG_HOME to a writable folder.");
         return true;
     }
-    const long long free = EspaceLibreMo(folder);
+    const long long free = FreeSpaceMiB(folder);
     if (code == SQLITE_FULL || free < kMinStoreFreeMb) {
         fail(StoreProblem::Full, "No space left for the settings store in " + folder + " (" +
                                      std::to_string(free) + " MB free). Make room on that disk.");

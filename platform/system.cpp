@@ -73,7 +73,7 @@ std::string EngineMissingMessage(const std::vector<std::string>& packages) {
            ").";
 }
 
-long long EspaceLibreMo(const std::string& path) {
+long long FreeSpaceMiB(const std::string& path) {
     if (path.empty())
         return 0;
     std::string p = path;
@@ -95,7 +95,7 @@ long long EspaceLibreMo(const std::string& path) {
     }
 }
 
-std::string WindowsRep() {
+std::string SystemShareFolder() {
     return "/usr/share/";
 }
 
@@ -121,7 +121,8 @@ bool IsUtf8Locale(const std::string& posixLocale) {
     const std::size_t dot = posixLocale.find('.');
     if (dot == std::string::npos)
         return false;
-    const std::string charset = LowerAscii(posixLocale.substr(dot + 1, posixLocale.find('@', dot) - dot - 1));
+    const std::string charset =
+        LowerAscii(posixLocale.substr(dot + 1, posixLocale.find('@', dot) - dot - 1));
     return charset == "utf-8" || charset == "utf8";
 }
 

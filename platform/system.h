@@ -6,7 +6,7 @@
 
 // Free MiB of the file system holding path (or its nearest existing
 // parent); 0 when that cannot be asked.
-long long EspaceLibreMo(const std::string& path);
+long long FreeSpaceMiB(const std::string& path);
 
 // ${XDG_CACHE_HOME:-$HOME/.cache}/movarin/, created with mode 0700, with a
 // trailing "/".
@@ -31,7 +31,7 @@ std::string HomeDir();
 
 // The folder that stands for the Windows folder: where system fonts live.
 // Returns "/usr/share/" with a trailing "/".
-std::string WindowsRep();
+std::string SystemShareFolder();
 
 // The first POSIX locale value set among LC_ALL, LC_MESSAGES, LANG.
 std::string PosixLocale();

@@ -138,8 +138,8 @@ bool ReadEntry(zip_t* za, zip_uint64_t index, std::size_t maxSize, std::string& 
 
 } // namespace
 
-ZipRead LireEntrees(const std::string& archive, const std::vector<WantedEntry>& wanted,
-                    std::size_t maxEntries) {
+ZipRead ReadZipEntries(const std::string& archive, const std::vector<WantedEntry>& wanted,
+                       std::size_t maxEntries) {
     ZipRead result;
     result.data.resize(wanted.size());
     result.found.resize(wanted.size(), false);
@@ -203,8 +203,8 @@ ZipRead LireEntrees(const std::string& archive, const std::vector<WantedEntry>& 
     return result;
 }
 
-bool AjouterFichiers(const std::string& archive, const std::vector<std::string>& files,
-                     bool replaceBroken, std::string* error) {
+bool AddToArchive(const std::string& archive, const std::vector<std::string>& files,
+                  bool replaceBroken, std::string* error) {
     auto fail = [&](const std::string& text) {
         if (error)
             *error = text;

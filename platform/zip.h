@@ -26,12 +26,12 @@ struct WantedEntry {
 // is read. An entry with a folder part, "..", an absolute or drive name, a
 // size over its maxSize, or that cannot be read is refused. The first
 // matching entry wins.
-ZipRead LireEntrees(const std::string& archive, const std::vector<WantedEntry>& wanted,
-                    std::size_t maxEntries);
+ZipRead ReadZipEntries(const std::string& archive, const std::vector<WantedEntry>& wanted,
+                       std::size_t maxEntries);
 
 // Adds files to the archive under their bare names, replacing entries of
 // the same names (compared without case) and keeping every other entry; a
 // missing archive is created. An existing file that is not a ZIP archive is
 // replaced only when replaceBroken is set. The archive is written whole.
-bool AjouterFichiers(const std::string& archive, const std::vector<std::string>& files,
-                     bool replaceBroken, std::string* error);
+bool AddToArchive(const std::string& archive, const std::vector<std::string>& files,
+                  bool replaceBroken, std::string* error);

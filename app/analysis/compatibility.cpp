@@ -41,13 +41,13 @@ const std::array<InfoRowSpec, kInfoRows> kRows = {{
 // What the Archos models with known limits accept.
 struct DeviceLimits {
     const char* device;
-    double maxFps;         // No above
-    int widthOk, widthBof; // Yes up to widthOk; Bof up to widthBof; No above
-    int heightOk, heightBof;
-    qint64 bitrateBof;   // Bof at or above (kbit/s)
-    qint64 maxPixels;    // pixels per second: No above
-    int audioBitrateBof; // Bof above (kbit/s)
-    bool divxOnly;       // refuses XviD and FFMP
+    double maxFps;             // No above
+    int widthOk, widthPerhaps; // Yes up to widthOk; Perhaps up to widthPerhaps; No above
+    int heightOk, heightPerhaps;
+    qint64 bitratePerhaps;   // Perhaps at or above (kbit/s)
+    qint64 maxPixels;        // pixels per second: No above
+    int audioBitratePerhaps; // Perhaps above (kbit/s)
+    bool divxOnly;           // refuses XviD and FFMP
 };
 
 const DeviceLimits kLimits[] = {
@@ -66,30 +66,30 @@ const DeviceLimits* LimitsOf(const QString& device) {
     return nullptr;
 }
 
-QString Form7Text(const char* key, const char* fallback) {
+QString InfoText(const char* key, const char* fallback) {
     return LangText(QString("Form7/") + key, fallback);
 }
 
 // The explanation texts, read once per check.
 struct Texts {
-    QString ok = Form7Text("Lang_OK", "This parameter seems to be compatible with your");
-    QString ko = Form7Text("Lang_KO", "This parameter is not compatible with your");
-    QString bof = Form7Text("Lang_BOF", "Perhaps will this parameter not be supported by your");
+    QString ok = InfoText("Lang_OK", "This parameter seems to be compatible with your");
+    QString ko = InfoText("Lang_KO", "This parameter is not compatible with your");
+    QString perhaps = InfoText("Lang_BOF", "Perhaps will this parameter not be supported by your");
     QString failed =
-        Form7Text("Lang_FAILED",
-                  "Detection of this parameter has failed. It may not be compatible with your");
-    QString videoCodec = Form7Text("Lang_VideoCodec", "This video codec is not supported by your");
-    QString audioCodec = Form7Text("Lang_AudioCodec", "This audio codec is not supported by your");
-    QString vbr = Form7Text("Lang_VBR", "Audio variable bitrate is not supported by your");
-    QString fps = Form7Text("Lang_FPS", "This framerate is too high for your");
-    QString width = Form7Text("Lang_Width", "This video width is too high for your");
-    QString height = Form7Text("Lang_Height", "This video height is too high for your");
-    QString bitrate = Form7Text("Lang_Bitrate", "This bitrate is too high for your");
-    QString pps = Form7Text(
-        "Lang_PPS", "Too much pixel per second (PPS = Width x Height x Framerate) for your");
+        InfoText("Lang_FAILED",
+                 "Detection of this parameter has failed. It may not be compatible with your");
+    QString videoCodec = InfoText("Lang_VideoCodec", "This video codec is not supported by your");
+    QString audioCodec = InfoText("Lang_AudioCodec", "This audio codec is not supported by your");
+    QString vbr = InfoText("Lang_VBR", "Audio variable bitrate is not supported by your");
+    QString fps = InfoText("Lang_FPS", "This framerate is too high for your");
+    QString width = InfoText("Lang_Width", "This video width is too high for your");
+    QString height = InfoText("Lang_Height", "This video height is too high for your");
+    QString bitrate = InfoText("Lang_Bitrate", "This bitrate is too high for your");
+    QString pps = InfoText("Lang_PPS",
+                           "Too much pixel per second (PPS = Width x Height x Framerate) for your");
     QString divideBy16 =
-        Form7Text("Lang_DivideBy16", "This number is not a multiple of \"16\". The file may not be "
-                                     "correctly rendered on your");
+        InfoText("Lang_DivideBy16", "This number is not a multiple of \"16\". The file may not be "
+                                    "correctly rendered on your");
 };
 
 class Marker {
@@ -98,7 +98,7 @@ public:
 
     void yes(R row, const QString& text = {}) { set(row, Verdict::Yes, text); }
     void no(R row, const QString& text = {}) { set(row, Verdict::No, text); }
-    void bof(R row, const QString& text = {}) { set(row, Verdict::Bof, text); }
+    void perhaps(R row, const QString& text = {}) { set(row, Verdict::Perhaps, text); }
 
 private:
     void set(R row, Verdict verdict, const QString& text) {
@@ -109,7 +109,7 @@ private:
             return;
         const QString& standard = verdict == Verdict::Yes  ? texts_.ok
                                   : verdict == Verdict::No ? texts_.ko
-                                                           : texts_.bof;
+                                                           : texts_.perhaps;
         m.verdict = verdict;
         m.explanation = (text.isEmpty() ? standard : text) + suffix;
         if (verdict == Verdict::Yes)
@@ -159,23 +159,23 @@ QString InfoRowLabel(InfoRow row) {
 QString InfoGroupTitle(InfoGroup group) {
     switch (group) {
     case G::Video:
-        return Form7Text("GroupBox1.Caption", "Video");
+        return InfoText("GroupBox1.Caption", "Video");
     case G::Audio:
-        return Form7Text("GroupBox2.Caption", "Audio");
+        return InfoText("GroupBox2.Caption", "Audio");
     case G::System:
         break;
     }
-    return Form7Text("GroupBox3.Caption", "System");
+    return InfoText("GroupBox3.Caption", "System");
 }
 
 QString VerdictWord(Verdict verdict) {
     switch (verdict) {
     case Verdict::Yes:
-        return Form7Text("Lang_MarkYes", "Yes");
+        return InfoText("Lang_MarkYes", "Yes");
     case Verdict::No:
-        return Form7Text("Lang_MarkNo", "No");
-    case Verdict::Bof:
-        return Form7Text("Lang_MarkBof", "Perhaps");
+        return InfoText("Lang_MarkNo", "No");
+    case Verdict::Perhaps:
+        return InfoText("Lang_MarkBof", "Perhaps");
     case Verdict::None:
         break;
     }
@@ -205,7 +205,7 @@ QString AudioFormatName(const QString& formatTag) {
     return formatTag == "MPEGLAYER3" ? QStringLiteral("MP3") : formatTag;
 }
 
-InfoSheet CheckInput(const TVidInfo& info, DeviceState device, const SystemNames& system) {
+InfoSheet CheckInput(const ProbeRecord& info, DeviceState device, const SystemNames& system) {
     InfoSheet sheet;
     sheet.shortDevice = device.getShortDevice(); // also replaces a legacy name
     const bool archos = sheet.shortDevice == "Archos";
@@ -262,7 +262,7 @@ InfoSheet CheckInput(const TVidInfo& info, DeviceState device, const SystemNames
             continue;
         sheet.text(rule.row) = rule.replacement;
         if (archos)
-            mark.bof(rule.row, texts.failed);
+            mark.perhaps(rule.row, texts.failed);
     }
     if (sheet.text(R::Channels) == "1")
         sheet.text(R::Channels) = "Mono";
@@ -290,7 +290,7 @@ InfoSheet CheckInput(const TVidInfo& info, DeviceState device, const SystemNames
     if (audio == "MP3")
         mark.yes(R::AudioFormat);
     else if (audio == "ADPCM" || audio == "IMAADPCM")
-        mark.bof(R::AudioFormat, texts.bof);
+        mark.perhaps(R::AudioFormat, texts.perhaps);
     else
         mark.no(R::AudioFormat, texts.audioCodec);
 
@@ -305,7 +305,7 @@ InfoSheet CheckInput(const TVidInfo& info, DeviceState device, const SystemNames
     const auto number = [&](R row) -> std::optional<qint64> {
         const auto value = WholeNumber(sheet.text(row));
         if (!value)
-            sheet.error = Form7Text("Lang_NotANumber", "This value is not a whole number:") + " " +
+            sheet.error = InfoText("Lang_NotANumber", "This value is not a whole number:") + " " +
                           InfoRowLabel(row) + " " + sheet.text(row);
         return value;
     };
@@ -326,22 +326,22 @@ InfoSheet CheckInput(const TVidInfo& info, DeviceState device, const SystemNames
         if (*value <= okUpTo)
             mark.yes(row);
         else if (*value <= bofUpTo)
-            mark.bof(row);
+            mark.perhaps(row);
         else
             mark.no(row, tooHigh);
         return true;
     };
-    if (!size(R::Width, limits->widthOk, limits->widthBof, texts.width) ||
-        !size(R::Height, limits->heightOk, limits->heightBof, texts.height))
+    if (!size(R::Width, limits->widthOk, limits->widthPerhaps, texts.width) ||
+        !size(R::Height, limits->heightOk, limits->heightPerhaps, texts.height))
         return sheet;
     for (R row : {R::Width, R::Height})
         if (!sheet.markOf(row).rejected && *WholeNumber(sheet.text(row)) % 16 != 0)
-            mark.bof(row, texts.divideBy16);
+            mark.perhaps(row, texts.divideBy16);
 
-    if (info.dsMediaBitrate < limits->bitrateBof)
+    if (info.dsMediaBitrate < limits->bitratePerhaps)
         mark.yes(R::Bitrate);
     else
-        mark.bof(R::Bitrate, texts.bitrate);
+        mark.perhaps(R::Bitrate, texts.bitrate);
 
     const auto pixels = number(R::PixelsPerSecond);
     if (!pixels)
@@ -360,7 +360,7 @@ InfoSheet CheckInput(const TVidInfo& info, DeviceState device, const SystemNames
     if (!hertz)
         return sheet;
     if (*hertz > 44100 || *hertz < 11025)
-        mark.bof(R::Hertz);
+        mark.perhaps(R::Hertz);
     else
         mark.yes(R::Hertz);
 
@@ -369,12 +369,12 @@ InfoSheet CheckInput(const TVidInfo& info, DeviceState device, const SystemNames
     else
         mark.no(R::Channels);
     if (sheet.text(R::Channels) == "Mono")
-        mark.bof(R::Channels);
+        mark.perhaps(R::Channels);
 
     if (!sheet.markOf(R::AudioBitrate).rejected) {
         const int a = info.dsMediaAudioBitrate;
-        if (a > limits->audioBitrateBof || a < 32)
-            mark.bof(R::AudioBitrate);
+        if (a > limits->audioBitratePerhaps || a < 32)
+            mark.perhaps(R::AudioBitrate);
         else
             mark.yes(R::AudioBitrate);
     }

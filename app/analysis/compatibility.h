@@ -11,7 +11,7 @@
 
 struct DeviceState;
 
-enum class Verdict { None, Yes, No, Bof }; // Bof: perhaps not supported
+enum class Verdict { None, Yes, No, Perhaps }; // Perhaps: perhaps not supported
 
 struct InfoMark {
     Verdict verdict = Verdict::None;
@@ -91,7 +91,7 @@ struct InfoSheet {
 // The sheet for an input and a device: every row filled, and the Archos
 // checks when the device's short name is "Archos". The device state is a
 // copy: a legacy or unknown name is replaced as the catalogue does.
-InfoSheet CheckInput(const TVidInfo& info, DeviceState device, const SystemNames& system);
+InfoSheet CheckInput(const ProbeRecord& info, DeviceState device, const SystemNames& system);
 
 // The duration as the sheet shows it: "MM:SS" below one hour, else
 // "HH:MM:SS".

@@ -19,7 +19,7 @@ bool Exists(const QString& path) {
 }
 
 QString Word(const QString& text, int n, char delimiter) {
-    return Q(ExtraitMot(S(text), n, delimiter));
+    return Q(ExtractWord(S(text), n, delimiter));
 }
 
 int EvenDown(int x) {
@@ -40,34 +40,34 @@ int Dimension(const QString& probed, int fallback) {
 FittedSize FitInputSize(const QString& probedWidth, const QString& probedHeight, int LMax, int HMax,
                         const QString& device) {
     FittedSize s;
-    s.VidL = Dimension(probedWidth, LMax);
-    s.VidH = Dimension(probedHeight, HMax);
-    if (s.VidL > 0 && LMax > 0) {
-        s.VidH = EvenDown(static_cast<int>(static_cast<qint64>(s.VidH) * LMax / s.VidL));
-        s.VidL = LMax;
-        if (s.VidH > HMax) {
-            s.VidL = EvenDown(static_cast<int>(static_cast<qint64>(s.VidL) * HMax / s.VidH));
-            s.VidH = HMax;
+    s.width = Dimension(probedWidth, LMax);
+    s.height = Dimension(probedHeight, HMax);
+    if (s.width > 0 && LMax > 0) {
+        s.height = EvenDown(static_cast<int>(static_cast<qint64>(s.height) * LMax / s.width));
+        s.width = LMax;
+        if (s.height > HMax) {
+            s.width = EvenDown(static_cast<int>(static_cast<qint64>(s.width) * HMax / s.height));
+            s.height = HMax;
         }
     }
     const bool bigArchos = device == QLatin1String("Archos AV100/AV300 series") ||
                            device == QLatin1String("Archos JBMM10/20 series");
     if (probedWidth.size() > 1 && probedHeight.size() > 1 && !bigArchos) {
-        const int w = Dimension(probedWidth, s.VidL);
-        const int h = Dimension(probedHeight, s.VidH);
-        if (s.VidL > w)
-            s.VidL = w;
-        if (s.VidH > h)
-            s.VidH = h;
+        const int w = Dimension(probedWidth, s.width);
+        const int h = Dimension(probedHeight, s.height);
+        if (s.width > w)
+            s.width = w;
+        if (s.height > h)
+            s.height = h;
     }
     if (bigArchos || device == QLatin1String("Sony PSP")) {
-        s.VidL = (s.VidL + 8) / 16 * 16;
-        s.VidH = (s.VidH + 8) / 16 * 16;
+        s.width = (s.width + 8) / 16 * 16;
+        s.height = (s.height + 8) / 16 * 16;
     }
-    if (s.VidH - 8 < HMax && HMax < s.VidH + 8)
-        s.VidH = HMax;
-    if (s.VidL - 8 < LMax && LMax < s.VidL + 8)
-        s.VidL = LMax;
+    if (s.height - 8 < HMax && HMax < s.height + 8)
+        s.height = HMax;
+    if (s.width - 8 < LMax && LMax < s.width + 8)
+        s.width = LMax;
     return s;
 }
 
@@ -102,34 +102,34 @@ QString TitleBase(const QString& firstPart) {
     return ReplaceNoCase(firstPart, QStringLiteral("_1.vob"), QString());
 }
 
-QString PartPath(const QString& fich_vob, int n) {
-    return Resolved(fich_vob + QStringLiteral("_%1.vob").arg(n));
+QString PartPath(const QString& dvdTitleBase, int n) {
+    return Resolved(dvdTitleBase + QStringLiteral("_%1.vob").arg(n));
 }
 
-int CountAndRenumberParts(const QString& fich_vob) {
-    int nbVobs = 1;
+int CountAndRenumberParts(const QString& dvdTitleBase) {
+    int dvdParts = 1;
     int n = 2;
-    while (FileExists(S(PartPath(fich_vob, n)))) {
-        ++nbVobs;
+    while (FileExists(S(PartPath(dvdTitleBase, n)))) {
+        ++dvdParts;
         ++n;
     }
     for (int m = n + 1; m <= 20; ++m) {
-        const QString part = PartPath(fich_vob, m);
+        const QString part = PartPath(dvdTitleBase, m);
         if (!FileExists(S(part)))
             continue;
         // Keep the extension's case of the moved part.
-        const QString target = fich_vob + QStringLiteral("_%1").arg(n) + part.right(4);
+        const QString target = dvdTitleBase + QStringLiteral("_%1").arg(n) + part.right(4);
         if (!QFile::rename(part, target))
             break;
-        ++nbVobs;
+        ++dvdParts;
         ++n;
     }
-    return nbVobs;
+    return dvdParts;
 }
 
-DvdDescription ReadDvdDescription(const QString& fich_vob) {
+DvdDescription ReadDvdDescription(const QString& dvdTitleBase) {
     DvdDescription d;
-    const auto text = ReadWholeFile(ResolveCase(S(fich_vob + QStringLiteral("_INFO.txt"))));
+    const auto text = ReadWholeFile(ResolveCase(S(dvdTitleBase + QStringLiteral("_INFO.txt"))));
     if (!text)
         return d;
     d.present = true;
@@ -231,7 +231,7 @@ QStringList OutputNamesFor(const QStringList& inputs, const QString& folder,
     QStringList out;
     for (const QString& input : inputs)
         out << folder + QStringLiteral("/") +
-                   OutputNameFor(Q(DernierComposant(S(input))), shortDevice);
+                   OutputNameFor(Q(LastComponent(S(input))), shortDevice);
     return out;
 }
 

@@ -10,8 +10,8 @@
 // ---- picture size ----
 
 struct FittedSize {
-    int VidL = 0;
-    int VidH = 0;
+    int width = 0;
+    int height = 0;
 };
 
 // The output size for an input of the probed width and height (texts as the
@@ -39,11 +39,11 @@ bool IsDvdTitle(const QString& path);
 QString TitleBase(const QString& firstPart);
 
 // The path of part n of the title (resolved without regard to case).
-QString PartPath(const QString& fich_vob, int n);
+QString PartPath(const QString& dvdTitleBase, int n);
 
 // Counts the parts 1, 2, ... of the title; parts found after a gap (up to
 // part 20) are renamed on disk to close it. Returns the number of parts.
-int CountAndRenumberParts(const QString& fich_vob);
+int CountAndRenumberParts(const QString& dvdTitleBase);
 
 struct DvdDescription {
     bool present = false;
@@ -51,7 +51,7 @@ struct DvdDescription {
     std::optional<qint64> frames;  // after "Frames: " on line 7
     bool framesUnreadable = false; // line 7 holds no number
 };
-DvdDescription ReadDvdDescription(const QString& fich_vob);
+DvdDescription ReadDvdDescription(const QString& dvdTitleBase);
 
 struct DvdListing {
     bool read = false;       // the listing file could be read

@@ -19,7 +19,7 @@
 namespace {
 
 QString Word(const QString& text, int n, char delimiter) {
-    return Q(ExtraitMot(S(text), n, delimiter));
+    return Q(ExtractWord(S(text), n, delimiter));
 }
 
 // A whole number as the engine prints it; nullopt when it is none.
@@ -66,7 +66,7 @@ QString AudioFormatTag(const QString& codec, const QString& formatNumber) {
 } // namespace
 
 void ParseIdentifyLines(const QStringList& lines, ProbeOutcome& outcome) {
-    TVidInfo& v = outcome.info;
+    ProbeRecord& v = outcome.info;
     QString audioFormat;
     for (const QString& line : lines) {
         const QString value = Word(line, 2, '=');
@@ -170,24 +170,24 @@ QString ProbeScriptLine(const QString& path) {
            Q(QuoteArgumentAlways(S(path))) + QStringLiteral(" > log.txt");
 }
 
-AudioAdaptation AdaptAudioToInput(const TVidInfo& info, const QString& device) {
+AudioAdaptation AdaptAudioToInput(const ProbeRecord& info, const QString& device) {
     AudioAdaptation a;
     if (device == QLatin1String("iRiver H340"))
         return a;
     if (info.dsMediaAudioChannels == QLatin1String("1"))
-        a.ScrollBar4 = 2;
+        a.audioQuality = 2;
     bool ok = false;
     const int hertz = info.dsMediaAudioHertz.toInt(&ok);
     if (!ok)
         return a;
     if (hertz <= 32100)
-        a.ScrollBar4 = 1;
+        a.audioQuality = 1;
     if (hertz <= 22100)
-        a.ScrollBar4 = 0;
+        a.audioQuality = 0;
     if (hertz <= 18000)
-        a.ScrollBar9 = 6;
+        a.sampleRate = 6;
     if (hertz <= 12000)
-        a.ScrollBar9 = 7;
+        a.sampleRate = 7;
     return a;
 }
 
@@ -235,7 +235,7 @@ ProbeOutcome ProbeInput(const QString& workspace, const QString& path, int timeo
 }
 
 bool NothingRecognised(const ProbeOutcome& p) {
-    const TVidInfo defaults;
+    const ProbeRecord defaults;
     return p.info.dsMediaVideoFourCC == defaults.dsMediaVideoFourCC &&
            p.info.dsMediaVideoComp == defaults.dsMediaVideoComp &&
            p.info.dsMediaAudioFormatTag == defaults.dsMediaAudioFormatTag &&

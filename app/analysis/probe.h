@@ -10,7 +10,7 @@
 
 // What the engine reported about the input. Every probe starts from these
 // defaults, which stay when the engine prints nothing for a field.
-struct TVidInfo {
+struct ProbeRecord {
     QString dsMediaVideoMajorType = "Video";
     int dsMediaDuration = 60; // whole seconds
     QString dsMediaVideoFourCC = "UNKNOWN";
@@ -34,7 +34,7 @@ struct TVidInfo {
 
 // One probe's findings: the record and the track chooser's two lists.
 struct ProbeOutcome {
-    TVidInfo info;
+    ProbeRecord info;
     QStringList audioItems;    // "Stream " + id, optionally ": " + language
     QStringList subtitleItems; // "Subtitle " + id, optionally ": " + language
     QString unreadableLine;    // the line whose number could not be read; reading stopped there
@@ -55,10 +55,10 @@ QString ProbeScriptLine(const QString& path);
 
 // Where the audio sliders go for this input (unset: left alone).
 struct AudioAdaptation {
-    std::optional<int> ScrollBar4; // audio quality
-    std::optional<int> ScrollBar9; // output sampling rate
+    std::optional<int> audioQuality; // audio quality
+    std::optional<int> sampleRate;   // output sampling rate
 };
-AudioAdaptation AdaptAudioToInput(const TVidInfo& info, const QString& device);
+AudioAdaptation AdaptAudioToInput(const ProbeRecord& info, const QString& device);
 
 // The file's size in MiB (integer divisions); 0 when it cannot be opened or
 // is no regular file (opening a pipe would wait for a writer).

@@ -98,11 +98,11 @@ QString LegacyDeviceName(const QString& name) {
     return QString();
 }
 
-bool NomCatalogue(const QString& name) {
+bool IsCatalogueName(const QString& name) {
     return FindDevice(name) || !LegacyDeviceName(name).isEmpty();
 }
 
-void DeviceState::NettoyerTemplate() {
+void DeviceState::clearTemplate() {
     const DeviceState clean;
     DevWidth = clean.DevWidth;
     DevHeight = clean.DevHeight;
@@ -134,7 +134,7 @@ void DeviceState::NettoyerTemplate() {
     DevFile.clear();
 }
 
-void DeviceState::normaliserDevice() {
+void DeviceState::normaliseDevice() {
     if (FindDevice(Device))
         return;
     const QString current = LegacyDeviceName(Device);
@@ -147,13 +147,13 @@ void DeviceState::normaliserDevice() {
 }
 
 QString DeviceState::getShortDevice() {
-    normaliserDevice();
+    normaliseDevice();
     const DeviceEntry* e = FindDevice(Device);
     return e ? QString::fromLatin1(e->shortName) : QString("Encoded");
 }
 
 QString DeviceState::getResolution() {
-    normaliserDevice();
+    normaliseDevice();
     const int c = Choice(ArchosScreen);
     if (const DeviceEntry* e = FindDevice(Device))
         return QString("%1x%2").arg(e->width[c]).arg(e->height[c]);
@@ -185,7 +185,7 @@ QString DevicePicture(const QString& device) {
 
 QString PlayerBackground(const DeviceState& state) {
     DeviceState s = state;
-    s.normaliserDevice();
+    s.normaliseDevice();
     if (const DeviceEntry* e = FindDevice(s.Device)) {
         if (e->largeScreenBackground && s.ArchosScreen == 2)
             return "Fond_PC.jpg";
@@ -196,7 +196,7 @@ QString PlayerBackground(const DeviceState& state) {
     return "EcranPDA.jpg";
 }
 
-SliderRule RegleCurseurs(DeviceState& state) {
+SliderRule SliderRuleFor(DeviceState& state) {
     SliderRule r;
     const QString shortName = state.getShortDevice();
     const QStringList size = state.getResolution().split('x');
@@ -224,7 +224,7 @@ SliderRule RegleCurseurs(DeviceState& state) {
     return r;
 }
 
-void AjusterTaille(int& vidL, int& vidH, int lMax, int hMax) {
+void FitSize(int& vidL, int& vidH, int lMax, int hMax) {
     // An output width of 0 (nothing chosen yet) keeps the height as it is.
     if (vidL > 0)
         vidH = static_cast<int>(static_cast<long long>(vidH) * lMax / vidL);
@@ -235,7 +235,7 @@ void AjusterTaille(int& vidL, int& vidH, int lMax, int hMax) {
     vidH -= vidH % 2;
 }
 
-bool OffreOrientation(DeviceState& state) {
+bool OffersOrientation(DeviceState& state) {
     const QString shortName = state.getShortDevice();
     if (state.templateApplied())
         return state.DevHeight > state.DevWidth;
@@ -243,14 +243,14 @@ bool OffreOrientation(DeviceState& state) {
            shortName == "PalmTungsten";
 }
 
-bool OffreResolution(DeviceState& state) {
+bool OffersResolution(DeviceState& state) {
     const QString shortName = state.getShortDevice();
     if (state.templateApplied())
         return state.DevScreen;
     return shortName == "Archos" || shortName == "iRiver";
 }
 
-QString OrientationSuivante(const QString& orientation) {
+QString NextOrientation(const QString& orientation) {
     if (orientation == "Normal")
         return "Droite";
     if (orientation == "Droite")
@@ -260,7 +260,7 @@ QString OrientationSuivante(const QString& orientation) {
     return "Droite";
 }
 
-QString LienDevice(const QString& device, const QString& langue) {
+QString DeviceLink(const QString& device, const QString& langue) {
     const bool french = langue == "fr";
     auto player = [](const QString& word) {
         return QString("Download \"TCPMP\", the recommended player for your ") + word;
@@ -298,7 +298,7 @@ QString LienDevice(const QString& device, const QString& langue) {
     return caption;
 }
 
-QString AdapterIndication(QString hint, const QString& shortName) {
+QString AdaptHint(QString hint, const QString& shortName) {
     hint.replace("Archos", shortName, Qt::CaseInsensitive);
     hint.replace("l'Encoded", "l'appareil", Qt::CaseInsensitive);
     hint.replace("the Encoded", "the device", Qt::CaseInsensitive);
@@ -306,15 +306,14 @@ QString AdapterIndication(QString hint, const QString& shortName) {
     return hint;
 }
 
-ResolutionTexts TextesResolution(int archosScreen, const QString& shortName) {
+ResolutionTexts ResolutionTextsFor(int archosScreen, const QString& shortName) {
     const char* hintKey = archosScreen == 1   ? "Lang_HighResolution_Hint"
                           : archosScreen == 2 ? "Lang_VeryHighResolution_Hint"
                                               : "Lang_MediumResolution_Hint";
-    return {ResolutionText(archosScreen),
-            AdapterIndication(LangText(hintKey, QString()), shortName)};
+    return {ResolutionText(archosScreen), AdaptHint(LangText(hintKey, QString()), shortName)};
 }
 
-int SurchargeConteneur(int vidL) {
+int ContainerOverhead(int vidL) {
     if (vidL < 260)
         return 96;
     if (vidL <= 320)
@@ -324,14 +323,14 @@ int SurchargeConteneur(int vidL) {
     return 118;
 }
 
-double EstimationTaille(int vidsize, const QString& coup2, int vidL, int videoPos, int audioKbps) {
+double EstimateSize(int vidsize, const QString& coup2, int vidL, int videoPos, int audioKbps) {
     const double d = coup2 == " " ? vidsize / 100.0 : coup2.trimmed().toDouble() * 10.0;
     const double video = (80.0 + videoPos * 8.0) * d / 60000.0;
     const double audio = (1.0 + audioKbps) * d / 60000.0;
-    return (video + audio) * SurchargeConteneur(vidL) / 100.0;
+    return (video + audio) * ContainerOverhead(vidL) / 100.0;
 }
 
-QString TexteTaille(const QString& amount, const QString& langue) {
+QString SizeText(const QString& amount, const QString& langue) {
     return ">" + LangText("Lang_Finalsize", "Estimated size") + " : " + amount +
            (langue == "fr" ? "Mo" : "MB");
 }

@@ -11,7 +11,7 @@
 struct QSize;
 
 // The device fields of the main window, including the applied template.
-// The defaults of the template fields are those of NettoyerTemplate.
+// The defaults of the template fields are those of clearTemplate.
 struct DeviceState {
     QString Device;                 // catalogue name or applied template name
     QString Orientation = "Normal"; // "Normal", "Gauche" or "Droite"
@@ -50,14 +50,14 @@ struct DeviceState {
     QString DevFile;
 
     // Resets the template fields to "no template applied".
-    void NettoyerTemplate();
+    void clearTemplate();
     bool templateApplied() const { return !DevFile.isEmpty(); }
 
     // Replaces a legacy name, or a name outside the catalogue, in Device
     // (by "PDA", or the applied template's name). Called by every catalogue
     // operation before it reads Device.
-    void normaliserDevice();
-    // The short name of Device, after normaliserDevice.
+    void normaliseDevice();
+    // The short name of Device, after normaliseDevice.
     QString getShortDevice();
     // The largest output, "WxH", for Device and ArchosScreen.
     QString getResolution();
@@ -83,7 +83,7 @@ const DeviceEntry* FindDevice(const QString& name);
 // The current name of a legacy name, or an empty text.
 QString LegacyDeviceName(const QString& name);
 // A name of the catalogue, current or legacy (never a template's).
-bool NomCatalogue(const QString& name);
+bool IsCatalogueName(const QString& name);
 
 // The short name of a device name, as the catalogue knows it; a name outside
 // it counts as "PDA" unless devFile names an applied template ("Encoded").
@@ -96,40 +96,40 @@ QString DevicePicture(const QString& device);
 // The player window's background for the current device.
 QString PlayerBackground(const DeviceState& state);
 
-// Slider maxima and positions that MAJDevice sets.
+// Slider maxima and positions that applyDevice sets.
 struct SliderRule {
     bool useMinimums = false; // a template: its minimums are set too
     int videoMin = 0, videoMax = 20, videoPos = 12;
     int audioMin = 1, audioMax = 6, audioPos = 1; // audioPos -1: unchanged
     bool neutralPicture = false;                  // brightness 0 and colour 36
 };
-SliderRule RegleCurseurs(DeviceState& state);
+SliderRule SliderRuleFor(DeviceState& state);
 
 // Fits an output size into a new maximum: the width becomes lMax, the height
 // follows the ratio and is capped at hMax, both rounded down to even.
-void AjusterTaille(int& vidL, int& vidH, int lMax, int hMax);
+void FitSize(int& vidL, int& vidH, int lMax, int hMax);
 
 // Whether the device offers the orientation and the resolution choices.
-bool OffreOrientation(DeviceState& state);
-bool OffreResolution(DeviceState& state);
+bool OffersOrientation(DeviceState& state);
+bool OffersResolution(DeviceState& state);
 // "Normal" → "Droite" → "Gauche" → "Normal"; any other → "Droite".
-QString OrientationSuivante(const QString& orientation);
+QString NextOrientation(const QString& orientation);
 
 // The caption of the help window's link for a device and language code.
-QString LienDevice(const QString& device, const QString& langue);
+QString DeviceLink(const QString& device, const QString& langue);
 
 // The resolution texts: label Label15 and the hint shown in Label36.
 struct ResolutionTexts {
     QString label;
     QString hint;
 };
-ResolutionTexts TextesResolution(int archosScreen, const QString& shortName);
+ResolutionTexts ResolutionTextsFor(int archosScreen, const QString& shortName);
 // The hint with the device words replaced so that templates read naturally.
-QString AdapterIndication(QString hint, const QString& shortName);
+QString AdaptHint(QString hint, const QString& shortName);
 
 // Container overhead in percent for an output width.
-int SurchargeConteneur(int vidL);
+int ContainerOverhead(int vidL);
 // The estimated output size in megabytes.
-double EstimationTaille(int vidsize, const QString& coup2, int vidL, int videoPos, int audioKbps);
+double EstimateSize(int vidsize, const QString& coup2, int vidL, int videoPos, int audioKbps);
 // ">" + Lang_Finalsize + " : " + amount + unit ("Mo" in French, else "MB").
-QString TexteTaille(const QString& amount, const QString& langue);
+QString SizeText(const QString& amount, const QString& langue);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-QImage AugmenterLuminosite(const QImage& picture) {
+QImage Brighten(const QImage& picture) {
     if (picture.isNull())
         return QImage();
     QImage out = picture.convertToFormat(QImage::Format_RGB888);
@@ -71,7 +71,7 @@ void ImageButton::copyPictures(const ImageButton* other) {
 const QImage& ImageButton::rollover() const {
     if (glowPending_) {
         glowPending_ = false;
-        rollover_ = AugmenterLuminosite(normal_);
+        rollover_ = Brighten(normal_);
     }
     return rollover_;
 }
@@ -112,7 +112,7 @@ void ImageButton::leaveEvent(QEvent* event) {
     update();
 }
 
-bool ChargerImage(QPushButton* button, const QString& workspace, const QString& name) {
+bool LoadButtonPicture(QPushButton* button, const QString& workspace, const QString& name) {
     ImageButton* image = AsImage(button);
     if (!image || name.isEmpty() || workspace.isEmpty())
         return false;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 // The rollover picture of a picture: its centre glows, pure white stays.
-QImage AugmenterLuminosite(const QImage& picture);
+QImage Brighten(const QImage& picture);
 
 class ImageButton : public QPushButton {
     Q_OBJECT
@@ -43,7 +43,7 @@ private:
 
 // Loads a picture of the workspace (its name resolved without regard to
 // case) into an image button; false when it is missing or unreadable.
-bool ChargerImage(QPushButton* button, const QString& workspace, const QString& name);
+bool LoadButtonPicture(QPushButton* button, const QString& workspace, const QString& name);
 
 // The image button behind a declared QPushButton, or nullptr.
 inline ImageButton* AsImage(QPushButton* button) {

@@ -5,7 +5,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
-QImage ImageTemplate(const QByteArray& data) {
+QImage DecodeTemplatePicture(const QByteArray& data) {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

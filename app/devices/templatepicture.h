@@ -9,4 +9,4 @@
 // one is decoded scaled down, keeping its shape); a null image when it is
 // no bitmap or its header declares more than kMaxTemplatePictureSide a side,
 // which is refused before anything is decoded.
-QImage ImageTemplate(const QByteArray& data);
+QImage DecodeTemplatePicture(const QByteArray& data);

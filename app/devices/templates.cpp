@@ -10,8 +10,8 @@
 #include <QMap>
 #include <algorithm>
 
-QStringList DossiersTemplates(const QString& programFolder) {
-    QStringList folders{programFolder, Q(DossierTemplatesUtilisateur())};
+QStringList TemplateFolders(const QString& programFolder) {
+    QStringList folders{programFolder, Q(UserTemplatesFolder())};
     for (QString& f : folders)
         if (!f.isEmpty() && !f.endsWith('/'))
             f += '/';
@@ -19,7 +19,7 @@ QStringList DossiersTemplates(const QString& programFolder) {
     return folders;
 }
 
-QStringList ListerFichiersTemplates(const QStringList& folders) {
+QStringList ListTemplateFiles(const QStringList& folders) {
     QMap<QString, QString> byName;
     for (const QString& folder : folders) {
         if (folder.isEmpty())
@@ -28,7 +28,7 @@ QStringList ListerFichiersTemplates(const QStringList& folders) {
         const QFileInfoList files =
             dir.entryInfoList({QString("*") + kTemplateExtension}, QDir::Files | QDir::Readable);
         for (const QFileInfo& file : files)
-            byName[Q(NomTemplate(S(file.fileName())))] = file.absoluteFilePath();
+            byName[Q(TemplateNameOf(S(file.fileName())))] = file.absoluteFilePath();
     }
     QStringList names = byName.keys();
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
@@ -41,15 +41,15 @@ QStringList ListerFichiersTemplates(const QStringList& folders) {
     return paths;
 }
 
-std::optional<LoadedTemplate> LireTemplate(const QString& path, QString* reason) {
-    auto file = LireFichierTemplate(S(path));
+std::optional<LoadedTemplate> ReadTemplate(const QString& path, QString* reason) {
+    auto file = ReadTemplateFile(S(path));
     if (!file) {
         if (reason)
             *reason = Q(file.error());
         return std::nullopt;
     }
     LoadedTemplate t;
-    t.name = Q(NomTemplate(S(path)));
+    t.name = Q(TemplateNameOf(S(path)));
     t.path = QFileInfo(path).absoluteFilePath();
     t.ini = file->ini;
     t.bitmap = QByteArray::fromStdString(file->picture);
@@ -57,22 +57,22 @@ std::optional<LoadedTemplate> LireTemplate(const QString& path, QString* reason)
     return t;
 }
 
-TemplatesReport ChargerTemplates(const QStringList& folders,
-                                 const std::function<void(const LoadedTemplate&)>& loaded) {
+TemplatesReport LoadTemplates(const QStringList& folders,
+                              const std::function<void(const LoadedTemplate&)>& loaded) {
     TemplatesReport report;
-    for (const QString& path : ListerFichiersTemplates(folders)) {
+    for (const QString& path : ListTemplateFiles(folders)) {
         if (report.loaded >= kMaxTemplates) {
             ++report.leftOut;
             continue;
         }
         // The name becomes the device name, stored and listed line by line.
-        const QString name = Q(NomTemplate(S(path)));
+        const QString name = Q(TemplateNameOf(S(path)));
         if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; })) {
             report.skipped << QFileInfo(path).fileName() + ": its name holds a control character";
             continue;
         }
         QString reason;
-        const auto t = LireTemplate(path, &reason);
+        const auto t = ReadTemplate(path, &reason);
         if (!t) {
             report.skipped << QFileInfo(path).fileName() + ": " + reason;
             continue;
@@ -84,14 +84,14 @@ TemplatesReport ChargerTemplates(const QStringList& folders,
     return report;
 }
 
-QString TexteTemplateIgnore(const QString& what) {
+QString SkippedTemplateText(const QString& what) {
     return LangText("Lang_TemplateSkipped", "Template skipped: %1").arg(what);
 }
 
-QString TexteTemplatesIgnores(const TemplatesReport& report) {
+QString TemplatesLeftOutText(const TemplatesReport& report) {
     QStringList parts;
     if (report.skipped.size() == 1)
-        parts << TexteTemplateIgnore(report.skipped.first());
+        parts << SkippedTemplateText(report.skipped.first());
     else if (!report.skipped.isEmpty())
         parts << LangText("Lang_TemplatesSkipped", "%1 templates skipped: %2")
                      .arg(QString::number(report.skipped.size()), report.skipped.join("; "));
@@ -101,7 +101,7 @@ QString TexteTemplatesIgnores(const TemplatesReport& report) {
     return parts.join(". ");
 }
 
-void AppliquerTemplate(DeviceState& d, const LoadedTemplate& t) {
+void ApplyTemplate(DeviceState& d, const LoadedTemplate& t) {
     const TemplateIni& i = t.ini;
     d.DevWidth = i.Width * 8;
     d.DevHeight = i.Height * 8;

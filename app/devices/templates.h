@@ -23,16 +23,16 @@ struct LoadedTemplate {
 
 // The folders searched, in order: the program's own folder, then the
 // user's templates folder.
-QStringList DossiersTemplates(const QString& programFolder);
+QStringList TemplateFolders(const QString& programFolder);
 
 // The .mvrt files of the folders (not recursive, extension without case),
 // one file per name (a name in a later folder replaces the earlier one),
 // sorted by name without regard to case.
-QStringList ListerFichiersTemplates(const QStringList& folders);
+QStringList ListTemplateFiles(const QStringList& folders);
 
 // Reads the template file in memory; nullopt with the reason when it is
 // not a usable template.
-std::optional<LoadedTemplate> LireTemplate(const QString& path, QString* reason = nullptr);
+std::optional<LoadedTemplate> ReadTemplate(const QString& path, QString* reason = nullptr);
 
 struct TemplatesReport {
     int loaded = 0;
@@ -42,15 +42,15 @@ struct TemplatesReport {
 
 // Loads the templates of the folders in name order, at most kMaxTemplates;
 // calls loaded for each good one.
-TemplatesReport ChargerTemplates(const QStringList& folders,
-                                 const std::function<void(const LoadedTemplate&)>& loaded);
+TemplatesReport LoadTemplates(const QStringList& folders,
+                              const std::function<void(const LoadedTemplate&)>& loaded);
 
 // The status line for one template that was not loaded.
-QString TexteTemplateIgnore(const QString& what);
+QString SkippedTemplateText(const QString& what);
 
 // One line saying what was not loaded, or an empty text.
-QString TexteTemplatesIgnores(const TemplatesReport& report);
+QString TemplatesLeftOutText(const TemplatesReport& report);
 
 // The template becomes the device: its fields, Device and DevFile := its
 // name, ArchosScreen := 0.
-void AppliquerTemplate(DeviceState& device, const LoadedTemplate& t);
+void ApplyTemplate(DeviceState& device, const LoadedTemplate& t);

@@ -1,6 +1,6 @@
 #include "filedialogs.h"
 
-#include "app/frame/TForm1.h"
+#include "app/frame/mainwindow.h"
 #include "platform/registry.h"
 
 #include <QDir>
@@ -22,7 +22,7 @@ void PrepareFileDialog(QFileDialog& dialog, DialogKind kind, const QString& filt
     if (!filter.isEmpty())
         dialog.setNameFilter(DialogFilter(filter));
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    const QString workspace = Form1() ? Form1()->TempRep : QString();
+    const QString workspace = mainWindow() ? mainWindow()->workspaceDir : QString();
     if (UsableDialogFolder(startFolder, workspace)) {
         dialog.setDirectory(startFolder);
     } else {

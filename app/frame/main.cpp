@@ -1,18 +1,18 @@
-#include "app/analysis/TForm5.h"
-#include "app/analysis/TForm7.h"
-#include "app/devices/TForm11.h"
-#include "app/frame/TForm1.h"
+#include "app/analysis/inputinfowindow.h"
+#include "app/analysis/trackchooser.h"
+#include "app/devices/devicechooser.h"
 #include "app/frame/instance.h"
+#include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
 #include "app/jobs/encodingsession.h"
-#include "app/lang/TForm6.h"
+#include "app/lang/helpwindow.h"
 #include "app/lang/language.h"
 #include "app/lang/textfit.h"
-#include "app/monitor/TForm2.h"
-#include "app/monitor/TForm8.h"
-#include "app/player/TForm12.h"
+#include "app/monitor/completionwindow.h"
+#include "app/monitor/progresswindow.h"
+#include "app/player/playerwindow.h"
 #include "platform/privatefolder.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -57,10 +57,11 @@ int main(int argc, char* argv[]) {
     // does. An open dialog is closed too, so that no question holds the
     // exit up.
     CloseOnSignals signalHandler([] {
-        if (Form1() && Form1()->Session && Form1()->Session->running() && Form2())
-            Form2()->Button1Click();
-        if (Form1())
-            Form1()->close();
+        if (mainWindow() && mainWindow()->Session && mainWindow()->Session->running() &&
+            progressWindow())
+            progressWindow()->stopRun();
+        if (mainWindow())
+            mainWindow()->close();
         while (QWidget* modal = QApplication::activeModalWidget())
             if (!modal->close())
                 break;
@@ -103,7 +104,7 @@ int main(int argc, char* argv[]) {
     };
     {
         Registry registry;
-        const QString workspace = TmpRep(registry);
+        const QString workspace = WorkspaceFolder(registry);
         if (MakePrivateFolder(S(workspace), "workspace").ok())
             if (const int status = takeLock(workspace); status >= 0)
                 return status;
@@ -111,13 +112,13 @@ int main(int argc, char* argv[]) {
 
     // A store that cannot be used would make every step wait and fail
     // silently: say why now and stop.
-    if (const QString store = ProblemeMagasinReglages(); !store.isEmpty()) {
+    if (const QString store = SettingsStoreProblem(); !store.isEmpty()) {
         QMessageBox::critical(nullptr, "Movarin", store);
         return 1;
     }
     // Without the engine nothing can be analysed or encoded; the window
     // still opens (settings, lists, help).
-    if (const QString engine = ProblemeMoteur(); !engine.isEmpty())
+    if (const QString engine = EngineProblem(); !engine.isEmpty())
         QMessageBox::warning(nullptr, "Movarin", engine);
 
     // No display name: the platform would append it to every window's own
@@ -127,41 +128,42 @@ int main(int argc, char* argv[]) {
     arguments.removeFirst();
     arguments = AbsoluteArguments(arguments);
 
-    TForm1 form1(arguments);
-    if (form1.Abandon)
+    MainWindow mainWin(arguments);
+    if (mainWin.abandoned)
         return 0;
     // The folder chosen in place of a refused workspace.
     if ((!lock || !lock->held()) && !jobRunning &&
-        MakePrivateFolder(S(form1.TempRep), "workspace").ok())
-        if (const int status = takeLock(form1.TempRep); status >= 0)
+        MakePrivateFolder(S(mainWin.workspaceDir), "workspace").ok())
+        if (const int status = takeLock(mainWin.workspaceDir); status >= 0)
             return status;
 
-    TForm2 form2;
-    TForm6 form6;
-    TForm7 form7;
-    TForm5 form5;
-    TForm8 form8;
-    TForm11 form11;
-    TForm12 form12;
+    ProgressWindow progressWin;
+    HelpWindow helpWin;
+    InputInfoWindow infoWin;
+    TrackChooser tracksWin;
+    CompletionWindow completionWin;
+    DeviceChooser chooserWin;
+    PlayerWindow playerWin;
 
     QString langue;
     {
         Registry registry;
-        langue = ChoisirLangue(registry, PosixLocale());
+        langue = ChooseLanguage(registry, PosixLocale());
     }
-    form1.Langue = langue;
-    Apply_Language(langue);
+    mainWin.languageCode = langue;
+    ApplyLanguage(langue);
 
     if (arguments.value(0) == "-play")
         return 0;
-    form1.show();
+    mainWin.show();
     InstanceChannel channel;
-    QObject::connect(&channel, &InstanceChannel::received, &form1, &TForm1::RecevoirArguments);
-    static_cast<void>(channel.listen(form1.TempRep));
+    QObject::connect(&channel, &InstanceChannel::received, &mainWin,
+                     &MainWindow::RecevoirArguments);
+    static_cast<void>(channel.listen(mainWin.workspaceDir));
     if (jobRunning) {
         // The job's end gives the workspace to this Movarin; a program that
         // took it meanwhile gets a few seconds to let it go.
-        QObject::connect(form1.Session, &EncodingSession::runEnded, &app, [&lock] {
+        QObject::connect(mainWin.Session, &EncodingSession::runEnded, &app, [&lock] {
             for (int tries = 0; lock->tryLock("Movarin") != WorkspaceLock::State::Taken; ++tries) {
                 if (tries == 50) {
                     QMessageBox::critical(nullptr, "Movarin",
@@ -172,9 +174,9 @@ int main(int argc, char* argv[]) {
                 QThread::msleep(100);
             }
         });
-        form1.DevicePromptAfterRun();
-        form1.setEnabled(false);
-        form2.SuivreTravail(holder.jobs);
+        mainWin.DevicePromptAfterRun();
+        mainWin.setEnabled(false);
+        progressWin.followJobs(holder.jobs);
     }
     return app.exec();
 }

@@ -1,6 +1,6 @@
 #include "mainhold.h"
 
-#include "app/frame/TForm1.h"
+#include "app/frame/mainwindow.h"
 
 #include <QEvent>
 #include <QKeySequence>
@@ -27,7 +27,7 @@ void GiveBackMainWindow() {
             return;
     // While the program ends (the main window's closing marker) the windows
     // close with it and nothing is given back.
-    TForm1* main = Form1();
+    MainWindow* main = mainWindow();
     if (main && !main->Closing)
         main->setEnabled(true);
 }
@@ -62,7 +62,7 @@ void HoldsMainWindow(QWidget* window) {
 void PlaceOnScreen(QWidget* window) {
     if (QLayout* layout = window->layout())
         layout->activate();
-    const TForm1* main = Form1();
+    const MainWindow* main = mainWindow();
     const QScreen* screen = main && main->screen() ? main->screen() : window->screen();
     if (!screen)
         return;
@@ -79,7 +79,7 @@ void ShowOverMainWindow(QWidget* window) {
     if (!window)
         return;
     HoldsMainWindow(window);
-    if (TForm1* main = Form1())
+    if (MainWindow* main = mainWindow())
         main->setEnabled(false);
     PlaceOnScreen(window);
     window->show();

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "app/analysis/inputsel.h"
 #include "app/frame/qtstrings.h"
 #include "app/jobs/taskrecord.h"
 #include "common/fileio.h"
@@ -10,7 +11,7 @@
 
 #include <sys/stat.h>
 
-QString ChoisirLangue(Registry& registry, const std::string& posixLocale) {
+QString ChooseLanguage(Registry& registry, const std::string& posixLocale) {
     QString langue = Q(LanguageCodeForLocale(posixLocale));
     if (registry.keyExists(RegRoot::HKCU, kSettingsKey)) {
         const auto locale = registry.getString(RegRoot::HKCU, kSettingsKey, "Locale");
@@ -20,7 +21,7 @@ QString ChoisirLangue(Registry& registry, const std::string& posixLocale) {
     return langue;
 }
 
-QString EncodingPourLocale(const std::string& posixLocale) {
+QString EncodingForLocale(const std::string& posixLocale) {
     if (IsUtf8Locale(posixLocale))
         return QStringLiteral("utf8");
     return Q(EncodingForCodePage(AnsiCodePageForLocale(posixLocale)));
@@ -42,12 +43,6 @@ bool SuppressesDevicePrompt(const QString& firstArgument) {
     return firstArgument.contains(".mvrx");
 }
 
-QString SansExtension(const QString& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    const qsizetype dot = path.lastIndexOf('.');
-    return dot > slash ? path.left(dot) : path;
-}
-
 QString ArchosVariant(const QString& path) {
     QString variant = path;
     const QString plain = "_Archos.avi";
@@ -57,7 +52,7 @@ QString ArchosVariant(const QString& path) {
     return variant;
 }
 
-bool RetirerTacheTerminee(const std::string& listFile) {
+bool DropFinishedTask(const std::string& listFile) {
     const auto tasks = LoadTaskList(listFile);
     if (!tasks)
         return true; // unreadable: the reload names the problem
@@ -95,7 +90,7 @@ const char* const kClassKeys[] = {"SOFTWARE\\CLASSES\\.mvrx", "SOFTWARE\\CLASSES
                                   "SOFTWARE\\CLASSES\\mvrx_auto_file"};
 }
 
-void EcrireAssociations(Registry& registry, const std::string& programPath) {
+void WriteAssociations(Registry& registry, const std::string& programPath) {
     registry.setString(RegRoot::HKLM, kClassKeys[0], "", "mvrx_auto_file");
     registry.setString(RegRoot::HKLM, kClassKeys[1], "", "mvrx_auto_file");
     registry.setString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\mvrx_auto_file\\Shell\\open\\command", "",
@@ -104,12 +99,12 @@ void EcrireAssociations(Registry& registry, const std::string& programPath) {
                        programPath + ",0");
 }
 
-void EffacerAssociations(Registry& registry) {
+void RemoveAssociations(Registry& registry) {
     for (const char* key : kClassKeys)
         registry.deleteKey(RegRoot::HKLM, key);
 }
 
-bool EffacerValeursCanal(Registry& registry) {
+bool ClearChannelValues(Registry& registry) {
     if (!registry.isOpen())
         return false;
     bool ok = true;
@@ -126,18 +121,18 @@ bool EffacerValeursCanal(Registry& registry) {
     return ok;
 }
 
-QString ProblemeMagasinReglages() {
+QString SettingsStoreProblem() {
     Registry registry;
-    return ProblemeMagasinReglages(registry);
+    return SettingsStoreProblem(registry);
 }
 
-QString ProblemeMagasinReglages(Registry& registry) {
+QString SettingsStoreProblem(Registry& registry) {
     if (registry.isOpen() && registry.checkWritable())
         return QString();
     return Q(registry.lastError());
 }
 
-QString ProblemeMoteur() {
+QString EngineProblem() {
     const std::vector<std::string> missing = MissingEnginePackages();
     return missing.empty() ? QString() : Q(EngineMissingMessage(missing));
 }

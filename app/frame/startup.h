@@ -10,11 +10,11 @@ class Registry;
 
 // The interface language: the stored Locale when both Locale and Version
 // exist in the settings key, else the code of the POSIX locale.
-QString ChoisirLangue(Registry& registry, const std::string& posixLocale);
+QString ChooseLanguage(Registry& registry, const std::string& posixLocale);
 
 // The engine's subtitle encoding for the locale: "utf8" when its character
 // set is UTF-8, else the engine's name for its language's ANSI code page.
-QString EncodingPourLocale(const std::string& posixLocale);
+QString EncodingForLocale(const std::string& posixLocale);
 
 // What the first argument asks for. The tests are case-sensitive substring
 // tests, and the settings test comes first.
@@ -24,9 +24,6 @@ ArgumentKind KindOfArgument(const QString& firstArgument);
 // A settings file named ".mvrx" (not ".mv~") keeps the device prompt away.
 bool SuppressesDevicePrompt(const QString& firstArgument);
 
-// The path without the extension of its last component.
-QString SansExtension(const QString& path);
-
 // The "_Archos.avi" ending replaced by "_Archos_.avi", ignoring case.
 QString ArchosVariant(const QString& path);
 
@@ -34,25 +31,25 @@ QString ArchosVariant(const QString& path);
 // job finished after the list was written (its output, or the Archos
 // variant, is newer than the list): the job went on after Movarin ended.
 // False when no task is left, the list file then removed.
-bool RetirerTacheTerminee(const std::string& listFile);
+bool DropFinishedTask(const std::string& listFile);
 
 // The four keys that bind ".mvrx" and ".mvr" to the program. A key that
 // cannot be written is skipped.
-void EcrireAssociations(Registry& registry, const std::string& programPath);
+void WriteAssociations(Registry& registry, const std::string& programPath);
 
 // Removes the four keys again (for uninstall).
-void EffacerAssociations(Registry& registry);
+void RemoveAssociations(Registry& registry);
 
 // Deletes the stage values of the settings key and the engine values of
 // the root. False when the store cannot be used.
-bool EffacerValeursCanal(Registry& registry);
+bool ClearChannelValues(Registry& registry);
 
 // Why the settings store cannot be used (a refused folder, a damaged file,
 // another program holding it), found at once rather than after every
 // write has waited; empty when it can.
-QString ProblemeMagasinReglages();
-QString ProblemeMagasinReglages(Registry& registry);
+QString SettingsStoreProblem();
+QString SettingsStoreProblem(Registry& registry);
 
 // The message naming the missing Debian engine packages; empty when the
 // engine is installed.
-QString ProblemeMoteur();
+QString EngineProblem();

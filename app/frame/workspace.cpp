@@ -116,7 +116,7 @@ const std::vector<CarriedFile>& CarriedFiles() {
     return files;
 }
 
-QString TmpRep(Registry& registry) {
+QString WorkspaceFolder(Registry& registry) {
     std::string value = registry.getString(RegRoot::HKCU, kSettingsKey, "TempRep").value_or("");
     // The shared /tmp is never a workspace: the carried programs run from it.
     if (value.empty() || value == "/tmp" || value == "/tmp/") {
@@ -132,9 +132,9 @@ QString FntFile(Registry& registry, const QString& workspace, QString* subSize) 
     std::string font = registry.getString(RegRoot::HKCU, kSettingsKey, "FontFile2").value_or("");
     if (font.empty()) {
         const std::string candidates[] = {
-            S(workspace) + "Vera.ttf", WindowsRep() + "fonts/truetype/dejavu/DejaVuSans.ttf",
-            WindowsRep() + "fonts/truetype/liberation/LiberationSans-Regular.ttf",
-            WindowsRep() + "fonts/truetype/liberation2/LiberationSans-Regular.ttf"};
+            S(workspace) + "Vera.ttf", SystemShareFolder() + "fonts/truetype/dejavu/DejaVuSans.ttf",
+            SystemShareFolder() + "fonts/truetype/liberation/LiberationSans-Regular.ttf",
+            SystemShareFolder() + "fonts/truetype/liberation2/LiberationSans-Regular.ttf"};
         for (const std::string& candidate : candidates) {
             if (FileExists(candidate)) {
                 font = candidate;
@@ -173,7 +173,7 @@ bool AlreadyUnpacked(const std::string& target, const QByteArray& bytes, mode_t 
 
 } // namespace
 
-bool decompresserFichier(const QString& resource, const QString& fileName, bool program) {
+bool UnpackResource(const QString& resource, const QString& fileName, bool program) {
     const std::string target = S(fileName);
     const QString source = ResourcePath(resource);
     QFile in(source);
@@ -297,7 +297,7 @@ std::map<std::string, std::string> ReadStamps(const std::string& file) {
 
 } // namespace
 
-bool extraireFichiers(const QString& directory, const QString& workspace, int* firstError) {
+bool UnpackTools(const QString& directory, const QString& workspace, int* firstError) {
     if (firstError)
         *firstError = 0;
     if (!QDir::setCurrent(directory))
@@ -317,7 +317,7 @@ bool extraireFichiers(const QString& directory, const QString& workspace, int* f
         const auto seen = noted.find(carried.file);
         if (resourceStamp.empty() || fileStamp.empty() || seen == noted.end() ||
             seen->second != resourceStamp + "\t" + fileStamp) {
-            if (!decompresserFichier(resource, Q(target), carried.program)) {
+            if (!UnpackResource(resource, Q(target), carried.program)) {
                 if (firstError && !*firstError && errno)
                     *firstError = errno;
                 continue;
@@ -339,33 +339,34 @@ bool extraireFichiers(const QString& directory, const QString& workspace, int* f
     return true;
 }
 
-bool PreparerEspaceTravail(const QString& workspace, QString* refus) {
+bool PrepareWorkspace(const QString& workspace, QString* refusal) {
     const FolderCheck folder = MakePrivateFolder(S(workspace), "workspace");
     if (!folder.ok()) {
-        if (refus)
-            *refus = Q(folder.message);
+        if (refusal)
+            *refusal = Q(folder.message);
         return false;
     }
     int error = 0;
-    extraireFichiers(workspace, workspace, &error);
+    UnpackTools(workspace, workspace, &error);
     // The files start-up needs first: a picture of the window and the launcher.
     if (FileExists(ResolveCase(S(workspace) + "PDA_gauche.bmp")) &&
         FileExists(ResolveCase(S(workspace) + "Stagor")))
         return true;
-    if (refus) {
-        *refus = "Movarin cannot write its tools into the workspace " + workspace + ": " +
-                 (error ? QString::fromLocal8Bit(std::strerror(error)) : QString("unknown error"));
+    if (refusal) {
+        *refusal =
+            "Movarin cannot write its tools into the workspace " + workspace + ": " +
+            (error ? QString::fromLocal8Bit(std::strerror(error)) : QString("unknown error"));
         if (error == ENOSPC || error == EDQUOT)
-            *refus += QString(". The disk holding it is full (%1 MB free); make room or choose "
-                              "another folder.")
-                          .arg(EspaceLibreMo(S(workspace)));
+            *refusal += QString(". The disk holding it is full (%1 MB free); make room or choose "
+                                "another folder.")
+                            .arg(FreeSpaceMiB(S(workspace)));
         else
-            *refus += ".";
+            *refusal += ".";
     }
     return false;
 }
 
-bool effacerFichiers(const QString& workspace) {
+bool ClearWorkspace(const QString& workspace) {
     const std::string ws = S(workspace);
     // A refused workspace (a link, another user's folder) was never filled
     // by us: what is there is not ours to delete.
@@ -448,7 +449,7 @@ bool effacerFichiers(const QString& workspace) {
     return true;
 }
 
-void NettoyerJPG(const QString& workspace) {
+void RemoveWorkspacePictures(const QString& workspace) {
     const QDir dir(workspace);
     for (const QString& name : dir.entryList({"00000*.jpg"}, QDir::Files | QDir::Hidden))
         ::unlink(S(workspace + name).c_str());

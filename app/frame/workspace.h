@@ -25,7 +25,7 @@ const std::vector<CarriedFile>& CarriedFiles();
 // key; an empty value or the shared "/tmp" is replaced by the private
 // temporary folder, which is stored. A stored value without its trailing "/"
 // stays stored as it is.
-QString TmpRep(Registry& registry);
+QString WorkspaceFolder(Registry& registry);
 
 // The subtitle font: the stored FontFile2, else the workspace's Vera.ttf or
 // a system sans font (the choice is stored, even when empty). Sets subSize
@@ -38,24 +38,23 @@ bool HasCarriedResource(const QString& resource);
 
 // Writes the carried resource to fileName, replacing any existing file.
 // Failures leave no partial file and are reported only by the result.
-bool decompresserFichier(const QString& resource, const QString& fileName, bool program = false);
+bool UnpackResource(const QString& resource, const QString& fileName, bool program = false);
 
 // Makes directory current, writes every carried file into it, then makes
 // workspace current again. False when directory cannot be entered. The
 // errno of the first file that could not be written goes to firstError.
-bool extraireFichiers(const QString& directory, const QString& workspace,
-                      int* firstError = nullptr);
+bool UnpackTools(const QString& directory, const QString& workspace, int* firstError = nullptr);
 
 // Makes the workspace private (created, refused or repaired by
 // MakePrivateFolder) and writes the carried files into it. False with the
 // reason (a refused folder, a full disk...) when it cannot be used.
-bool PreparerEspaceTravail(const QString& workspace, QString* refus);
+bool PrepareWorkspace(const QString& workspace, QString* refusal);
 
 // Deletes the carried and working files from the workspace (each only when
 // present; failures ignored). A leftover "mplayer" folder that cannot be
 // removed stops the deletions there and gives false. Nothing is deleted in
 // a workspace that is refused as not private.
-bool effacerFichiers(const QString& workspace);
+bool ClearWorkspace(const QString& workspace);
 
 // Deletes the player's frame pictures "00000*.jpg".
-void NettoyerJPG(const QString& workspace);
+void RemoveWorkspacePictures(const QString& workspace);

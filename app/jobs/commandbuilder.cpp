@@ -98,13 +98,13 @@ struct Reader {
     // one, a negative offset written "_minus_".
     const std::string& crop(const std::string& text, const char* what) {
         token(text);
-        const int parts = CompteMots(text, ':');
+        const int parts = CountWords(text, ':');
         if (ok && parts != 2 && parts != 4) {
             ok = false;
             *error = "'" + text + "' is not a valid value";
         }
         for (int i = 1; ok && i <= parts; ++i) {
-            const std::string part = ReplaceAllNoCase(ExtraitMot(text, i, ':'), "_minus_", "-");
+            const std::string part = ReplaceAllNoCase(ExtractWord(text, i, ':'), "_minus_", "-");
             if (i <= 2)
                 bounded(part, 1, kMaxPictureSide, what);
             else
@@ -151,9 +151,9 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
     const std::string f4 = RecordField(record, 4);
     const std::string f5 = RecordField(record, 5);
     const std::string f6 = RecordField(record, 6);
-    auto sub3 = [&](int n) { return ExtraitMot(f3, n, '-'); };
-    auto sub5 = [&](int n) { return ExtraitMot(f5, n, ';'); };
-    j.dvd = CompteMots(f1, ';') >= 2;
+    auto sub3 = [&](int n) { return ExtractWord(f3, n, '-'); };
+    auto sub5 = [&](int n) { return ExtractWord(f5, n, ';'); };
+    j.dvd = CountWords(f1, ';') >= 2;
 
     // 1. Switches and the working frame rate.
     TaskSwitches& sw = j.switches;
@@ -193,7 +193,7 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
         rd.token(j.fourccEnc);
 
     // 3. to 7. Output, weight, subtitle options.
-    j.fich = UnescapePath(ReplaceAllNoCase(f2, ".ogm", ".avi"));
+    j.outputFile = UnescapePath(ReplaceAllNoCase(f2, ".ogm", ".avi"));
     j.weight = static_cast<int>(rd.bounded(f6, 0, 100, "the progress weight"));
     std::string optionsSup = sub3(4);
 
@@ -206,7 +206,7 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
     // 8. Task kind.
     std::string audioId;
     if (!j.dvd) {
-        j.fichierDepart = UnescapePath(f1);
+        j.inputFile = UnescapePath(f1);
         const std::string cutStart = sub3(13);
         const std::string cutLength = sub3(14);
         if (cutStart != " " && !cutStart.empty() && cutLength != " " && !cutLength.empty()) {
@@ -218,11 +218,11 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
         audioId = sub3(9);
     } else {
         optionsSup += " -demuxer 2 ";
-        j.dvdParts =
-            static_cast<int>(rd.bounded(ExtraitMot(f1, 1, ';'), 1, kMaxDvdParts, "the part count"));
-        audioId = ExtraitMot(f1, 2, ';');
-        j.dvdStem = ExtraitMot(f1, 3, ';');
-        j.fichierDepart = UnescapePath(j.dvdStem) + "_1.vob";
+        j.dvdParts = static_cast<int>(
+            rd.bounded(ExtractWord(f1, 1, ';'), 1, kMaxDvdParts, "the part count"));
+        audioId = ExtractWord(f1, 2, ';');
+        j.dvdStem = ExtractWord(f1, 3, ';');
+        j.inputFile = UnescapePath(j.dvdStem) + "_1.vob";
     }
 
     // 9. Volume filter.
@@ -346,7 +346,7 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
         paudio = ReplaceAllNoCase(paudio, " -audio-preload 0.8", "");
         paudio = ReplaceAllNoCase(paudio, " -audio-preload 1.0", "");
     }
-    const std::string ext = Extension(j.fichierDepart);
+    const std::string ext = Extension(j.inputFile);
     bool noDelay = LowerAscii(st.audioFormatTag) == "imaadpcm";
     for (const char* e : {".rm", ".rmvb", ".rv", ".mkv", ".mov", ".qt"})
         noDelay = noDelay || ext == e;
@@ -362,13 +362,14 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
 
     // Assembly.
     const std::string vf = " -vf pp=ac" + deinterlace + ivtc + cropOption + rotate + eq2;
-    const std::string ending = " -ffourcc " + j.fourccEnc + " -o " + QuoteArgumentAlways(j.fich);
+    const std::string ending =
+        " -ffourcc " + j.fourccEnc + " -o " + QuoteArgumentAlways(j.outputFile);
     const std::string head = paudio + " " + optionsSup;
     const std::string pass1Head = optionsSup + " -nosound";
     const std::string plainTail = ",harddup  -sws 9 ";
     const std::string xvidTail = ",dsize=-1,harddup  -sws 9 ";
     if (sw.videoCopy) {
-        j.params = head + " -ovc copy -o " + QuoteArgumentAlways(j.fich);
+        j.params = head + " -ovc copy -o " + QuoteArgumentAlways(j.outputFile);
     } else if (Contains(dev, "JBMM") || Contains(dev, "Gemsoc")) {
         const std::string body = vf + plainTail + fps;
         j.params = head + body + " -ovc divx4 -divx4opts q=5:br=" + bitrate + ending;

@@ -34,11 +34,11 @@ struct BuildSettings {
 };
 
 struct EngineJob {
-    bool dvd = false;    // modeDVD
+    bool dvd = false;    // dvdMode
     int dvdParts = 1;    // DVD: number of VOB parts
     std::string dvdStem; // DVD: the stem as stored (escaped)
-    std::string fichierDepart;
-    std::string fich; // the output the engine writes
+    std::string inputFile;
+    std::string outputFile; // the output the engine writes
     std::string fourccEnc;
     int weight = 100;   // Jeune1
     std::string params; // one pass (and the copy)

@@ -73,8 +73,8 @@ JobScript MakeJobScript(const EngineJob& given, const std::string& device, bool 
     const int p1 = w * 100 / 250;
     const int pa = w * 100 / 108;
     const bool archos = StringInString(device, "Archos") && !preview;
-    const std::string input = QuoteArgumentAlways(job.fichierDepart);
-    const std::string output = QuoteArgumentAlways(job.fich);
+    const std::string input = QuoteArgumentAlways(job.inputFile);
+    const std::string output = QuoteArgumentAlways(job.outputFile);
 
     auto engine = [&](const std::string& args) {
         if (job.dvd)
@@ -88,7 +88,7 @@ JobScript MakeJobScript(const EngineJob& given, const std::string& device, bool 
     };
 
     out.rewrite = archos;
-    out.rewriteTarget = archos ? ResolveCase(RewriteTarget(given.fich)) : "";
+    out.rewriteTarget = archos ? ResolveCase(RewriteTarget(given.outputFile)) : "";
     const std::string rewriteFile = aside.rewrite.empty() ? out.rewriteTarget : aside.rewrite;
     const std::string rewrite =
         tools + "mencoder " + output +
@@ -132,25 +132,26 @@ JobScript MakeJobScript(const EngineJob& given, const std::string& device, bool 
     if (DeletesIntermediate(device) && (job.dvd || !preview))
         l.push_back(
             tools + "Stagor VDub " + output + " " +
-            QuoteArgumentAlways(archos ? rewriteFile : ResolveCase(RewriteTarget(job.fich))));
+            QuoteArgumentAlways(archos ? rewriteFile : ResolveCase(RewriteTarget(job.outputFile))));
     l.insert(l.end(), {kFiller, kFiller, "echo " + std::string(sep12) + " >> 1.txt",
                        "echo " + std::string(sep12) + " >> 2.txt", kFiller, kFiller});
     // The end names the file the user will find, not where it is written.
-    l.push_back(tools + "Stagor " + std::to_string(w) + " 5 " + QuoteArgumentAlways(given.fich));
-    out.finalOutput = archos ? out.rewriteTarget : given.fich;
+    l.push_back(tools + "Stagor " + std::to_string(w) + " 5 " +
+                QuoteArgumentAlways(given.outputFile));
+    out.finalOutput = archos ? out.rewriteTarget : given.outputFile;
     return out;
 }
 
 EngineJob WrittenAside(const EngineJob& job, const std::string& partial) {
     EngineJob aside = job;
-    const std::string from = " -o " + QuoteArgumentAlways(job.fich);
+    const std::string from = " -o " + QuoteArgumentAlways(job.outputFile);
     const std::string to = " -o " + QuoteArgumentAlways(partial);
     // The output is the last argument of every pass the builder writes.
     for (std::string* pass : {&aside.params, &aside.pass1, &aside.pass2})
         if (pass->size() >= from.size() &&
             pass->compare(pass->size() - from.size(), from.size(), from) == 0)
             pass->replace(pass->size() - from.size(), from.size(), to);
-    aside.fich = partial;
+    aside.outputFile = partial;
     return aside;
 }
 
@@ -180,7 +181,7 @@ Result<std::string> MakePartialFile(const std::string& output) {
 
 Result<PartialFiles> MakePartialFiles(const EngineJob& job, const JobScript& plain) {
     PartialFiles files;
-    Result<std::string> engine = MakePartialFile(job.fich);
+    Result<std::string> engine = MakePartialFile(job.outputFile);
     if (!engine)
         return Fail(engine.error());
     files.engine = *engine;
@@ -196,7 +197,7 @@ Result<PartialFiles> MakePartialFiles(const EngineJob& job, const JobScript& pla
 }
 
 bool IsPartialName(const std::string& name) {
-    return DernierComposant(name).rfind(kPartialPrefix, 0) == 0;
+    return LastComponent(name).rfind(kPartialPrefix, 0) == 0;
 }
 
 std::string FindPartialFile(const std::string& output, std::time_t since) {
@@ -254,7 +255,8 @@ void RemoveJobFolders(const std::string& workspace) {
 }
 
 std::vector<std::string> LauncherArguments(const EngineJob& job, const std::string& jobName) {
-    std::vector<std::string> args = {"-e", std::to_string(job.weight), ReductionChemin(job.fich)};
+    std::vector<std::string> args = {"-e", std::to_string(job.weight),
+                                     ParentFolder(job.outputFile)};
     if (!jobName.empty())
         args.push_back(jobName);
     return args;

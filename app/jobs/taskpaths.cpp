@@ -33,7 +33,7 @@ std::vector<std::string> JobInputs(const EngineJob& job) {
         for (int k = 1; k <= job.dvdParts; ++k)
             inputs.push_back(ResolveCase(stem + "_" + std::to_string(k) + ".vob"));
     } else {
-        inputs.push_back(job.fichierDepart);
+        inputs.push_back(job.inputFile);
     }
     return inputs;
 }
@@ -127,7 +127,7 @@ std::string PathProblemMessage(const PathCheck& check) {
 
 bool CheckJobFiles(const EngineJob& job, const std::string& device, std::string* error) {
     const std::vector<std::string> inputs = JobInputs(job);
-    for (const std::string& written : FilesWritten(job.fich, device)) {
+    for (const std::string& written : FilesWritten(job.outputFile, device)) {
         for (const std::string& input : inputs) {
             if (SameFile(written, input)) {
                 if (error)
@@ -146,7 +146,7 @@ TaskFiles FilesOfRecord(const std::string& record, const BuildSettings& settings
     const std::string weighted = RecordField(record, 6).empty() ? record + ",100" : record;
     if (!BuildEngineJob(weighted, settings, &job, nullptr))
         return {};
-    return {JobInputs(job), FilesWritten(job.fich, settings.device)};
+    return {JobInputs(job), FilesWritten(job.outputFile, settings.device)};
 }
 
 TaskFiles FilesOfNames(const std::vector<std::string>& inputs,
@@ -179,7 +179,7 @@ std::string FirstUnrunnableTask(const std::vector<std::string>& records,
         if (!BuildEngineJob(records[i], settings, &job, &error) ||
             !CheckJobFiles(job, settings.device, &error))
             return "Task " + std::to_string(i + 1) + " cannot run: " + error;
-        files.push_back({JobInputs(job), FilesWritten(job.fich, settings.device)});
+        files.push_back({JobInputs(job), FilesWritten(job.outputFile, settings.device)});
     }
     return FirstListClash(files);
 }

@@ -103,11 +103,11 @@ std::string MakeTaskRecord(const TaskSettings& s) {
 }
 
 std::string RecordField(const std::string& record, int n) {
-    return ExtraitMot(record, n, ',');
+    return ExtractWord(record, n, ',');
 }
 
 bool IsDvdRecord(const std::string& record) {
-    return CompteMots(RecordField(record, 1), ';') >= 2;
+    return CountWords(RecordField(record, 1), ';') >= 2;
 }
 
 std::string VisibleEntryFromRecord(const std::string& record) {
@@ -115,14 +115,14 @@ std::string VisibleEntryFromRecord(const std::string& record) {
 }
 
 std::string VisibleEntryForPaths(const std::string& input, const std::string& output) {
-    return DernierComposant(input) + kArrow + DernierComposant(output);
+    return LastComponent(input) + kArrow + LastComponent(output);
 }
 
 bool ApplyWeights(std::vector<std::string>& records, std::string* error) {
     std::vector<long long> sizes;
     long long total = 0;
     for (const std::string& record : records) {
-        const std::string text = ExtraitMot(RecordField(record, 3), 6, '-');
+        const std::string text = ExtractWord(RecordField(record, 3), 6, '-');
         const auto v = ParseIntField(text);
         if (!v) {
             if (error)

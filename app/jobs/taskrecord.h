@@ -1,7 +1,7 @@
 // Task records: one line of text per encoding task, and the task lists made
 // of them (the visible list, the persistence file, .mvr list files).
 //
-// A record is F1,F2,F3,F4,F5[,F6]. Fields are read with ExtraitMot, which
+// A record is F1,F2,F3,F4,F5[,F6]. Fields are read with ExtractWord, which
 // skips empty fields, so writers put " " wherever a value is absent.
 #pragma once
 
@@ -10,6 +10,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+// The task list kept in the workspace while tasks wait, offered again after
+// a crash.
+inline constexpr char kTaskListFile[] = "movarinTaches.txt";
 
 // "," and ";" inside paths (fields 1 and 2).
 std::string EscapePath(const std::string& path);
@@ -61,7 +65,7 @@ struct TaskSettings {
     std::string audioBitrate = "128";
     std::string subOptions = " "; // already escaped, " " for none
     std::string channels = "Stereo";
-    long long sizeWeight = 1000; // Vidsize div 1000, never 0
+    long long sizeWeight = 1000; // inputSeconds div 1000, never 0
     std::string inputFrameRate = "25.000";
     std::string inputFourCC = "none";
     std::string audioId = "0";

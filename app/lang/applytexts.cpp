@@ -3,7 +3,7 @@
 #include "app/lang/textfit.h"
 
 #include "app/devices/catalogue.h"
-#include "app/frame/TForm1.h"
+#include "app/frame/mainwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -63,14 +63,14 @@ void ApplyLanguageTexts(const LanguagePack& pack) {
     }
 }
 
-void Apply_Language(const QString& code) {
-    TForm1* form = Form1();
+void ApplyLanguage(const QString& code) {
+    MainWindow* form = mainWindow();
     if (!form)
         return;
     // The language files are in the workspace, unpacked at start-up.
-    const QString file = LanguageFileName(form->TempRep, code);
+    const QString file = LanguageFileName(form->workspaceDir, code);
     if (!file.isEmpty() && QFile::exists(file) && LoadLanguage(file)) {
-        form->Version = kLanguageVersion;
+        form->languageVersion = kLanguageVersion;
         form->setWindowTitle(QString());
         // Hebrew reads from the right: the windows are mirrored.
         QApplication::setLayoutDirection(RightToLeftLanguage(code) ? Qt::RightToLeft
@@ -79,11 +79,11 @@ void Apply_Language(const QString& code) {
 
         // The main window's texts that depend on the device.
         form->ShowChosenDevice();
-        form->Label15->setText(ResolutionText(form->ArchosScreen));
-        form->Label36->setText(ResolutionHint(form->ArchosScreen, form->getShortDevice()));
-        form->Label7->setText(VideoSizeText(form->VidL, form->VidH));
-        if (form->Tag == 0)
-            form->MAJBar();
+        form->resolutionLabel->setText(ResolutionText(form->ArchosScreen));
+        form->resolutionHint->setText(ResolutionHint(form->ArchosScreen, form->getShortDevice()));
+        form->outputSizeLabel->setText(VideoSizeText(form->outputWidth, form->outputHeight));
+        if (form->building == 0)
+            form->updateStatusBar();
 
         // The template chooser's box is as wide as its caption.
         if (QWidget* window = TopLevelNamed("Form11")) {
@@ -98,6 +98,6 @@ void Apply_Language(const QString& code) {
         for (QWidget* window : QApplication::topLevelWidgets())
             FitTexts(window);
     }
-    if (form->Coup2.size() < 2)
-        form->Label14->setText(EmptyDurationText());
+    if (form->cutLength.size() < 2)
+        form->durationLabel->setText(EmptyDurationText());
 }

@@ -24,7 +24,7 @@ bool Contains(const QString& text, const QString& tag) {
 
 // First word by delimiter, by the word rules of the whole program.
 QString FirstWord(const QString& text, char delimiter) {
-    return Q(ExtraitMot(S(text), 1, delimiter));
+    return Q(ExtractWord(S(text), 1, delimiter));
 }
 
 QString BoxOpening(const QString& cellColour, const QString& picture, const QString& heading) {
@@ -53,7 +53,7 @@ QString HelpSourceFile(const QString& langue) {
     return langue == "fr" ? "MVR.txt" : "MVRen.txt";
 }
 
-QStringList ConvertirAide(const QStringList& source, const HelpTexts& texts) {
+QStringList ConvertHelp(const QStringList& source, const HelpTexts& texts) {
     QStringList index;
     index << "<HTML><TITLE>" + texts.title + "</TITLE><BODY><A name=0></A><CENTER><H2>" +
                  texts.index + "</H2></CENTER><BLOCKQUOTE>";
@@ -117,14 +117,14 @@ QString ReadmeResource(const QString& langue) {
     return "readme_en";
 }
 
-QString RemplacerVersion(const QString& text, const QString& version) {
+QString ReplaceVersion(const QString& text, const QString& version) {
     QStringList lines = text.split('\n');
     for (int i = 0; i < lines.size() && i < 11; ++i)
         lines[i].replace("##VERSION##", version);
     return lines.join('\n');
 }
 
-QString CodePagePourLangue(const QString& langue) {
+QString CodePageForLanguage(const QString& langue) {
     if (langue == "cz" || langue == "sr")
         return "cp1250";
     if (langue == "ru")
@@ -138,7 +138,7 @@ QString CodePagePourLangue(const QString& langue) {
     return "latin1";
 }
 
-QString TraduireLienDevice(QString caption, const QString& langue) {
+QString TranslateDeviceLink(QString caption, const QString& langue) {
     caption = Replace(caption, "Téléchargez", "Download");
     caption =
         Replace(caption, ", pour lire les DivX sur votre ", ", the recommended player for your ");
@@ -152,7 +152,7 @@ QString TraduireLienDevice(QString caption, const QString& langue) {
     return caption;
 }
 
-QString AdresseProduit(const QString& langue) {
+QString ProductAddress(const QString& langue) {
     const QString code = langue == "fr"      ? "FR"
                          : langue == "pt_br" ? "BR"
                          : langue == "it"    ? "IT"
@@ -160,9 +160,9 @@ QString AdresseProduit(const QString& langue) {
     return "https://www.zazadodi.com/movarin/?lang=" + code;
 }
 
-QString AdresseLienDevice(const QString& caption, const QString& langue) {
+QString DeviceLinkAddress(const QString& caption, const QString& langue) {
     if (caption == kE800Invitation)
-        return AdresseE800();
+        return E800Address();
     if (caption.contains("TCPMP"))
         return "https://www.tcpmp.com/download.html";
     if (caption.contains("forum"))
@@ -172,11 +172,11 @@ QString AdresseLienDevice(const QString& caption, const QString& langue) {
     if (caption == "Archos website")
         return "https://www.archos.com/";
     if (caption.contains("donation"))
-        return AdresseDonation(langue);
+        return DonationAddress(langue);
     return QString();
 }
 
-QString AdressePartenaire(const QString& langue) {
+QString PartnerAddress(const QString& langue) {
     if (langue == "fr")
         return "https://www.videohelp.fr/";
     if (langue == "de")
@@ -186,14 +186,14 @@ QString AdressePartenaire(const QString& langue) {
     return "https://www.videohelp.com/";
 }
 
-QString AdresseAuteur() {
+QString AuthorAddress() {
     return "mailto:movarin@zazadodi.com";
 }
 
-QString AdresseFanSite() {
+QString FanSiteAddress() {
     return "https://www.archosfans.com/";
 }
 
-QString AdresseE800() {
+QString E800Address() {
     return "https://www.e800-community.net/";
 }

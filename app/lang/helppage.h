@@ -25,7 +25,7 @@ QString HelpSourceFile(const QString& langue);
 // The lines of "Help.htm" for the lines of a help source: the index first,
 // then the converted lines. Chapters <TITRE1> and items <PUCE1> are
 // numbered from 1; tags match without regard to case.
-QStringList ConvertirAide(const QStringList& source, const HelpTexts& texts);
+QStringList ConvertHelp(const QStringList& source, const HelpTexts& texts);
 
 // The window captures the generator writes into the workspace, without
 // ".bmp": "0", "1", ... "Form12".
@@ -36,20 +36,20 @@ const QStringList& HelpCaptureNames();
 QString ReadmeResource(const QString& langue);
 
 // "##VERSION##" replaced by version in the first eleven lines only.
-QString RemplacerVersion(const QString& text, const QString& version);
+QString ReplaceVersion(const QString& text, const QString& version);
 
 // The subtitle code page that choosing a language sets.
-QString CodePagePourLangue(const QString& langue);
+QString CodePageForLanguage(const QString& langue);
 
 // The device link's caption after a language choice: the TCPMP wording in
 // French for "fr", in English otherwise; for "fr" the E800 wording becomes
 // the invitation to the E800 community site.
-QString TraduireLienDevice(QString caption, const QString& langue);
+QString TranslateDeviceLink(QString caption, const QString& langue);
 
 // The web pages the help window's links open ("" for none).
-QString AdresseProduit(const QString& langue);                            // LabelURL2
-QString AdresseLienDevice(const QString& caption, const QString& langue); // LabelURL4
-QString AdressePartenaire(const QString& langue);                         // Image2
-QString AdresseAuteur();  // LabelURL1: a mailto address
-QString AdresseFanSite(); // Image3
-QString AdresseE800();    // Image4
+QString ProductAddress(const QString& langue);                            // LabelURL2
+QString DeviceLinkAddress(const QString& caption, const QString& langue); // LabelURL4
+QString PartnerAddress(const QString& langue);                            // Image2
+QString AuthorAddress();  // LabelURL1: a mailto address
+QString FanSiteAddress(); // Image3
+QString E800Address();    // Image4

@@ -682,7 +682,7 @@ QString ResolutionHint(int archosScreen, const QString& shortDevice) {
     // As the device chooser words it, then Archos devices too read as
     // "the device".
     QString hint =
-        AdapterIndication(LangText(ResolutionKey(archosScreen) + "_Hint", QString()), shortDevice);
+        AdaptHint(LangText(ResolutionKey(archosScreen) + "_Hint", QString()), shortDevice);
     static const char* const kWordings[][2] = {
         {"l'Archos", "l'appareil"}, {"the Archos", "the device"}, {"Archos", "PMP"}};
     for (const auto& wording : kWordings)

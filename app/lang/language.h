@@ -122,9 +122,9 @@ QString ResolutionHint(int archosScreen, const QString& shortDevice);
 QString VideoSizeText(const QString& width, const QString& height);
 // The duration label (`Label14`) when no cut is set: the information
 // window's duration caption and a zero time. Applying a language shows it
-// when the cut length `Coup2` has fewer than 2 characters.
+// when the cut length `cutLength` has fewer than 2 characters.
 QString EmptyDurationText();
 
 // Loads the language file named code + ".ini" from the workspace and applies
 // its texts to every window.
-void Apply_Language(const QString& code);
+void ApplyLanguage(const QString& code);

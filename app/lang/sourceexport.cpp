@@ -139,7 +139,7 @@ QString SourcesFolder() {
     return Q(home) + "/Sources_Movarin/";
 }
 
-bool ExporterSources(const QString& folderName, ExportResult* result, QString* error) {
+bool ExportSources(const QString& folderName, ExportResult* result, QString* error) {
     ExportResult local;
     if (!result)
         result = &local;
@@ -155,7 +155,7 @@ bool ExporterSources(const QString& folderName, ExportResult* result, QString* e
     const std::string temporary = TemporaryIn(folder);
     for (const CarriedFile& carried : CarriedFiles()) {
         ::unlink(temporary.c_str());
-        if (!decompresserFichier(Q(carried.resource), Q(temporary), carried.program))
+        if (!UnpackResource(Q(carried.resource), Q(temporary), carried.program))
             continue;
         Count(Place(temporary, folder + carried.file), result);
     }
@@ -163,7 +163,7 @@ bool ExporterSources(const QString& folderName, ExportResult* result, QString* e
     ::unlink(temporary.c_str());
     const std::string archive = temporary + ".zip";
     ::unlink(archive.c_str());
-    if (decompresserFichier("Sources_zip", Q(archive))) {
+    if (UnpackResource("Sources_zip", Q(archive))) {
         const bool unpacked = UnpackSources(archive, folder, result);
         ::unlink(archive.c_str());
         if (!unpacked) {

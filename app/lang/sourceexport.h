@@ -17,4 +17,4 @@ struct ExportResult {
 // source file into it. Nothing is followed through a symlink and no file
 // that is there is replaced. False (error filled) when the folder cannot
 // be used.
-bool ExporterSources(const QString& folder, ExportResult* result, QString* error);
+bool ExportSources(const QString& folder, ExportResult* result, QString* error);

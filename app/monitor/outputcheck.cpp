@@ -247,7 +247,7 @@ std::string ExpectationSource(const EngineJob& job) {
     return job.dvd
                ? ResolveCase(ReplaceAll(ReplaceAll(job.dvdStem, "_comma_", ","), "_ptvirg_", ";") +
                              "_1.vob")
-               : job.fichierDepart;
+               : job.inputFile;
 }
 
 OutputExpectation ExpectOutput(const std::string& record, const EngineJob& job,
@@ -262,12 +262,12 @@ OutputExpectation ExpectOutput(const std::string& record, const EngineJob& job,
     // stands for "unknown").
     double length = in && !job.dvd && in->lengthExact ? in->seconds : -1;
     if (job.dvd) {
-        const auto weight = ParseIntField(ExtraitMot(f3, 6, '-'));
+        const auto weight = ParseIntField(ExtractWord(f3, 6, '-'));
         if (weight && *weight > 0 && *weight != 1000)
             length = static_cast<double>(*weight);
     } else if (in && in->lengthExact) {
-        const auto start = ParseIntField(ExtraitMot(f3, 13, '-'));
-        const auto cut = ParseIntField(ExtraitMot(f3, 14, '-'));
+        const auto start = ParseIntField(ExtractWord(f3, 13, '-'));
+        const auto cut = ParseIntField(ExtractWord(f3, 14, '-'));
         if (cut && *cut > 0) {
             // A cut running past the end gets what remains.
             const double rest = length > 0 && start ? length - static_cast<double>(*start) : -1;

@@ -6,22 +6,22 @@
 #include <cstdio>
 
 void ProgressTracker::reset() {
-    Vieux = 0;
-    Jeune = 0;
-    modeogg = 0;
+    stageStartPercent = 0;
+    stageEndPercent = 0;
+    stageKind = 0;
     progress = 0;
-    progres_totale = 0;
+    overallProgress = 0;
     gauge = 0;
-    EtapeEnCours.clear();
-    mettreEnIdle = true;
+    stageCaption.clear();
+    lowerPriority = true;
 }
 
 ProgressTracker::Step ProgressTracker::poll(Registry& reg) {
     Step step;
-    if (Jeune > 100)
-        Jeune = 0;
-    if (Vieux > 100)
-        Vieux = 0;
+    if (stageEndPercent > 100)
+        stageEndPercent = 0;
+    if (stageStartPercent > 100)
+        stageStartPercent = 0;
 
     // Faster polling while the run is young, slower once it is well on.
     const int g = gauge;
@@ -46,35 +46,36 @@ ProgressTracker::Step ProgressTracker::poll(Registry& reg) {
     step.size = reg.getDword(RegRoot::HKCU, channel.engineKey, "MencoderSize");
 
     // A missing or unreadable stage value means "unchanged".
-    int state = Jeune;
-    if (auto etat = reg.getString(RegRoot::HKCU, channel.stageKey, "Etat"))
-        if (auto v = ParseIntField(*etat))
+    int state = stageEndPercent;
+    if (auto stage = reg.getString(RegRoot::HKCU, channel.stageKey, "Etat"))
+        if (auto v = ParseIntField(*stage))
             state = static_cast<int>(*v);
-    int kind = modeogg;
+    int kind = stageKind;
     if (auto num = reg.getString(RegRoot::HKCU, channel.stageKey, "NumEtape"))
         if (auto v = ParseIntField(*num))
             kind = static_cast<int>(*v);
     if (auto caption = reg.getString(RegRoot::HKCU, channel.stageKey, "EtapeEnCours")) {
-        EtapeEnCours = *caption;
+        stageCaption = *caption;
         step.captionRead = true;
         reg.deleteValue(RegRoot::HKCU, channel.stageKey, "EtapeEnCours");
     }
 
     if (progress > 10000)
         progress = 10000;
-    progres_totale = (Vieux * 10000 + (Jeune - Vieux) * progress) / 100;
-    gauge = progres_totale / 100;
+    overallProgress =
+        (stageStartPercent * 10000 + (stageEndPercent - stageStartPercent) * progress) / 100;
+    gauge = overallProgress / 100;
 
-    if (state != Jeune) {
-        mettreEnIdle = true;
-        Vieux = Jeune;
-        Jeune = state;
+    if (state != stageEndPercent) {
+        lowerPriority = true;
+        stageStartPercent = stageEndPercent;
+        stageEndPercent = state;
         progress = 0;
-        gauge = Vieux;
+        gauge = stageStartPercent;
     }
-    if (kind != modeogg) {
-        mettreEnIdle = true;
-        modeogg = kind;
+    if (kind != stageKind) {
+        lowerPriority = true;
+        stageKind = kind;
         if (kind == 5) {
             reg.deleteValue(RegRoot::HKCU, channel.stageKey, "Etat");
             reg.deleteValue(RegRoot::HKCU, channel.stageKey, "NumEtape");
@@ -111,14 +112,14 @@ std::optional<std::string> RemainingTime::update(int gauge, long long e,
         return std::nullopt;
     const long long raw = (e * (10000 - p)) / p;
     if (e > 36)
-        temps_restant = (raw + 2 * temps_restant) / 3;
+        remainingSeconds = (raw + 2 * remainingSeconds) / 3;
     else if (e > 12)
-        temps_restant = (raw + temps_restant) / 2;
+        remainingSeconds = (raw + remainingSeconds) / 2;
     else
-        temps_restant = raw;
-    const long long h = temps_restant / 3600;
-    const long long m = (temps_restant - h * 3600) / 60;
-    if (temps_restant > 60)
+        remainingSeconds = raw;
+    const long long h = remainingSeconds / 3600;
+    const long long m = (remainingSeconds - h * 3600) / 60;
+    if (remainingSeconds > 60)
         return remainingText + " --> " + std::to_string(h) + " h " + std::to_string(m) + " m";
-    return remainingText + " --> " + std::to_string(temps_restant) + " s";
+    return remainingText + " --> " + std::to_string(remainingSeconds) + " s";
 }

@@ -10,14 +10,14 @@
 
 class ProgressTracker {
 public:
-    int Vieux = 0;          // overall percent at the start of the stage
-    int Jeune = 0;          // overall percent at its end (last Etat seen)
-    int modeogg = 0;        // last stage kind seen; 0 = none yet
-    int progress = 0;       // stage position 0..10000
-    int progres_totale = 0; // overall, hundredths of a percent
-    int gauge = 0;          // overall, whole percent
-    std::string EtapeEnCours;
-    bool mettreEnIdle = true;
+    int stageStartPercent = 0; // overall percent at the start of the stage
+    int stageEndPercent = 0;   // overall percent at its end (last Etat seen)
+    int stageKind = 0;         // last stage kind seen; 0 = none yet
+    int progress = 0;          // stage position 0..10000
+    int overallProgress = 0;   // overall, hundredths of a percent
+    int gauge = 0;             // overall, whole percent
+    std::string stageCaption;
+    bool lowerPriority = true;
     // Where the followed job reports: the lone job's places by default.
     JobChannel channel = JobChannelNamed("");
 
@@ -48,7 +48,7 @@ std::string TrayText(const std::string& label2, int gauge, const std::string& en
 // The remaining-time estimate of the whole run, smoothed over time.
 class RemainingTime {
 public:
-    long long temps_restant = 0;
+    long long remainingSeconds = 0;
     // The label text for this gauge and elapsed time, or nothing when the
     // gauge is still 0.
     std::optional<std::string> update(int gauge, long long elapsedSeconds,

@@ -32,8 +32,8 @@ void AddLogWithoutTail(std::vector<std::string>& out, const std::string& log, st
 
 std::vector<std::string> AssembleReport(const ReportSources& s) {
     std::vector<std::string> out = {s.mainCaption, "", "    Template selected : " + s.device, ""};
-    if (s.tempBat)
-        for (const std::string& line : SplitLines(*s.tempBat))
+    if (s.lastScript)
+        for (const std::string& line : SplitLines(*s.lastScript))
             if (line.find("echo") == std::string::npos && line.find("Stagor") == std::string::npos)
                 out.push_back(">  " + RemoveNoCase(ASCII2ANSI(line), " >> 1.txt 2>> 2.txt"));
     out.insert(out.end(), {"", kSeparator, kSeparator, ""});
@@ -66,7 +66,7 @@ std::string CompletionLine(const std::vector<TaskOutcome>& outcomes, const Compl
         if (o.written)
             ++written;
         else
-            failed += "\n" + texts.failed + " " + DernierComposant(o.output) +
+            failed += "\n" + texts.failed + " " + LastComponent(o.output) +
                       (o.reason.empty() ? "" : " (" + o.reason + ")");
     }
     std::string line = std::to_string(written) + " " + texts.finished;

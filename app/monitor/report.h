@@ -9,10 +9,10 @@
 struct ReportSources {
     std::string mainCaption;
     std::string device;
-    std::optional<std::string> tempBat; // the last job script, when readable
-    std::optional<std::string> log1;    // 1.txt, when readable
-    std::optional<std::string> log2;    // 2.txt, when readable
-    bool stopped = false;               // the user stopped the run
+    std::optional<std::string> lastScript; // the last job script, when readable
+    std::optional<std::string> log1;       // 1.txt, when readable
+    std::optional<std::string> log2;       // 2.txt, when readable
+    bool stopped = false;                  // the user stopped the run
 };
 
 // The report's lines, before the noise is blanked.

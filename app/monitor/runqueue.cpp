@@ -103,7 +103,7 @@ int CoresToUse() {
 }
 
 std::string PersistenceFile(const std::string& workspace) {
-    return workspace + "movarinTaches.txt";
+    return workspace + kTaskListFile;
 }
 
 bool ApplyJobPriority(const std::string& workspace, PriorityClass priority) {
@@ -138,7 +138,7 @@ void RunQueue::setSettingsProvider(std::function<BuildSettings()> provider) {
 
 void RunQueue::setPriority(PriorityClass priority) {
     priority_ = priority;
-    tracker_.mettreEnIdle = true;
+    tracker_.lowerPriority = true;
 }
 
 const std::string& RunQueue::currentOutput() const {
@@ -149,7 +149,7 @@ const std::string& RunQueue::currentOutput() const {
 std::vector<RunQueue::RunningTask> RunQueue::runningTasks() const {
     std::vector<RunningTask> tasks;
     for (const auto& job : running_)
-        tasks.push_back({job->output, job->tracker->EtapeEnCours, job->tracker->gauge});
+        tasks.push_back({job->output, job->tracker->stageCaption, job->tracker->gauge});
     return tasks;
 }
 
@@ -323,7 +323,7 @@ bool RunQueue::startJob(const std::vector<std::string>& script,
     job->channel = channel;
     job->ownTracker.channel = channel;
     job->tracker = channel.name.empty() ? &tracker_ : &job->ownTracker;
-    job->tracker->mettreEnIdle = true;
+    job->tracker->lowerPriority = true;
     running_.push_back(std::move(job));
     watchLauncher(*running_.back());
     describeToLock();
@@ -381,8 +381,8 @@ bool RunQueue::launchNext() {
         // Two tasks never write one file at once: the later waits.
         const std::string output = UnescapePath(RecordField(records_.front(), 2));
         if (std::any_of(running_.begin(), running_.end(), [&](const auto& job) {
-                return job->engine.fich == output || job->output == output ||
-                       SameFile(job->engine.fich, output);
+                return job->engine.outputFile == output || job->output == output ||
+                       SameFile(job->engine.outputFile, output);
             }))
             break;
         std::string reason;
@@ -524,7 +524,7 @@ bool RunQueue::stalled(Job& job) {
         return false;
     const long long size = std::max(SizeOf(job.partials.engine), SizeOf(job.written));
     const int position = job.tracker->progress;
-    const int state = job.tracker->Jeune;
+    const int state = job.tracker->stageEndPercent;
     const auto now = std::chrono::steady_clock::now();
     if (size != job.lastSize || position != job.lastPosition || state != job.lastState) {
         job.lastSize = size;
@@ -562,7 +562,7 @@ bool RunQueue::pollJob(Job& job, ProgressTracker::Step& step) {
     }
     if (!ended)
         return false;
-    job.tracker->modeogg = 0;
+    job.tracker->stageKind = 0;
     finishTask(job, failure);
     // What this step read belongs to the job that ended.
     step.speed.reset();
@@ -575,11 +575,11 @@ void RunQueue::sumUp(ProgressTracker::Step& step) {
     // part as far as it has gone.
     long long hundredths = doneHundredths_;
     for (const auto& job : running_)
-        hundredths += static_cast<long long>(job->share) * job->tracker->progres_totale / 100;
-    tracker_.progres_totale = static_cast<int>(std::min(hundredths, 10000LL));
-    tracker_.gauge = tracker_.progres_totale / 100;
+        hundredths += static_cast<long long>(job->share) * job->tracker->overallProgress / 100;
+    tracker_.overallProgress = static_cast<int>(std::min(hundredths, 10000LL));
+    tracker_.gauge = tracker_.overallProgress / 100;
     if (!running_.empty()) {
-        tracker_.EtapeEnCours = running_.front()->tracker->EtapeEnCours;
+        tracker_.stageCaption = running_.front()->tracker->stageCaption;
         tracker_.progress = running_.front()->tracker->progress;
     }
     // The size estimate is one output's; it means nothing for several.
@@ -602,14 +602,14 @@ void RunQueue::poll() {
         jobs.push_back(job.get());
         steps.push_back(job->tracker->poll(reg));
     }
-    bool apply = tracker_.mettreEnIdle;
+    bool apply = tracker_.lowerPriority;
     for (Job* job : jobs)
-        apply = apply || job->tracker->mettreEnIdle;
+        apply = apply || job->tracker->lowerPriority;
     if (apply) {
         const bool again = !ApplyJobPriority(workspace_, priority_);
-        tracker_.mettreEnIdle = again;
+        tracker_.lowerPriority = again;
         for (Job* job : jobs)
-            job->tracker->mettreEnIdle = again;
+            job->tracker->lowerPriority = again;
     }
 
     ProgressTracker::Step step = steps.front();
@@ -720,7 +720,7 @@ void RunQueue::finishTask(Job& job, const std::string& failure) {
     outcome.reason = verdict(job, failure);
     // A file cut short with the disk full is named as such.
     if (!outcome.reason.empty() && outcome.reason.find("signal") == std::string::npos) {
-        const long long freeMiB = EspaceLibreMo(job.output);
+        const long long freeMiB = FreeSpaceMiB(job.output);
         if (freeMiB < kFullDiskMiB)
             outcome.reason = "the disk filled while the file was being finished (" +
                              std::to_string(freeMiB) + " MB free)";

@@ -9,7 +9,7 @@
 
 #include <QFileInfo>
 
-std::optional<AudioQuality> QualiteAudio(int position) {
+std::optional<AudioQuality> AudioQualityRow(int position) {
     static const AudioQuality kRows[] = {
         {"22 KHz - 16 bits - Mono (24 kbps)", 5, 58, "Mono"},
         {"32 KHz - 16 bits - Mono (32 kbps)", 3, 56, "Mono"},
@@ -27,7 +27,7 @@ std::optional<AudioQuality> QualiteAudio(int position) {
     return kRows[position - 1];
 }
 
-QString TexteFrequence(int position) {
+QString SampleRateText(int position) {
     static const char* kRates[] = {"Original", "48000", "44100", "32000",
                                    "24000",    "22050", "16000", "11025"};
     if (position < 0 || position > 7)
@@ -35,29 +35,29 @@ QString TexteFrequence(int position) {
     return kRates[position];
 }
 
-QString UniteFrequence(int position) {
+QString SampleRateUnit(int position) {
     return position == 0 ? QString() : QString("Hz");
 }
 
-int DebitAudio(int position) {
+int AudioKbps(int position) {
     return 256 - 4 * position;
 }
 
-QString CanalSuivant(const QString& channels) {
+QString NextChannels(const QString& channels) {
     return channels == "Stereo" ? QString("Mono") : QString("Stereo");
 }
 
-Saturation TexteSaturation(int position) {
+Saturation SaturationText(int position) {
     if (position >= 36)
         return {"+", position - 36};
     return {"-", 36 - position};
 }
 
-BarPanels PanneauxBarre(const BarInputs& in) {
+BarPanels StatusBarPanels(const BarInputs& in) {
     BarPanels b;
     b.panel[0] = {44, "Video : "};
     b.panel[1] = {128, in.dimensionsCaption + " " + in.vidL + "x" + in.vidH};
-    b.panel[2] = {76, "Bitrate : " + QString::number(DebitVideo(in.videoPosition))};
+    b.panel[2] = {76, "Bitrate : " + QString::number(VideoKbps(in.videoPosition))};
     b.panel[3] = {120, "Framerate : " + (in.fixedFramerate ? in.framerate : QString("original"))};
     b.panel[4] = {4, QString()};
     b.panel[5] = {44, "Audio : "};
@@ -95,7 +95,7 @@ std::string Bool(bool b) {
 }
 } // namespace
 
-SettingsFile LireFichierReglages(const QString& fileName) {
+SettingsFile ReadSettingsFile(const QString& fileName) {
     IniFile ini;
     ini.load(S(fileName));
     SettingsFile s;
@@ -127,7 +127,7 @@ SettingsFile LireFichierReglages(const QString& fileName) {
     return s;
 }
 
-QString VerifierFichierReglages(const QString& fileName) {
+QString CheckSettingsFile(const QString& fileName) {
     // A settings line is a key and a short value (a device name at most):
     // a longer one is refused before the file is taken in.
     auto lines = ReadBoundedLines(S(fileName), kMaxSettingsLine);
@@ -170,7 +170,7 @@ QString VerifierFichierReglages(const QString& fileName) {
     return QString();
 }
 
-bool EcrireFichierReglages(const QString& fileName, const SettingsFile& s, QString* error) {
+bool WriteSettingsFile(const QString& fileName, const SettingsFile& s, QString* error) {
     IniFile ini;
     ini.load(S(fileName));
     ini.writeInteger(kOptions, "VideoQuality", s.VideoQuality);
@@ -206,7 +206,7 @@ bool EcrireFichierReglages(const QString& fileName, const SettingsFile& s, QStri
     return false;
 }
 
-QString NomFichierReglages(const QString& chosen) {
+QString SettingsFileName(const QString& chosen) {
     if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
         return chosen;
     return chosen + ".mvrx";
@@ -218,7 +218,7 @@ std::string Yes(bool b) {
 }
 } // namespace
 
-void EcrireConfig(const ConfigValues& v) {
+void WriteConfig(const ConfigValues& v) {
     // Failed writes are not reported: the values are a record, not data.
     Registry reg;
     const RegRoot hkcu = RegRoot::HKCU;
@@ -228,8 +228,8 @@ void EcrireConfig(const ConfigValues& v) {
     reg.setDword(hkcu, kSettingsKey, "Brightness", v.Brightness);
     reg.setDword(hkcu, kSettingsKey, "Volume", v.Volume);
     reg.setDword(hkcu, kSettingsKey, "Colors", v.Colors);
-    reg.setDword(hkcu, kSettingsKey, "QualVid", v.QualVid);
-    reg.setDword(hkcu, kSettingsKey, "QualAud", v.QualAud);
+    reg.setDword(hkcu, kSettingsKey, "QualVid", v.videoQuality);
+    reg.setDword(hkcu, kSettingsKey, "QualAud", v.audioQuality);
     reg.setString(hkcu, kSettingsKey, "OGMAVI", "AVI");
     reg.setString(hkcu, kSettingsKey, "2pass", Yes(v.twoPass));
     reg.setString(hkcu, kSettingsKey, "noaudio", Yes(v.noaudio));
@@ -240,7 +240,7 @@ void EcrireConfig(const ConfigValues& v) {
     reg.setString(hkcu, kSettingsKey, "xvid", Yes(v.xvid));
 }
 
-DeviceChoice LireChoixDevice() {
+DeviceChoice ReadDeviceChoice() {
     DeviceChoice c;
     Registry reg;
     const RegRoot hkcu = RegRoot::HKCU;
@@ -256,22 +256,22 @@ DeviceChoice LireChoixDevice() {
     return c;
 }
 
-void EcrireDevice(const QString& device) {
+void WriteDevice(const QString& device) {
     Registry reg;
     reg.setString(RegRoot::HKCU, kSettingsKey, "Device", S(device));
 }
 
-bool SeenDeviceWarningExiste() {
+bool SeenDeviceWarningExists() {
     Registry reg;
     return reg.valueExists(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning");
 }
 
-bool SeenDeviceWarningVaut1() {
+bool SeenDeviceWarningSet() {
     Registry reg;
     return reg.getDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning").value_or(0) == 1;
 }
 
-void EcrireSeenDeviceWarning(bool seen) {
+void WriteSeenDeviceWarning(bool seen) {
     Registry reg;
     if (seen)
         reg.setDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning", 1);
@@ -279,7 +279,7 @@ void EcrireSeenDeviceWarning(bool seen) {
         reg.deleteValue(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning");
 }
 
-QString AdresseDonation(const QString& langue) {
+QString DonationAddress(const QString& langue) {
     return langue == "fr" ? QString("https://www.zazadodi.com/movarin/donation_fr.html")
                           : QString("https://www.zazadodi.com/movarin/donation_en.html");
 }

@@ -16,17 +16,17 @@ struct AudioQuality {
     QString channels;    // "Mono" or "Stereo"
 };
 // The row of positions 1 to 10; other positions give nothing.
-std::optional<AudioQuality> QualiteAudio(int position);
+std::optional<AudioQuality> AudioQualityRow(int position);
 
 // The sample-rate text of a spinner position; position 0 is "Original".
-QString TexteFrequence(int position);
+QString SampleRateText(int position);
 // The unit shown after the sample rate: empty for "Original".
-QString UniteFrequence(int position);
+QString SampleRateUnit(int position);
 // 256 - 4 x position.
-int DebitAudio(int position);
+int AudioKbps(int position);
 // The other channel text ("Stereo" unless it already reads "Stereo").
-QString CanalSuivant(const QString& channels);
-// DebitVideo, the video bit rate of a quality position, is shared with the
+QString NextChannels(const QString& channels);
+// VideoKbps, the video bit rate of a quality position, is shared with the
 // template format (platform/devicetemplate.h).
 
 // The frames a second of a fixed output frame rate the engine can use.
@@ -41,7 +41,7 @@ struct Saturation {
     QString sign;
     int distance;
 };
-Saturation TexteSaturation(int position);
+Saturation SaturationText(int position);
 
 // The ten panels of the main window's status bar.
 struct BarInputs {
@@ -69,7 +69,7 @@ struct BarPanel {
 struct BarPanels {
     BarPanel panel[10];
 };
-BarPanels PanneauxBarre(const BarInputs& in);
+BarPanels StatusBarPanels(const BarInputs& in);
 
 // Everything a settings file (.mvrx) holds, with the reader's defaults.
 struct SettingsFile {
@@ -102,30 +102,31 @@ struct SettingsFile {
     bool live = false;
 };
 // Reads a settings file; a missing file, section or key gives the defaults.
-SettingsFile LireFichierReglages(const QString& fileName);
+SettingsFile ReadSettingsFile(const QString& fileName);
 // The longest line a settings file may hold.
 constexpr std::size_t kMaxSettingsLine = 4096;
 // Empty when the file's numbers are within bounds; else the message that
 // refuses the file (a line longer than kMaxSettingsLine, a slider number no
 // slider could show, a screen choice other than 0 to 2, a frame rate the
 // engine cannot use). Bad values are quoted to about 80 characters.
-QString VerifierFichierReglages(const QString& fileName);
+QString CheckSettingsFile(const QString& fileName);
 // Writes the nine Options keys, then the sixteen AdvancedOptions keys, into
 // the file; other keys of an existing file stay, present keys are replaced
 // in place. False with a message when the file cannot be written.
-[[nodiscard]] bool EcrireFichierReglages(const QString& fileName, const SettingsFile& settings,
-                                         QString* error = nullptr);
+[[nodiscard]] bool WriteSettingsFile(const QString& fileName, const SettingsFile& settings,
+                                     QString* error = nullptr);
 // The chosen file name with ".mvrx" appended when it has no extension.
-QString NomFichierReglages(const QString& chosen);
+QString SettingsFileName(const QString& chosen);
 
-// What SaveConfig writes into the settings key.
+// What saveSettings writes into the settings key.
 struct ConfigValues {
     QString Device, Orientation;
-    int ArchosScreen = 0, Brightness = 0, Volume = 0, Colors = 0, QualVid = 0, QualAud = 0;
+    int ArchosScreen = 0, Brightness = 0, Volume = 0, Colors = 0, videoQuality = 0,
+        audioQuality = 0;
     bool twoPass = false, noaudio = false, audiodirectstreamcopy = false, ivtc = false,
          deinterlace = false, vhq = false, xvid = false;
 };
-void EcrireConfig(const ConfigValues& values);
+void WriteConfig(const ConfigValues& values);
 
 // The device choice read back from the settings key; absent values stay
 // unset. opened is false when the key does not exist.
@@ -134,14 +135,14 @@ struct DeviceChoice {
     std::optional<QString> Device, Orientation;
     std::optional<int> ArchosScreen;
 };
-DeviceChoice LireChoixDevice();
+DeviceChoice ReadDeviceChoice();
 
 // Single settings values used by the device choice and the chooser.
-void EcrireDevice(const QString& device);
-bool SeenDeviceWarningExiste();
+void WriteDevice(const QString& device);
+bool SeenDeviceWarningExists();
 // True only when the value exists and equals 1.
-bool SeenDeviceWarningVaut1();
-void EcrireSeenDeviceWarning(bool seen);
+bool SeenDeviceWarningSet();
+void WriteSeenDeviceWarning(bool seen);
 
 // The donation page: French for the French interface, English otherwise.
-QString AdresseDonation(const QString& langue);
+QString DonationAddress(const QString& langue);

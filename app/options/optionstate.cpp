@@ -19,7 +19,7 @@ bool IsIriver(const DeviceState& device) {
 
 void OptionState::setAudioQuality(int position) {
     audioQuality = Clamp(position, audioMin, audioMax);
-    if (const auto row = QualiteAudio(audioQuality)) {
+    if (const auto row = AudioQualityRow(audioQuality)) {
         ratePosition = row->ratePosition;
         bitratePosition = row->bitratePosition;
         channels = row->channels;
@@ -29,7 +29,7 @@ void OptionState::setAudioQuality(int position) {
 void OptionState::setChannelsPosition(int position) {
     position = Clamp(position, 0, 10000);
     if (position != channelsPosition)
-        channels = CanalSuivant(channels);
+        channels = NextChannels(channels);
     channelsPosition = position;
 }
 
@@ -43,7 +43,7 @@ bool RestoreDeviceChoice(DeviceState& device) {
     device.Device = "Archos AV100/AV300 series";
     device.Orientation = "Normal";
     device.ArchosScreen = 0;
-    const DeviceChoice stored = LireChoixDevice();
+    const DeviceChoice stored = ReadDeviceChoice();
     if (!stored.opened)
         return false;
     if (stored.Orientation)
@@ -96,11 +96,11 @@ void ApplyOptionRules(OptionState& o, const DeviceState& device) {
 }
 
 void ApplyDeviceToOptions(OptionState& o, DeviceState& device) {
-    device.normaliserDevice();
+    device.normaliseDevice();
     const QStringList size = device.getResolution().split('x');
     device.LMax = size.value(0).toInt();
     device.HMax = size.value(1).toInt();
-    const SliderRule rule = RegleCurseurs(device);
+    const SliderRule rule = SliderRuleFor(device);
     // A built-in device does not keep the minimums a template raised.
     o.videoMin = rule.useMinimums ? rule.videoMin : 0;
     o.audioMin = rule.useMinimums ? rule.audioMin : 1;
@@ -214,28 +214,28 @@ SettingsFile SettingsFromOptions(const OptionState& o, const DeviceState& device
     return s;
 }
 
-void AdaptOptionsToInput(OptionState& o, const TVidInfo& info, const QString& device) {
+void AdaptOptionsToInput(OptionState& o, const ProbeRecord& info, const QString& device) {
     const AudioAdaptation audio = AdaptAudioToInput(info, device);
-    if (audio.ScrollBar4) {
+    if (audio.audioQuality) {
         // A slider that does not move runs no change handling.
-        const int quality = Clamp(*audio.ScrollBar4, o.audioMin, o.audioMax);
+        const int quality = Clamp(*audio.audioQuality, o.audioMin, o.audioMax);
         if (quality != o.audioQuality)
             o.setAudioQuality(quality);
     }
-    if (audio.ScrollBar9)
-        o.ratePosition = Clamp(*audio.ScrollBar9, 0, 7);
+    if (audio.sampleRate)
+        o.ratePosition = Clamp(*audio.sampleRate, 0, 7);
     o.volume = 0;
 }
 
-AnalysedInput InputFromProbe(const TVidInfo& info, const DeviceState& device) {
+AnalysedInput InputFromProbe(const ProbeRecord& info, const DeviceState& device) {
     AnalysedInput in;
     in.vidsize = std::max<long long>(1, info.dsMediaDuration * 1000LL);
     in.fourCC = info.dsMediaVideoFourCC.size() < 2 ? "none" : info.dsMediaVideoFourCC;
     in.framerate = FormatFramerate(info.FPS);
     const FittedSize size = FitInputSize(info.dsMediaVideoWidth, info.dsMediaVideoHeight,
                                          device.LMax, device.HMax, device.Device);
-    in.vidL = size.VidL;
-    in.vidH = size.VidH;
+    in.vidL = size.width;
+    in.vidH = size.height;
     return in;
 }
 
@@ -259,8 +259,8 @@ TaskSettings TaskFromOptions(const OptionState& o, const DeviceState& device,
     t.scaledWidth = scaledL;
     t.scaledHeight = scaledH;
     t.quality = std::to_string(o.videoQuality);
-    t.sampleRate = S(TexteFrequence(o.ratePosition));
-    t.audioBitrate = std::to_string(DebitAudio(o.bitratePosition));
+    t.sampleRate = S(SampleRateText(o.ratePosition));
+    t.audioBitrate = std::to_string(AudioKbps(o.bitratePosition));
     t.subOptions = S(in.subOptions);
     t.channels = S(o.channels);
     t.sizeWeight = in.vidsize / 1000 == 0 ? 1000 : in.vidsize / 1000;

@@ -68,7 +68,7 @@ bool DeviceForcesXvid(const DeviceState& device);
 // The audio quality a device keeps while audio is encoded, if any.
 std::optional<int> DeviceAudioQuality(const DeviceState& device);
 
-// What an applied template does to the option boxes (CheckBoxTemplate): a
+// What an applied template does to the option boxes (applyTemplateBoxes): a
 // fixed frame rate ticks the frame-rate box and shows the rate; the XviD box
 // follows the supported codecs, then the template's default; B-frames,
 // 2-pass, normalisation and no-audio take the template's defaults. Returns
@@ -85,7 +85,7 @@ void ApplyOptionRules(OptionState& options, const DeviceState& device);
 
 // The analysis of an input moves the options: the audio quality and sample
 // rate follow the input's audio, the volume returns to 0.
-void AdaptOptionsToInput(OptionState& options, const TVidInfo& info, const QString& device);
+void AdaptOptionsToInput(OptionState& options, const ProbeRecord& info, const QString& device);
 
 // What "Add" freezes from the options, the device and the analysed input.
 struct AnalysedInput {
@@ -103,7 +103,7 @@ struct AnalysedInput {
 // The probed input as a task sees it: duration (at least 1 ms), FourCC
 // ("none" when the probe found none), frame rate and the size fitted to
 // the device's largest output.
-AnalysedInput InputFromProbe(const TVidInfo& info, const DeviceState& device);
+AnalysedInput InputFromProbe(const ProbeRecord& info, const DeviceState& device);
 
 // The picture size aligned to the device's block size.
 void AlignToDevice(const DeviceState& device, int& width, int& height);

@@ -99,7 +99,7 @@ LineEffect InterpretLine(const QString& raw, const PlayedInput& input) {
         e.kind = LineEffect::Time;
         const std::string after = S(line.mid(line.indexOf('=') + 1));
         bool ok = false;
-        long long seconds = Q(ExtraitMot(after, 1, '.')).toLongLong(&ok);
+        long long seconds = Q(ExtractWord(after, 1, '.')).toLongLong(&ok);
         if (!ok)
             return e;
         e.showPosition = true;

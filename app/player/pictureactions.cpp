@@ -35,7 +35,7 @@ TaskSettings PreviewTask(const OptionState& options, const DeviceState& device, 
 }
 
 std::string PreviewSampleFile(const std::string& workspace, const std::string& output) {
-    return workspace + "Preview_" + DernierComposant(output);
+    return workspace + "Preview_" + LastComponent(output);
 }
 
 std::optional<std::pair<int, int>> ParseCut(const QString& text, QString* error) {
@@ -90,7 +90,7 @@ std::vector<std::string> ResyncScript(const std::string& file, const std::string
 }
 
 std::vector<std::string> ResyncLauncherArguments(const std::string& file) {
-    return {"-e", "100", ReductionChemin(file)};
+    return {"-e", "100", ParentFolder(file)};
 }
 
 std::string PlayerMediaArgument(const std::string& path) {

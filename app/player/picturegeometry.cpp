@@ -47,17 +47,17 @@ PlayerLayout LayoutForDevice(DeviceState device) {
         l.image = {s.imageLeft, s.imageTop};
         l.screen = QRect(s.left, s.top, s.width, s.height);
     }
-    l.coeff1 = l.screen.width() * 10000 / l.lMax;
-    l.coeff2 = l.screen.height() * 10000 / l.hMax;
+    l.widthCoefficient = l.screen.width() * 10000 / l.lMax;
+    l.heightCoefficient = l.screen.height() * 10000 / l.hMax;
     if (generic && !device.templateApplied()) {
         // Devices without a picture of their own, whose screen the generic
         // one does not match.
         if (device.Device == "Archos JBMM10/20 series")
-            l.coeff1 = 9090, l.coeff2 = 8330;
+            l.widthCoefficient = 9090, l.heightCoefficient = 8330;
         else if (device.Device == "Gemsoc Media Jukebox")
-            l.coeff1 = 9090, l.coeff2 = 10000;
+            l.widthCoefficient = 9090, l.heightCoefficient = 10000;
         else if (device.Device == "iRiver H340")
-            l.coeff1 = 14540, l.coeff2 = 13630;
+            l.widthCoefficient = 14540, l.heightCoefficient = 13630;
     }
     return l;
 }
@@ -131,19 +131,20 @@ int StepsForTick(int& counter) {
 }
 
 FillScreen FillScreenPosition(int sourceWidth, int sourceHeight, int lMax, int hMax,
-                              int visibleWidth, int visibleHeight, int coeff1, int coeff2) {
+                              int visibleWidth, int visibleHeight, int widthCoefficient,
+                              int heightCoefficient) {
     FillScreen f;
     f.height = sourceWidth > sourceHeight * hMax / Positive(lMax);
-    f.position = f.height ? visibleHeight * 10000 / Positive(coeff2) / 2
-                          : visibleWidth * 10000 / Positive(coeff1) / 2;
+    f.position = f.height ? visibleHeight * 10000 / Positive(heightCoefficient) / 2
+                          : visibleWidth * 10000 / Positive(widthCoefficient) / 2;
     return f;
 }
 
 AcceptedSize AcceptSizeLabel(const QString& label) {
     const std::string text = S(label);
     AcceptedSize a;
-    a.crop = Q(ExtraitMot(text, CompteMots(text, '/'), '/')).toInt();
-    a.visible = Q(ExtraitMot(text, 1, '/'));
+    a.crop = Q(ExtractWord(text, CountWords(text, '/'), '/')).toInt();
+    a.visible = Q(ExtractWord(text, 1, '/'));
     return a;
 }
 

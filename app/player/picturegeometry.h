@@ -22,8 +22,8 @@ struct PlayerLayout {
     // height x stretchNum div stretchDen. 0: shown as it is.
     int stretchNum = 0;
     int stretchDen = 0;
-    int coeff1 = 10000;
-    int coeff2 = 10000;
+    int widthCoefficient = 10000;
+    int heightCoefficient = 10000;
     int lMax = 320; // the device's largest output
     int hMax = 240;
 };
@@ -78,12 +78,13 @@ struct FillScreen {
 // The sources wider than the screen's shape fill its height (the sides are
 // cut), the others its width.
 FillScreen FillScreenPosition(int sourceWidth, int sourceHeight, int lMax, int hMax,
-                              int visibleWidth, int visibleHeight, int coeff1, int coeff2);
+                              int visibleWidth, int visibleHeight, int widthCoefficient,
+                              int heightCoefficient);
 
 // --- accepting the size ---
 
 struct AcceptedSize {
-    int crop = 0;    // scale size (Crop1 or Crop2): after the last "/"
+    int crop = 0;    // scale size (visibleWidth or visibleHeight): after the last "/"
     QString visible; // output size (VidL or VidH): before the first "/"
 };
 AcceptedSize AcceptSizeLabel(const QString& label);

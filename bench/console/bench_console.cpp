@@ -124,8 +124,8 @@ int main() {
         return Seconds(start);
     });
     std::vector<std::string> direct = {clip};
-    for (int i = 1; !ExtraitMot(options, i, ' ').empty(); ++i)
-        direct.push_back(ExtraitMot(options, i, ' '));
+    for (int i = 1; !ExtractWord(options, i, ' ').empty(); ++i)
+        direct.push_back(ExtractWord(options, i, ' '));
     SpawnOptions logged = inWorkspace;
     logged.stdoutFile = ws + "d1.txt";
     logged.stderrFile = ws + "d2.txt";

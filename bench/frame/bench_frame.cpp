@@ -3,14 +3,14 @@
 // main window shown and activated), and one write and one read of the store.
 // Each start is a first start in a fresh home, the slowest case.
 
-#include "app/analysis/TForm5.h"
-#include "app/analysis/TForm7.h"
-#include "app/devices/TForm11.h"
-#include "app/frame/TForm1.h"
-#include "app/lang/TForm6.h"
-#include "app/monitor/TForm2.h"
-#include "app/monitor/TForm8.h"
-#include "app/player/TForm12.h"
+#include "app/analysis/inputinfowindow.h"
+#include "app/analysis/trackchooser.h"
+#include "app/devices/devicechooser.h"
+#include "app/frame/mainwindow.h"
+#include "app/lang/helpwindow.h"
+#include "app/monitor/completionwindow.h"
+#include "app/monitor/progresswindow.h"
+#include "app/player/playerwindow.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "tests/support/testenv.h"
@@ -40,23 +40,23 @@ double StartToFirstActivation() {
     if (f)
         std::fclose(f);
     const auto start = Clock::now();
-    TForm1 form1({});
-    TForm2 form2;
-    TForm6 form6;
-    TForm7 form7;
-    TForm5 form5;
-    TForm8 form8;
-    TForm11 form11;
-    TForm12 form12;
-    form1.show();
-    form1.activateWindow();
+    MainWindow mainWin({});
+    ProgressWindow progressWin;
+    HelpWindow helpWin;
+    InputInfoWindow infoWin;
+    TrackChooser tracksWin;
+    CompletionWindow completionWin;
+    DeviceChooser chooserWin;
+    PlayerWindow playerWin;
+    mainWin.show();
+    mainWin.activateWindow();
     QElapsedTimer guard;
     guard.start();
-    while (form1.Fois != 2 && guard.elapsed() < 10000)
+    while (mainWin.activations != 2 && guard.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double ms = Milliseconds(start);
-    form1.close();
-    return form1.Fois == 2 ? ms : -1;
+    mainWin.close();
+    return mainWin.activations == 2 ? ms : -1;
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 // The main window's input analysis and the track chooser on real media made
 // with ffmpeg and dvdauthor, probed by the real engine through the workspace
 // tools, with windows under the offscreen platform.
-#include "app/jobs/encodingsession.h"
-#include "app/analysis/TForm5.h"
 #include "app/analysis/inputsel.h"
 #include "app/analysis/probe.h"
+#include "app/analysis/trackchooser.h"
 #include "app/analysis/uihelpers.h"
-#include "app/frame/TForm1.h"
+#include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/jobs/taskrecord.h"
 #include "common/fileio.h"
 #include "platform/registry.h"
@@ -53,20 +53,20 @@ protected:
         media = home.path("media/");
         QDir().mkpath(Q(media));
 
-        form1 = std::make_unique<TForm1>(QStringList{});
-        form5 = std::make_unique<TForm5>();
-        form1->Tag = 0;
-        form1->TempRep = Q(workspace);
-        form1->Device = "Pocket PC";
-        form1->LMax = 320;
-        form1->HMax = 240;
+        mainWin = std::make_unique<MainWindow>(QStringList{});
+        tracksWin = std::make_unique<TrackChooser>();
+        mainWin->building = 0;
+        mainWin->workspaceDir = Q(workspace);
+        mainWin->Device = "Pocket PC";
+        mainWin->LMax = 320;
+        mainWin->HMax = 240;
         SetAnalysisMessageSink(
             [this](const QString& title, const QString& text) { messages << title + ": " + text; });
     }
     void TearDown() override {
         SetAnalysisMessageSink({});
-        form5.reset();
-        form1.reset();
+        tracksWin.reset();
+        mainWin.reset();
     }
 
     QStringList Items(QListWidget* list) {
@@ -78,8 +78,8 @@ protected:
 
     TestHome home;
     std::string workspace, media;
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm5> form5;
+    std::unique_ptr<MainWindow> mainWin;
+    std::unique_ptr<TrackChooser> tracksWin;
     QStringList messages;
 };
 
@@ -94,37 +94,37 @@ TEST_F(AnalysisWindows, WideInputFitsDeviceAndProposesOutput) {
     params.extraArgs = "-aspect 16:9 -vtag DX50";
     ASSERT_TRUE(MakeClip(clip, params));
 
-    form1->ChooseInputs({Q(clip)});
-    EXPECT_EQ(form1->VidInfo.dsMediaVideoWidth, "720");
-    EXPECT_EQ(form1->VidInfo.dsMediaVideoHeight, "405");
-    EXPECT_EQ(form1->VidInfo.dsMediaVideoComp, "DivX 5");
-    EXPECT_EQ(form1->FourCC, "DX50");
-    EXPECT_EQ(form1->VidL, "320");
-    EXPECT_EQ(form1->VidH, "180");
-    EXPECT_EQ(form1->Crop1, 320);
-    EXPECT_EQ(form1->Crop2, 180);
-    EXPECT_TRUE(form1->Label7->text().endsWith(" : 320x180"));
-    EXPECT_EQ(form1->Label14->text(), "Duration : 00:00:03");
-    EXPECT_EQ(form1->Vidsize, 3000);
-    EXPECT_EQ(form1->Framerate, "25.000");
-    EXPECT_EQ(form1->nb_audio, "0");
-    EXPECT_EQ(form1->sub, " ");
-    EXPECT_FALSE(form1->modeDVD);
-    EXPECT_FALSE(form1->Lockage);
-    EXPECT_FALSE(form5->isVisible());
+    mainWin->ChooseInputs({Q(clip)});
+    EXPECT_EQ(mainWin->lastProbe.dsMediaVideoWidth, "720");
+    EXPECT_EQ(mainWin->lastProbe.dsMediaVideoHeight, "405");
+    EXPECT_EQ(mainWin->lastProbe.dsMediaVideoComp, "DivX 5");
+    EXPECT_EQ(mainWin->inputFourCC, "DX50");
+    EXPECT_EQ(mainWin->outputWidth, "320");
+    EXPECT_EQ(mainWin->outputHeight, "180");
+    EXPECT_EQ(mainWin->visibleWidth, 320);
+    EXPECT_EQ(mainWin->visibleHeight, 180);
+    EXPECT_TRUE(mainWin->outputSizeLabel->text().endsWith(" : 320x180"));
+    EXPECT_EQ(mainWin->durationLabel->text(), "Duration : 00:00:03");
+    EXPECT_EQ(mainWin->inputSeconds, 3000);
+    EXPECT_EQ(mainWin->frameRate, "25.000");
+    EXPECT_EQ(mainWin->audioStream, "0");
+    EXPECT_EQ(mainWin->subtitleOptions, " ");
+    EXPECT_FALSE(mainWin->dvdMode);
+    EXPECT_FALSE(mainWin->analysing);
+    EXPECT_FALSE(tracksWin->isVisible());
 
-    const QString output = Q(media) + "wide clip_" + form1->getShortDevice() + ".avi";
-    EXPECT_EQ(form1->Edit2->text(), output);
-    EXPECT_EQ(form1->Edit5->text(), output);
-    EXPECT_EQ(form1->Edit4->text(), Q(clip));
+    const QString output = Q(media) + "wide clip_" + mainWin->getShortDevice() + ".avi";
+    EXPECT_EQ(mainWin->outputEdit->text(), output);
+    EXPECT_EQ(mainWin->outputNamesEdit->text(), output);
+    EXPECT_EQ(mainWin->inputsEdit->text(), Q(clip));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
 
     // Choosing it again warns once the output exists; the choice stands.
     ASSERT_TRUE(WriteWholeFile(S(output), "x"));
-    form1->ChooseInputs({Q(clip)});
+    mainWin->ChooseInputs({Q(clip)});
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Attention !: "));
-    EXPECT_EQ(form1->Edit2->text(), output);
+    EXPECT_EQ(mainWin->outputEdit->text(), output);
 }
 
 TEST_F(AnalysisWindows, SeveralInputsGetOneOutputEach) {
@@ -132,21 +132,22 @@ TEST_F(AnalysisWindows, SeveralInputsGetOneOutputEach) {
     params.seconds = 1;
     ASSERT_TRUE(MakeClip(media + "a.avi", params));
     ASSERT_TRUE(MakeClip(media + "b.mp4", params));
-    form1->ChooseInputs({Q(media + "a.avi"), Q(media + "b.mp4")});
-    const QString s = form1->getShortDevice();
-    EXPECT_EQ(Items(form1->ListBox5), QStringList({Q(media + "a.avi"), Q(media + "b.mp4")}));
-    EXPECT_EQ(Items(form1->ListBox6),
+    mainWin->ChooseInputs({Q(media + "a.avi"), Q(media + "b.mp4")});
+    const QString s = mainWin->getShortDevice();
+    EXPECT_EQ(Items(mainWin->chosenInputs), QStringList({Q(media + "a.avi"), Q(media + "b.mp4")}));
+    EXPECT_EQ(Items(mainWin->outputNames),
               QStringList({Q(media) + "a_" + s + ".avi", Q(media) + "b_" + s + ".avi"}));
-    EXPECT_EQ(form1->Edit5->text(), Q(media) + "a_" + s + ".avi ; " + Q(media) + "b_" + s + ".avi");
+    EXPECT_EQ(mainWin->outputNamesEdit->text(),
+              Q(media) + "a_" + s + ".avi ; " + Q(media) + "b_" + s + ".avi");
 
     // Browsing for the output moves the chapter file along and renames every output.
     const QString outDir = Q(home.path("out"));
     QDir().mkpath(outDir);
     ASSERT_TRUE(WriteWholeFile(S(Q(media) + "a_" + s + ".chap"), "chapters"));
-    form1->ChooseOutput(outDir + "/mine.avi");
+    mainWin->ChooseOutput(outDir + "/mine.avi");
     EXPECT_TRUE(QFile::exists(outDir + "/mine.chap"));
-    EXPECT_EQ(form1->Repertoire_sortie, outDir);
-    EXPECT_EQ(Items(form1->ListBox6),
+    EXPECT_EQ(mainWin->outputFolder, outDir);
+    EXPECT_EQ(Items(mainWin->outputNames),
               QStringList({outDir + "/a_" + s + ".avi", outDir + "/b_" + s + ".avi"}));
 }
 
@@ -201,51 +202,52 @@ TEST_F(AnalysisWindows, TwoLanguagesOpenTheChooserAndSubtitlesAreChosen) {
                                     "language=spa",
                                     clip}),
               0);
-    form1->ChooseInputs({Q(clip)});
-    EXPECT_EQ(Items(form5->ListBox1), QStringList({"Stream 0: eng", "Stream 1: fre"}));
-    EXPECT_EQ(Items(form5->ListBox3), QStringList({"Subtitle 0: ger", "Subtitle 1: spa"}));
-    ASSERT_TRUE(form5->isVisible());
-    EXPECT_FALSE(form1->isEnabled());
-    EXPECT_EQ(form5->height(), 266);
-    EXPECT_EQ(form5->windowTitle(), form5->Label27->text());
-    EXPECT_TRUE(form5->ListBox1->isVisible());
-    EXPECT_FALSE(form5->ListBox3->isVisible());
-    EXPECT_EQ(form5->dxButton1->y(), 179);
+    mainWin->ChooseInputs({Q(clip)});
+    EXPECT_EQ(Items(tracksWin->audioList), QStringList({"Stream 0: eng", "Stream 1: fre"}));
+    EXPECT_EQ(Items(tracksWin->embeddedSubtitleList),
+              QStringList({"Subtitle 0: ger", "Subtitle 1: spa"}));
+    ASSERT_TRUE(tracksWin->isVisible());
+    EXPECT_FALSE(mainWin->isEnabled());
+    EXPECT_EQ(tracksWin->height(), 266);
+    EXPECT_EQ(tracksWin->windowTitle(), tracksWin->audioHeading->text());
+    EXPECT_TRUE(tracksWin->audioList->isVisible());
+    EXPECT_FALSE(tracksWin->embeddedSubtitleList->isVisible());
+    EXPECT_EQ(tracksWin->applyAudioButton->y(), 179);
 
     // Nothing selected: apply stays disabled.
-    form5->Timer1Timer();
-    EXPECT_FALSE(form5->dxButton1->isEnabled());
-    form5->ListBox1->setCurrentRow(1);
-    form5->Timer1Timer();
-    EXPECT_TRUE(form5->dxButton1->isEnabled());
-    QTest::mouseClick(form5->dxButton1, Qt::LeftButton);
-    EXPECT_EQ(form1->nb_audio, "1");
-    EXPECT_FALSE(form5->isVisible());
-    EXPECT_TRUE(form1->isEnabled());
+    tracksWin->enableApplyButtons();
+    EXPECT_FALSE(tracksWin->applyAudioButton->isEnabled());
+    tracksWin->audioList->setCurrentRow(1);
+    tracksWin->enableApplyButtons();
+    EXPECT_TRUE(tracksWin->applyAudioButton->isEnabled());
+    QTest::mouseClick(tracksWin->applyAudioButton, Qt::LeftButton);
+    EXPECT_EQ(mainWin->audioStream, "1");
+    EXPECT_FALSE(tracksWin->isVisible());
+    EXPECT_TRUE(mainWin->isEnabled());
 
     // The subtitle button opens the embedded mode for a file with subtitle streams.
-    form1->dxButton21Click();
-    ASSERT_TRUE(form5->isVisible());
-    EXPECT_EQ(form5->height(), 366);
-    EXPECT_TRUE(form5->ListBox3->isVisible());
-    EXPECT_EQ(form5->dxButton2->y(), 283);
-    EXPECT_EQ(form5->Label11->y(), 191);
-    form5->ListBox3->setCurrentRow(1);
-    form5->Timer1Timer();
-    ASSERT_TRUE(form5->dxButton2->isEnabled());
-    form5->dxButton2Click();
-    EXPECT_EQ(form1->sub, "-sid 1 ");
-    EXPECT_TRUE(form1->isEnabled());
+    mainWin->chooseSubtitles();
+    ASSERT_TRUE(tracksWin->isVisible());
+    EXPECT_EQ(tracksWin->height(), 366);
+    EXPECT_TRUE(tracksWin->embeddedSubtitleList->isVisible());
+    EXPECT_EQ(tracksWin->applySubtitleButton->y(), 283);
+    EXPECT_EQ(tracksWin->fontCaption->y(), 191);
+    tracksWin->embeddedSubtitleList->setCurrentRow(1);
+    tracksWin->enableApplyButtons();
+    ASSERT_TRUE(tracksWin->applySubtitleButton->isEnabled());
+    tracksWin->applySubtitle();
+    EXPECT_EQ(mainWin->subtitleOptions, "-sid 1 ");
+    EXPECT_TRUE(mainWin->isEnabled());
 
     // A new input resets the stream and subtitle choices.
     ClipSpec plain;
     plain.seconds = 1;
     ASSERT_TRUE(MakeClip(media + "plain.avi", plain));
-    form1->ChooseInputs({Q(media + "plain.avi")});
-    EXPECT_EQ(form1->nb_audio, "0");
-    EXPECT_EQ(form1->sub, " ");
-    EXPECT_FALSE(form5->isVisible());
-    EXPECT_EQ(form5->ListBox1->count(), 1);
+    mainWin->ChooseInputs({Q(media + "plain.avi")});
+    EXPECT_EQ(mainWin->audioStream, "0");
+    EXPECT_EQ(mainWin->subtitleOptions, " ");
+    EXPECT_FALSE(tracksWin->isVisible());
+    EXPECT_EQ(tracksWin->audioList->count(), 1);
 }
 
 TEST_F(AnalysisWindows, LowSampleRatesMoveTheAudioSliders) {
@@ -265,14 +267,14 @@ TEST_F(AnalysisWindows, LowSampleRatesMoveTheAudioSliders) {
         params.sampleRate = c.rate;
         params.channels = c.channels;
         ASSERT_TRUE(MakeClip(clip, params));
-        form1->Device = c.device;
-        form1->ScrollBar4->setValue(4);
-        form1->ScrollBar9->setValue(5);
-        form1->ChooseInputs({Q(clip)});
-        EXPECT_EQ(form1->VidInfo.dsMediaAudioHertz, QString::number(c.rate));
-        const int expected4 = c.sb4 < 0 ? form1->ScrollBar4->minimum() : c.sb4;
-        EXPECT_EQ(form1->ScrollBar4->value(), expected4) << c.rate << " " << c.device;
-        EXPECT_EQ(form1->ScrollBar9->value(), c.sb9) << c.rate << " " << c.device;
+        mainWin->Device = c.device;
+        mainWin->audioQualitySlider->setValue(4);
+        mainWin->sampleRateSpinner->setValue(5);
+        mainWin->ChooseInputs({Q(clip)});
+        EXPECT_EQ(mainWin->lastProbe.dsMediaAudioHertz, QString::number(c.rate));
+        const int expected4 = c.sb4 < 0 ? mainWin->audioQualitySlider->minimum() : c.sb4;
+        EXPECT_EQ(mainWin->audioQualitySlider->value(), expected4) << c.rate << " " << c.device;
+        EXPECT_EQ(mainWin->sampleRateSpinner->value(), c.sb9) << c.rate << " " << c.device;
     }
 }
 
@@ -282,12 +284,13 @@ TEST_F(AnalysisWindows, NotAVideoIsRefusedAndTheFieldsStay) {
     ClipSpec params;
     params.seconds = 2;
     ASSERT_TRUE(MakeClip(media + "clip.avi", params));
-    form1->ChooseInputs({Q(media + "clip.avi")});
+    mainWin->ChooseInputs({Q(media + "clip.avi")});
     ASSERT_TRUE(messages.isEmpty()) << S(messages.join("\n"));
-    const QStringList before = {form1->Edit1->text(), form1->Edit2->text(),  form1->Edit4->text(),
-                                form1->Edit5->text(), form1->VidL,           form1->VidH,
-                                form1->FourCC,        form1->Label14->text()};
-    const int duration = form1->VidInfo.dsMediaDuration;
+    const QStringList before = {mainWin->inputEdit->text(),  mainWin->outputEdit->text(),
+                                mainWin->inputsEdit->text(), mainWin->outputNamesEdit->text(),
+                                mainWin->outputWidth,        mainWin->outputHeight,
+                                mainWin->inputFourCC,        mainWin->durationLabel->text()};
+    const int duration = mainWin->lastProbe.dsMediaDuration;
     ASSERT_TRUE(WriteWholeFile(media + "notes.avi", "This is not a video at all.\n"));
     ASSERT_TRUE(WriteWholeFile(media + "empty.avi", ""));
     const QStringList cases[] = {{Q(media + "notes.avi")},
@@ -295,17 +298,18 @@ TEST_F(AnalysisWindows, NotAVideoIsRefusedAndTheFieldsStay) {
                                  {Q(media + "clip.avi"), Q(media + "notes.avi")}};
     for (const QStringList& chosen : cases) {
         messages.clear();
-        form1->ChooseInputs(chosen);
+        mainWin->ChooseInputs(chosen);
         ASSERT_EQ(messages.size(), 1) << S(chosen.join(" "));
         EXPECT_TRUE(messages[0].contains("does not recognise it as a video")) << S(messages[0]);
         EXPECT_TRUE(messages[0].endsWith(chosen.last())) << S(messages[0]);
-        EXPECT_FALSE(form1->Lockage);
-        EXPECT_EQ(QStringList({form1->Edit1->text(), form1->Edit2->text(), form1->Edit4->text(),
-                               form1->Edit5->text(), form1->VidL, form1->VidH, form1->FourCC,
-                               form1->Label14->text()}),
+        EXPECT_FALSE(mainWin->analysing);
+        EXPECT_EQ(QStringList({mainWin->inputEdit->text(), mainWin->outputEdit->text(),
+                               mainWin->inputsEdit->text(), mainWin->outputNamesEdit->text(),
+                               mainWin->outputWidth, mainWin->outputHeight, mainWin->inputFourCC,
+                               mainWin->durationLabel->text()}),
                   before);
-        EXPECT_EQ(form1->VidInfo.dsMediaDuration, duration);
-        EXPECT_EQ(Items(form1->ListBox5), QStringList{Q(media + "clip.avi")});
+        EXPECT_EQ(mainWin->lastProbe.dsMediaDuration, duration);
+        EXPECT_EQ(Items(mainWin->chosenInputs), QStringList{Q(media + "clip.avi")});
     }
 }
 
@@ -319,8 +323,8 @@ TEST_F(AnalysisWindows, UnreadableInputsEndQuickly) {
     const auto whole = ReadWholeFile(media + "whole.mkv");
     ASSERT_TRUE(whole.has_value());
     ASSERT_TRUE(WriteWholeFile(media + "cut.mkv", whole->substr(0, whole->size() / 3)));
-    form1->ChooseInputs({Q(media + "cut.mkv")});
-    EXPECT_FALSE(form1->Lockage);
+    mainWin->ChooseInputs({Q(media + "cut.mkv")});
+    EXPECT_FALSE(mainWin->analysing);
     EXPECT_LT(timer.elapsed(), 2 * kProbeTimeoutMs);
 
     // A file the engine blocks on (a pipe nobody writes) is stopped at the limit.
@@ -337,11 +341,11 @@ TEST_F(AnalysisWindows, UnreadableInputsEndQuickly) {
 
     // Without the workspace tools the defaults stay and the user is told.
     QFile::remove(Q(workspace + "mencodersh"));
-    form1->ChooseInputs({Q(media + "whole.mkv")});
-    EXPECT_FALSE(form1->Lockage);
+    mainWin->ChooseInputs({Q(media + "whole.mkv")});
+    EXPECT_FALSE(mainWin->analysing);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("could not be started"));
-    EXPECT_EQ(form1->VidInfo.dsMediaDuration, 60);
+    EXPECT_EQ(mainWin->lastProbe.dsMediaDuration, 60);
 }
 
 TEST_F(AnalysisWindows, NamesWithQuotesAndPercentReachTheEngineWhole) {
@@ -362,112 +366,115 @@ TEST_F(AnalysisWindows, NamesWithQuotesAndPercentReachTheEngineWhole) {
 
 TEST_F(AnalysisWindows, ChooserModesAndSettings) {
     const struct {
-        TForm5::Mode mode;
+        TrackChooser::Mode mode;
         int height, applyTop, fontTop;
-        QListWidget* TForm5::*list;
+        QListWidget* TrackChooser::*list;
     } modes[] = {
-        {TForm5::Mode::Audio, 266, 179, -1, &TForm5::ListBox1},
-        {TForm5::Mode::DvdSubtitles, 266, 179, -1, &TForm5::ListBox2},
-        {TForm5::Mode::EmbeddedSubtitles, 366, 283, 191, &TForm5::ListBox3},
-        {TForm5::Mode::ExternalSubtitleFile, 188, 103, 11, nullptr},
+        {TrackChooser::Mode::Audio, 266, 179, -1, &TrackChooser::audioList},
+        {TrackChooser::Mode::DvdSubtitles, 266, 179, -1, &TrackChooser::dvdSubtitleList},
+        {TrackChooser::Mode::EmbeddedSubtitles, 366, 283, 191, &TrackChooser::embeddedSubtitleList},
+        {TrackChooser::Mode::ExternalSubtitleFile, 188, 103, 11, nullptr},
     };
     for (const auto& m : modes) {
-        form5->ShowMode(m.mode);
-        EXPECT_EQ(form5->width(), 296);
-        EXPECT_EQ(form5->height(), m.height);
-        EXPECT_FALSE(form1->isEnabled());
-        for (QListWidget* TForm5::*list : {&TForm5::ListBox1, &TForm5::ListBox2, &TForm5::ListBox3})
-            EXPECT_EQ((form5.get()->*list)->isVisible(), list == m.list);
-        EXPECT_EQ(form5->Label11->isVisible(), m.fontTop >= 0);
+        tracksWin->ShowMode(m.mode);
+        EXPECT_EQ(tracksWin->width(), 296);
+        EXPECT_EQ(tracksWin->height(), m.height);
+        EXPECT_FALSE(mainWin->isEnabled());
+        for (QListWidget* TrackChooser::*list :
+             {&TrackChooser::audioList, &TrackChooser::dvdSubtitleList,
+              &TrackChooser::embeddedSubtitleList})
+            EXPECT_EQ((tracksWin.get()->*list)->isVisible(), list == m.list);
+        EXPECT_EQ(tracksWin->fontCaption->isVisible(), m.fontTop >= 0);
         if (m.fontTop >= 0) {
-            EXPECT_EQ(form5->Label11->y(), m.fontTop);
+            EXPECT_EQ(tracksWin->fontCaption->y(), m.fontTop);
         }
-        QPushButton* apply = m.mode == TForm5::Mode::Audio                  ? form5->dxButton1
-                             : m.mode == TForm5::Mode::ExternalSubtitleFile ? form5->dxButton3
-                                                                            : form5->dxButton2;
+        QPushButton* apply = m.mode == TrackChooser::Mode::Audio ? tracksWin->applyAudioButton
+                             : m.mode == TrackChooser::Mode::ExternalSubtitleFile
+                                 ? tracksWin->applyFileButton
+                                 : tracksWin->applySubtitleButton;
         EXPECT_TRUE(apply->isVisible());
         EXPECT_EQ(apply->y(), m.applyTop);
-        form5->close(); // closing without applying changes nothing
-        EXPECT_TRUE(form1->isEnabled());
-        EXPECT_EQ(form1->nb_audio, "0");
+        tracksWin->close(); // closing without applying changes nothing
+        EXPECT_TRUE(mainWin->isEnabled());
+        EXPECT_EQ(mainWin->audioStream, "0");
     }
 
     // An external subtitle file: options set by the button, drawing options here.
-    form1->ChooseSubtitleFile("/subs/my film.srt");
-    EXPECT_EQ(form1->sub, " -sub \"/subs/my film.srt\" ");
-    EXPECT_EQ(form1->dxButton21->toolTip(), "/subs/my film.srt");
-    ASSERT_TRUE(form5->isVisible());
-    EXPECT_EQ(form5->windowTitle(), "Subtitles");
-    form5->ComboBox3->setCurrentIndex(form5->ComboBox3->findText("5"));
-    form5->ComboBox3Change();
-    form5->ComboBox2->setCurrentIndex(form5->ComboBox2->findText("cp1251"));
-    form5->ComboBox2Change();
-    form5->ChooseFontFile("/fonts/Vera.ttf");
-    form5->dxButton3Click();
-    EXPECT_EQ(form1->SubSize, "5");
-    EXPECT_EQ(form1->encoding, "cp1251");
-    EXPECT_EQ(form1->FontFile, "/fonts/Vera.ttf");
+    mainWin->ChooseSubtitleFile("/subs/my film.srt");
+    EXPECT_EQ(mainWin->subtitleOptions, " -sub \"/subs/my film.srt\" ");
+    EXPECT_EQ(mainWin->subtitlesButton->toolTip(), "/subs/my film.srt");
+    ASSERT_TRUE(tracksWin->isVisible());
+    EXPECT_EQ(tracksWin->windowTitle(), "Subtitles");
+    tracksWin->sizeList->setCurrentIndex(tracksWin->sizeList->findText("5"));
+    tracksWin->sizeChanged();
+    tracksWin->codePageList->setCurrentIndex(tracksWin->codePageList->findText("cp1251"));
+    tracksWin->codePageChanged();
+    tracksWin->ChooseFontFile("/fonts/Vera.ttf");
+    tracksWin->applySubtitleFile();
+    EXPECT_EQ(mainWin->subtitleSize, "5");
+    EXPECT_EQ(mainWin->subtitleEncoding, "cp1251");
+    EXPECT_EQ(mainWin->fontFile, "/fonts/Vera.ttf");
     Registry reg;
     EXPECT_EQ(reg.getString(RegRoot::HKCU, kSettingsKey, "Subsize").value_or(""), "5");
     EXPECT_EQ(reg.getString(RegRoot::HKCU, kSettingsKey, "FontFile2").value_or(""),
               "/fonts/Vera.ttf");
-    EXPECT_FALSE(form5->isVisible());
+    EXPECT_FALSE(tracksWin->isVisible());
 
     // Cancelling the file dialog keeps the options.
-    form1->ChooseSubtitleFile("");
-    EXPECT_EQ(form1->sub, " -sub \"/subs/my film.srt\" ");
+    mainWin->ChooseSubtitleFile("");
+    EXPECT_EQ(mainWin->subtitleOptions, " -sub \"/subs/my film.srt\" ");
 
     // The selection was cleared after the button was enabled: no subtitles.
-    form5->ListBox3->addItem("Subtitle 0");
-    form5->ShowMode(TForm5::Mode::EmbeddedSubtitles);
-    form5->ListBox3->setCurrentRow(0);
-    form5->Timer1Timer();
-    ASSERT_TRUE(form5->dxButton2->isEnabled());
-    form5->ListBox3->clearSelection();
-    form5->dxButton2Click();
-    EXPECT_EQ(form1->sub, " ");
+    tracksWin->embeddedSubtitleList->addItem("Subtitle 0");
+    tracksWin->ShowMode(TrackChooser::Mode::EmbeddedSubtitles);
+    tracksWin->embeddedSubtitleList->setCurrentRow(0);
+    tracksWin->enableApplyButtons();
+    ASSERT_TRUE(tracksWin->applySubtitleButton->isEnabled());
+    tracksWin->embeddedSubtitleList->clearSelection();
+    tracksWin->applySubtitle();
+    EXPECT_EQ(mainWin->subtitleOptions, " ");
 }
 
 TEST_F(AnalysisWindows, FrameRateField) {
-    form1->Edit3->show();
-    form1->Edit3->clear();
-    QTest::keyClicks(form1->Edit3, "23,976"); // a decimal comma
-    EXPECT_EQ(form1->Edit3->text(), "23,976");
-    EXPECT_EQ(form1->Framerate, "23.976");
-    form1->Edit3->clear();
-    QTest::keyClicks(form1->Edit3, "23.97.6");
-    EXPECT_EQ(form1->Edit3->text(), "23.976");
-    EXPECT_EQ(form1->Framerate, "23.976");
-    form1->Edit3->setText("123456789");
-    EXPECT_EQ(form1->Edit3->text(), "23.976");
-    EXPECT_EQ(form1->Framerate, "23.976");
+    mainWin->frameRateEdit->show();
+    mainWin->frameRateEdit->clear();
+    QTest::keyClicks(mainWin->frameRateEdit, "23,976"); // a decimal comma
+    EXPECT_EQ(mainWin->frameRateEdit->text(), "23,976");
+    EXPECT_EQ(mainWin->frameRate, "23.976");
+    mainWin->frameRateEdit->clear();
+    QTest::keyClicks(mainWin->frameRateEdit, "23.97.6");
+    EXPECT_EQ(mainWin->frameRateEdit->text(), "23.976");
+    EXPECT_EQ(mainWin->frameRate, "23.976");
+    mainWin->frameRateEdit->setText("123456789");
+    EXPECT_EQ(mainWin->frameRateEdit->text(), "23.976");
+    EXPECT_EQ(mainWin->frameRate, "23.976");
 
     // A rate the engine cannot use is refused with a message.
     for (const char* bad : {"23976", "0", "0,5", "121", ""}) {
         messages.clear();
-        form1->Edit3->clear();
-        QTest::keyClicks(form1->Edit3, bad);
-        QTest::keyClick(form1->Edit3, Qt::Key_Return);
+        mainWin->frameRateEdit->clear();
+        QTest::keyClicks(mainWin->frameRateEdit, bad);
+        QTest::keyClick(mainWin->frameRateEdit, Qt::Key_Return);
         EXPECT_EQ(messages.size(), 1) << bad;
     }
     messages.clear();
-    form1->Edit3->setText("120");
-    QTest::keyClick(form1->Edit3, Qt::Key_Return);
+    mainWin->frameRateEdit->setText("120");
+    QTest::keyClick(mainWin->frameRateEdit, Qt::Key_Return);
     EXPECT_TRUE(messages.isEmpty());
 
     // Add takes no task with such a rate while the rate is fixed.
-    form1->dxCheckbox2->setChecked(true);
-    form1->Edit1->setText(Q(media + "a.avi"));
-    form1->Edit2->setText(Q(media + "a_PocketPC.avi"));
-    form1->Edit3->setText("500");
+    mainWin->fixedRateBox->setChecked(true);
+    mainWin->inputEdit->setText(Q(media + "a.avi"));
+    mainWin->outputEdit->setText(Q(media + "a_PocketPC.avi"));
+    mainWin->frameRateEdit->setText("500");
     messages.clear();
-    EXPECT_FALSE(form1->AjouterTaches());
+    EXPECT_FALSE(mainWin->addTasks());
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_TRUE(form1->Session->tasks().empty());
-    form1->Edit3->setText("29,97");
-    ASSERT_TRUE(form1->AjouterTaches());
-    ASSERT_EQ(form1->Session->tasks().size(), 1u);
-    EXPECT_EQ(Q(RecordField(form1->Session->tasks()[0].record, 5)).section(';', 13), "29.97");
+    EXPECT_TRUE(mainWin->Session->tasks().empty());
+    mainWin->frameRateEdit->setText("29,97");
+    ASSERT_TRUE(mainWin->addTasks());
+    ASSERT_EQ(mainWin->Session->tasks().size(), 1u);
+    EXPECT_EQ(Q(RecordField(mainWin->Session->tasks()[0].record, 5)).section(';', 13), "29.97");
 }
 
 TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {
@@ -485,46 +492,46 @@ TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {
     ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_INFO.txt",
                                "Title\r\nx\r\nx\r\nx\r\nName: My Film\r\nx\r\nFrames: 75\r\n"));
 
-    form1->ChooseInputs({Q(ts + "VTS_01_2.VOB")});
-    EXPECT_EQ(form1->Edit1->text(), Q(ts + "VTS_01_1.VOB"));
-    EXPECT_EQ(Items(form1->ListBox5), QStringList({Q(ts + "VTS_01_1.VOB")}));
-    EXPECT_TRUE(form1->modeDVD);
-    EXPECT_EQ(form1->nbVobs, 3);
-    EXPECT_EQ(form1->fich_vob, Q(ts + "VTS_01"));
+    mainWin->ChooseInputs({Q(ts + "VTS_01_2.VOB")});
+    EXPECT_EQ(mainWin->inputEdit->text(), Q(ts + "VTS_01_1.VOB"));
+    EXPECT_EQ(Items(mainWin->chosenInputs), QStringList({Q(ts + "VTS_01_1.VOB")}));
+    EXPECT_TRUE(mainWin->dvdMode);
+    EXPECT_EQ(mainWin->dvdParts, 3);
+    EXPECT_EQ(mainWin->dvdTitleBase, Q(ts + "VTS_01"));
     EXPECT_TRUE(FileExists(ts + "VTS_01_3.VOB"));
     EXPECT_FALSE(FileExists(ts + "VTS_01_4.VOB"));
-    EXPECT_FALSE(form1->dxButton11->isEnabled()); // no cutting a title in parts
-    EXPECT_EQ(form1->ScrollBar5->value(), 36);
+    EXPECT_FALSE(mainWin->cutButton->isEnabled()); // no cutting a title in parts
+    EXPECT_EQ(mainWin->volumeSlider->value(), 36);
 
     // Audio formats and the duration come from the DVD listing.
-    EXPECT_EQ(Items(form5->ListBox1), QStringList({"Stream 128 (AC3)", "Stream 129 (AC3)"}));
-    EXPECT_TRUE(form5->isVisible()); // two audio streams
-    EXPECT_EQ(form1->VidInfo.dsMediaDuration, 3);
-    EXPECT_EQ(form1->Vidsize, 3000);
-    EXPECT_EQ(form1->VidInfo.dsMediaVideoComp, "MPEG-2");
-    EXPECT_EQ(form1->Label14->text(), "Duration : 00:00:03");
+    EXPECT_EQ(Items(tracksWin->audioList), QStringList({"Stream 128 (AC3)", "Stream 129 (AC3)"}));
+    EXPECT_TRUE(tracksWin->isVisible()); // two audio streams
+    EXPECT_EQ(mainWin->lastProbe.dsMediaDuration, 3);
+    EXPECT_EQ(mainWin->inputSeconds, 3000);
+    EXPECT_EQ(mainWin->lastProbe.dsMediaVideoComp, "MPEG-2");
+    EXPECT_EQ(mainWin->durationLabel->text(), "Duration : 00:00:03");
 
-    const QString output = Q(ts) + "My Film_" + form1->getShortDevice() + ".avi";
-    EXPECT_EQ(form1->Edit2->text(), output);
-    EXPECT_EQ(form1->Edit5->text(), output);
+    const QString output = Q(ts) + "My Film_" + mainWin->getShortDevice() + ".avi";
+    EXPECT_EQ(mainWin->outputEdit->text(), output);
+    EXPECT_EQ(mainWin->outputNamesEdit->text(), output);
 
-    form5->ListBox1->setCurrentRow(1);
-    form5->dxButton1Click();
-    EXPECT_EQ(form1->nb_audio, "129");
+    tracksWin->audioList->setCurrentRow(1);
+    tracksWin->applyAudio();
+    EXPECT_EQ(mainWin->audioStream, "129");
 
     // No DVD subtitles: the subtitle button clears the option, opens nothing.
-    form1->sub = "-sid 0 ";
-    form1->dxButton21Click();
-    EXPECT_FALSE(form5->isVisible());
-    EXPECT_EQ(form1->sub, " ");
+    mainWin->subtitleOptions = "-sid 0 ";
+    mainWin->chooseSubtitles();
+    EXPECT_FALSE(tracksWin->isVisible());
+    EXPECT_EQ(mainWin->subtitleOptions, " ");
     // With DVD subtitles: the chooser gives the IFO and the list position.
-    form5->ListBox2->addItems({"1 en", "2 fr"});
-    form1->dxButton21Click();
-    ASSERT_TRUE(form5->isVisible());
-    EXPECT_TRUE(form5->ListBox2->isVisible());
-    form5->ListBox2->setCurrentRow(1);
-    form5->dxButton2Click();
-    EXPECT_EQ(form1->sub, " -ifo \"" + Q(ts) + "VTS_01_0.IFO\" -sid 1");
+    tracksWin->dvdSubtitleList->addItems({"1 en", "2 fr"});
+    mainWin->chooseSubtitles();
+    ASSERT_TRUE(tracksWin->isVisible());
+    EXPECT_TRUE(tracksWin->dvdSubtitleList->isVisible());
+    tracksWin->dvdSubtitleList->setCurrentRow(1);
+    tracksWin->applySubtitle();
+    EXPECT_EQ(mainWin->subtitleOptions, " -ifo \"" + Q(ts) + "VTS_01_0.IFO\" -sid 1");
 }
 
 TEST_F(AnalysisWindows, DvdTitleUsesOnlyItsOwnFiles) {
@@ -544,14 +551,15 @@ TEST_F(AnalysisWindows, DvdTitleUsesOnlyItsOwnFiles) {
     ASSERT_TRUE(WriteWholeFile(ts + "VTS_02_INFO.txt",
                                "T\r\nx\r\nx\r\nx\r\nName: Other Film\r\nx\r\nFrames: 9000\r\n"));
 
-    form1->ChooseInputs({Q(ts + "VTS_01_1.VOB")});
-    EXPECT_TRUE(form1->modeDVD);
-    EXPECT_EQ(form1->fich_vob, Q(ts + "VTS_01"));
-    EXPECT_EQ(form1->nbVobs, 2);
+    mainWin->ChooseInputs({Q(ts + "VTS_01_1.VOB")});
+    EXPECT_TRUE(mainWin->dvdMode);
+    EXPECT_EQ(mainWin->dvdTitleBase, Q(ts + "VTS_01"));
+    EXPECT_EQ(mainWin->dvdParts, 2);
     EXPECT_TRUE(FileExists(ts + "VTS_02_3.VOB"));
     EXPECT_FALSE(FileExists(ts + "VTS_02_2.VOB"));
-    EXPECT_EQ(form1->Vidsize, 3000); // the listing's duration, not 9000 frames
-    EXPECT_EQ(form1->Edit2->text(), Q(ts) + "VTS_01_1_" + form1->getShortDevice() + ".avi");
+    EXPECT_EQ(mainWin->inputSeconds, 3000); // the listing's duration, not 9000 frames
+    EXPECT_EQ(mainWin->outputEdit->text(),
+              Q(ts) + "VTS_01_1_" + mainWin->getShortDevice() + ".avi");
 }
 
 namespace {
@@ -637,18 +645,21 @@ TEST_F(AnalysisWindows, FileDialogsStartInTheUsersFoldersAndMatchWithoutCase) {
         QStringList shown;
     } cases[] = {
         {"input",
-         [&] { form1->Button1Click(); },
+         [&] { mainWin->browseInput(); },
          "Video file (*.avi *.pva ",
          {"CLIP.AVI", "b.avi"}},
-        {"subtitles", [&] { form1->dxButton21Click(); }, "Subtitle file (*.sub *.srt ", {"s.SRT"}},
-        {"open list", [&] { form1->dxButton7Click(); }, "Movarin file (*.mvr)", {"T.MVR"}},
-        {"save list", [&] { form1->dxButton10Click(); }, "Movarin file (*.mvr)", {"T.MVR"}},
+        {"subtitles",
+         [&] { mainWin->chooseSubtitles(); },
+         "Subtitle file (*.sub *.srt ",
+         {"s.SRT"}},
+        {"open list", [&] { mainWin->openTaskList(); }, "Movarin file (*.mvr)", {"T.MVR"}},
+        {"save list", [&] { mainWin->saveTaskListAs(); }, "Movarin file (*.mvr)", {"T.MVR"}},
         {"load settings",
-         [&] { form1->dxButton19Click(); },
+         [&] { mainWin->loadSettingsAs(); },
          "Movarin settings (*.mvrx)",
          {"X.MVRX"}},
         {"save settings",
-         [&] { form1->dxButton20Click(); },
+         [&] { mainWin->saveSettingsAs(); },
          "Settings Movarin (*.mvrx)",
          {"X.MVRX"}},
     };
@@ -663,15 +674,15 @@ TEST_F(AnalysisWindows, FileDialogsStartInTheUsersFoldersAndMatchWithoutCase) {
     const QString other = Q(home.path("other"));
     QDir().mkpath(other);
     ASSERT_TRUE(WriteWholeFile(home.path("other/list.mvr"), "/a,/b.avi,x\r\n"));
-    LookAtDialog([&] { form1->dxButton7Click(); }, {"list.mvr"}, other + "/list.mvr");
-    EXPECT_EQ(LookAtDialog([&] { form1->dxButton10Click(); }, {}).folder, other);
-    EXPECT_EQ(LookAtDialog([&] { form1->Button1Click(); }, {}).folder, films);
+    LookAtDialog([&] { mainWin->openTaskList(); }, {"list.mvr"}, other + "/list.mvr");
+    EXPECT_EQ(LookAtDialog([&] { mainWin->saveTaskListAs(); }, {}).folder, other);
+    EXPECT_EQ(LookAtDialog([&] { mainWin->browseInput(); }, {}).folder, films);
 
     // A kept folder inside the workspace, or gone, is not used; without a
     // videos folder the dialogs start at home.
     Registry().setString(RegRoot::HKCU, kSettingsKey, "LastFolderList", workspace);
-    EXPECT_EQ(LookAtDialog([&] { form1->dxButton7Click(); }, {}).folder, films);
+    EXPECT_EQ(LookAtDialog([&] { mainWin->openTaskList(); }, {}).folder, films);
     ASSERT_TRUE(QDir().rename(films, Q(home.path("Films.old"))));
     Registry().setString(RegRoot::HKCU, kSettingsKey, "LastFolderList", S(other) + "/gone");
-    EXPECT_EQ(LookAtDialog([&] { form1->dxButton7Click(); }, {}).folder + "/", Q(home.root()));
+    EXPECT_EQ(LookAtDialog([&] { mainWin->openTaskList(); }, {}).folder + "/", Q(home.root()));
 }

@@ -37,8 +37,8 @@ const char* const kGmini = "Archos Gmini400";
 const char* const kJBMM = "Archos JBMM10/20 series";
 
 // A file an AV300 plays without a doubt.
-TVidInfo Playable() {
-    TVidInfo v;
+ProbeRecord Playable() {
+    ProbeRecord v;
     v.dsMediaVideoFourCC = "DX50";
     v.dsMediaVideoComp = "DivX 5";
     v.dsMediaVideoWidth = "320";
@@ -58,7 +58,7 @@ TVidInfo Playable() {
 
 const SystemNames kSystem{"X11", "Debian GNU/Linux 12 (bookworm)"};
 
-InfoSheet Check(const TVidInfo& info, const QString& device) {
+InfoSheet Check(const ProbeRecord& info, const QString& device) {
     DeviceState state;
     state.Device = device;
     return CheckInput(info, state, kSystem);
@@ -88,7 +88,7 @@ TEST(Compatibility, ArchosChecks) {
     struct Case {
         const char* what;
         const char* device;
-        std::function<void(TVidInfo&)> change;
+        std::function<void(ProbeRecord&)> change;
         InfoRow row;
         Verdict verdict;
         QString explanation;
@@ -96,70 +96,71 @@ TEST(Compatibility, ArchosChecks) {
     using R = InfoRow;
     using V = Verdict;
     const auto size = [](const char* w, const char* h) {
-        return [=](TVidInfo& v) {
+        return [=](ProbeRecord& v) {
             v.dsMediaVideoWidth = w;
             v.dsMediaVideoHeight = h;
         };
     };
     const auto fourcc = [](const char* code) {
-        return [=](TVidInfo& v) { v.dsMediaVideoFourCC = code; };
+        return [=](ProbeRecord& v) { v.dsMediaVideoFourCC = code; };
     };
     const Case cases[] = {
         {"720x576 on AV300: width", kAV300, size("720", "576"), R::Width, V::No, kWidth},
         {"720x576 on AV300: height", kAV300, size("720", "576"), R::Height, V::No, kHeight},
         {"an oversized width is not judged by 16", kAV300, size("650", "240"), R::Width, V::No,
          kWidth},
-        {"330 fits, then 16", kAV300, size("330", "240"), R::Width, V::Bof, kBy16},
-        {"JBMM 29.97 fps", kJBMM, [&](TVidInfo& v) { size("352", "240")(v), v.FPS = 29.97; },
+        {"330 fits, then 16", kAV300, size("330", "240"), R::Width, V::Perhaps, kBy16},
+        {"JBMM 29.97 fps", kJBMM, [&](ProbeRecord& v) { size("352", "240")(v), v.FPS = 29.97; },
          R::Framerate, V::No, kFps},
         {"JBMM 352x240: height 240", kJBMM,
-         [&](TVidInfo& v) { size("352", "240")(v), v.FPS = 29.97; }, R::Height, V::Yes, kOk},
+         [&](ProbeRecord& v) { size("352", "240")(v), v.FPS = 29.97; }, R::Height, V::Yes, kOk},
         {"JBMM refuses XviD", kJBMM, fourcc("XVID"), R::FourCC, V::No, kVideoCodec},
         {"AV300 takes XviD", kAV300, fourcc("xvid"), R::FourCC, V::Yes, kOk},
         {"H.264 compressor", "Archos AV400/PMA400 series", fourcc("H264"), R::Compressor, V::No,
          kVideoCodec},
-        {"Gmini400 width 656", kGmini, size("656", "480"), R::Width, V::Bof, kBof},
-        {"Gmini400 width 700", kGmini, size("700", "480"), R::Width, V::Bof, kBy16},
+        {"Gmini400 width 656", kGmini, size("656", "480"), R::Width, V::Perhaps, kBof},
+        {"Gmini400 width 700", kGmini, size("700", "480"), R::Width, V::Perhaps, kBy16},
         {"Gmini400 width 800", kGmini, size("800", "480"), R::Width, V::No, kWidth},
-        {"Gmini400 height 560", kGmini, size("640", "560"), R::Height, V::Bof, kBof},
+        {"Gmini400 height 560", kGmini, size("640", "560"), R::Height, V::Perhaps, kBof},
         {"Gmini400 height 576", kGmini, size("640", "576"), R::Height, V::No, kHeight},
         {"AV300 pixels per second", kAV300, size("640", "480"), R::PixelsPerSecond, V::No, kPps},
-        {"bit rate at the limit", kAV300, [](TVidInfo& v) { v.dsMediaBitrate = 3600; }, R::Bitrate,
-         V::Bof, kBitrate},
-        {"bit rate below it", kAV300, [](TVidInfo& v) { v.dsMediaBitrate = 3599; }, R::Bitrate,
+        {"bit rate at the limit", kAV300, [](ProbeRecord& v) { v.dsMediaBitrate = 3600; },
+         R::Bitrate, V::Perhaps, kBitrate},
+        {"bit rate below it", kAV300, [](ProbeRecord& v) { v.dsMediaBitrate = 3599; }, R::Bitrate,
          V::Yes, kOk},
-        {"IMA ADPCM audio", kAV300, [](TVidInfo& v) { v.dsMediaAudioFormatTag = "IMAADPCM"; },
-         R::AudioFormat, V::Bof, kBof},
-        {"AC3 audio", kAV300, [](TVidInfo& v) { v.dsMediaAudioFormatTag = "A52"; }, R::AudioFormat,
-         V::No, kAudioCodec},
+        {"IMA ADPCM audio", kAV300, [](ProbeRecord& v) { v.dsMediaAudioFormatTag = "IMAADPCM"; },
+         R::AudioFormat, V::Perhaps, kBof},
+        {"AC3 audio", kAV300, [](ProbeRecord& v) { v.dsMediaAudioFormatTag = "A52"; },
+         R::AudioFormat, V::No, kAudioCodec},
         {"missing audio format stays failed", kAV300,
-         [](TVidInfo& v) { v.dsMediaAudioFormatTag = "UNKNOWN"; }, R::AudioFormat, V::Bof, kFailed},
+         [](ProbeRecord& v) { v.dsMediaAudioFormatTag = "UNKNOWN"; }, R::AudioFormat, V::Perhaps,
+         kFailed},
         {"VBR, and the range check does not run", kAV300,
-         [](TVidInfo& v) {
+         [](ProbeRecord& v) {
              v.dsMediaAudioVBR = true;
              v.dsMediaAudioBitrate = 500;
          },
          R::AudioBitrate, V::No, kVbr},
-        {"audio bit rate above the limit", kAV300, [](TVidInfo& v) { v.dsMediaAudioBitrate = 320; },
-         R::AudioBitrate, V::Bof, kBof},
-        {"audio bit rate below 32", kAV300, [](TVidInfo& v) { v.dsMediaAudioBitrate = 24; },
-         R::AudioBitrate, V::Bof, kBof},
-        {"two audio streams", kAV300, [](TVidInfo& v) { v.dsMediaAudioStreams = 2; }, R::Streams,
+        {"audio bit rate above the limit", kAV300,
+         [](ProbeRecord& v) { v.dsMediaAudioBitrate = 320; }, R::AudioBitrate, V::Perhaps, kBof},
+        {"audio bit rate below 32", kAV300, [](ProbeRecord& v) { v.dsMediaAudioBitrate = 24; },
+         R::AudioBitrate, V::Perhaps, kBof},
+        {"two audio streams", kAV300, [](ProbeRecord& v) { v.dsMediaAudioStreams = 2; }, R::Streams,
          V::No, kKo},
-        {"48 kHz", kAV300, [](TVidInfo& v) { v.dsMediaAudioHertz = "48000"; }, R::Hertz, V::Bof,
-         kBof},
-        {"8 kHz", kAV300, [](TVidInfo& v) { v.dsMediaAudioHertz = "8000"; }, R::Hertz, V::Bof,
-         kBof},
-        {"11025 Hz", kAV300, [](TVidInfo& v) { v.dsMediaAudioHertz = "11025"; }, R::Hertz, V::Yes,
-         kOk},
-        {"mono", kAV300, [](TVidInfo& v) { v.dsMediaAudioChannels = "1"; }, R::Channels, V::Bof,
-         kBof},
-        {"six channels", kAV300, [](TVidInfo& v) { v.dsMediaAudioChannels = "6"; }, R::Channels,
+        {"48 kHz", kAV300, [](ProbeRecord& v) { v.dsMediaAudioHertz = "48000"; }, R::Hertz,
+         V::Perhaps, kBof},
+        {"8 kHz", kAV300, [](ProbeRecord& v) { v.dsMediaAudioHertz = "8000"; }, R::Hertz,
+         V::Perhaps, kBof},
+        {"11025 Hz", kAV300, [](ProbeRecord& v) { v.dsMediaAudioHertz = "11025"; }, R::Hertz,
+         V::Yes, kOk},
+        {"mono", kAV300, [](ProbeRecord& v) { v.dsMediaAudioChannels = "1"; }, R::Channels,
+         V::Perhaps, kBof},
+        {"six channels", kAV300, [](ProbeRecord& v) { v.dsMediaAudioChannels = "6"; }, R::Channels,
          V::No, kKo},
-        {"missing channels stay failed", kAV300, [](TVidInfo& v) { v.dsMediaAudioChannels = "0"; },
-         R::Channels, V::Bof, kFailed},
-        {"a frame rate of 0 is a failed detection", kAV300, [](TVidInfo& v) { v.FPS = 0; },
-         R::Framerate, V::Bof, kFailed},
+        {"missing channels stay failed", kAV300,
+         [](ProbeRecord& v) { v.dsMediaAudioChannels = "0"; }, R::Channels, V::Perhaps, kFailed},
+        {"a frame rate of 0 is a failed detection", kAV300, [](ProbeRecord& v) { v.FPS = 0; },
+         R::Framerate, V::Perhaps, kFailed},
         {"a legacy name gets its model's limits", "Archos AV400 series", size("720", "576"),
          R::Width, V::Yes, kOk},
         {"an Archos without limits: no size mark", "Archos 404 series", size("720", "576"),
@@ -168,7 +169,7 @@ TEST(Compatibility, ArchosChecks) {
          V::No, kVideoCodec},
     };
     for (const Case& c : cases) {
-        TVidInfo v = Playable();
+        ProbeRecord v = Playable();
         c.change(v);
         const InfoSheet s = Check(v, c.device);
         const InfoMark& m = s.markOf(c.row);
@@ -180,11 +181,11 @@ TEST(Compatibility, ArchosChecks) {
 }
 
 TEST(Compatibility, MarksKeepTheirRejection) {
-    TVidInfo v = Playable();
+    ProbeRecord v = Playable();
     v.dsMediaAudioChannels = "1";
     const InfoSheet mono = Check(v, kAV300);
-    // "No" then "Bof": the picture says perhaps, the rejection stays.
-    EXPECT_EQ(mono.markOf(InfoRow::Channels).verdict, Verdict::Bof);
+    // "No" then "Perhaps": the picture says perhaps, the rejection stays.
+    EXPECT_EQ(mono.markOf(InfoRow::Channels).verdict, Verdict::Perhaps);
     EXPECT_TRUE(mono.markOf(InfoRow::Channels).rejected);
 
     v = Playable();
@@ -193,7 +194,7 @@ TEST(Compatibility, MarksKeepTheirRejection) {
 }
 
 TEST(Compatibility, OtherDevicesShowValuesWithoutMarks) {
-    TVidInfo v = Playable();
+    ProbeRecord v = Playable();
     v.dsMediaVideoFourCC = "H264";
     v.dsMediaAudioFormatTag = "UNKNOWN";
     for (const char* device : {"PDA", "iRiver PMP100", "no such device"}) {
@@ -209,7 +210,7 @@ TEST(Compatibility, OtherDevicesShowValuesWithoutMarks) {
 }
 
 TEST(Compatibility, RowTexts) {
-    TVidInfo v = Playable();
+    ProbeRecord v = Playable();
     v.dsMediaVideoWidth = "352";
     v.dsMediaVideoHeight = "240";
     v.FPS = 29.97;
@@ -247,7 +248,7 @@ TEST(Compatibility, RowTexts) {
 }
 
 TEST(Compatibility, ValueThatIsNoNumberStopsTheCheck) {
-    TVidInfo v = Playable();
+    ProbeRecord v = Playable();
     v.dsMediaVideoWidth = "wide";
     const InfoSheet s = Check(v, kAV300);
     EXPECT_FALSE(s.error.isEmpty());
@@ -274,11 +275,11 @@ TEST(Compatibility, RecordedMatroskaAgainstAV500) {
         {InfoRow::Width, "320", Verdict::Yes, kOk},
         {InfoRow::Height, "240", Verdict::Yes, kOk},
         {InfoRow::Framerate, "29.970", Verdict::Yes, kOk},
-        {InfoRow::Bitrate, "0", Verdict::Bof, kFailed},
+        {InfoRow::Bitrate, "0", Verdict::Perhaps, kFailed},
         {InfoRow::AudioFormat, "A52", Verdict::No, kAudioCodec},
         {InfoRow::Streams, "2", Verdict::No, kKo},
-        {InfoRow::Channels, "Mono", Verdict::Bof, kBof},
-        {InfoRow::Hertz, "48000", Verdict::Bof, kBof},
+        {InfoRow::Channels, "Mono", Verdict::Perhaps, kBof},
+        {InfoRow::Hertz, "48000", Verdict::Perhaps, kBof},
         {InfoRow::AudioBitrate, "96 (CBR)", Verdict::Yes, kOk},
         {InfoRow::Duration, "00:01", Verdict::Yes, kOk},
     };

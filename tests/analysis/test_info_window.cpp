@@ -1,14 +1,14 @@
 // The input information window on real media probed by the real engine,
 // and the windows that hold the main window: each gives it back however it
 // closes. Windows under the offscreen platform.
-#include "app/analysis/TForm5.h"
-#include "app/analysis/TForm7.h"
+#include "app/analysis/inputinfowindow.h"
+#include "app/analysis/trackchooser.h"
 #include "app/analysis/uihelpers.h"
-#include "app/devices/TForm11.h"
-#include "app/frame/TForm1.h"
+#include "app/devices/devicechooser.h"
 #include "app/frame/mainhold.h"
+#include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
-#include "app/lang/TForm6.h"
+#include "app/lang/helpwindow.h"
 #include "app/monitor/mail.h"
 #include "common/fileio.h"
 #include "tests/support/media.h"
@@ -54,25 +54,25 @@ protected:
         QDir().mkpath(Q(media));
         CarryTool(workspace, "mencodersh", "mencodersh");
         CarryTool(workspace, "mplayenc", "mplayer");
-        form1 = std::make_unique<TForm1>(QStringList{});
-        form7 = std::make_unique<TForm7>();
-        form1->Tag = 0;
-        form1->TempRep = Q(workspace);
+        mainWin = std::make_unique<MainWindow>(QStringList{});
+        infoWin = std::make_unique<InputInfoWindow>();
+        mainWin->building = 0;
+        mainWin->workspaceDir = Q(workspace);
         SetAnalysisMessageSink([this](const QString&, const QString& text) { messages << text; });
     }
     void TearDown() override {
         SetAnalysisMessageSink({});
-        form7.reset();
-        form1.reset();
+        infoWin.reset();
+        mainWin.reset();
     }
 
-    QLabel* Mark(const char* name) { return form7->findChild<QLabel*>(name); }
-    QString Field(const char* name) { return form7->findChild<QLineEdit*>(name)->text(); }
+    QLabel* Mark(const char* name) { return infoWin->findChild<QLabel*>(name); }
+    QString Field(const char* name) { return infoWin->findChild<QLineEdit*>(name)->text(); }
 
     TestHome home;
     std::string workspace, media;
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm7> form7;
+    std::unique_ptr<MainWindow> mainWin;
+    std::unique_ptr<InputInfoWindow> infoWin;
     QStringList messages;
 };
 
@@ -86,13 +86,13 @@ TEST_F(InfoWindow, H264AgainstAnArchosIsRefused) {
     rowInfo.videoCodec = "libx264";
     rowInfo.sampleRate = 48000;
     ASSERT_TRUE(MakeClip(clip, rowInfo));
-    form1->Device = "Archos AV100/AV300 series";
-    form1->ChooseInputs({Q(clip)});
-    ASSERT_EQ(form1->Edit1->text(), Q(clip));
+    mainWin->Device = "Archos AV100/AV300 series";
+    mainWin->ChooseInputs({Q(clip)});
+    ASSERT_EQ(mainWin->inputEdit->text(), Q(clip));
 
-    form1->dxButton17Click();
-    ASSERT_TRUE(form7->isVisible());
-    EXPECT_FALSE(form1->isEnabled());
+    mainWin->showInputInfo();
+    ASSERT_TRUE(infoWin->isVisible());
+    EXPECT_FALSE(mainWin->isEnabled());
     EXPECT_EQ(Field("Edit5"), "H264");
     EXPECT_EQ(Field("Edit6"), "720");
     EXPECT_EQ(Field("Edit10"), "MP3");
@@ -107,47 +107,47 @@ TEST_F(InfoWindow, H264AgainstAnArchosIsRefused) {
     EXPECT_EQ(Mark("Image4")->toolTip(), "This video width is too high for your Archos");
     EXPECT_EQ(Mark("Image10")->toolTip(), "This parameter seems to be compatible with your Archos");
     // Rows without a verdict have no mark control.
-    EXPECT_EQ(form7->findChild<QLabel*>("Image1"), nullptr);
+    EXPECT_EQ(infoWin->findChild<QLabel*>("Image1"), nullptr);
 
     // A click on a mark explains it.
     QTest::mouseClick(Mark("Image3"), Qt::LeftButton);
     EXPECT_EQ(messages, QStringList{codec});
 
     // Readable: every caption and value fits its control, all on the screen.
-    const QRect screen = form7->screen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(form7->geometry())) << form7->geometry().x();
-    for (QLineEdit* edit : form7->findChildren<QLineEdit*>())
+    const QRect screen = infoWin->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(infoWin->geometry())) << infoWin->geometry().x();
+    for (QLineEdit* edit : infoWin->findChildren<QLineEdit*>())
         if (edit->objectName() != "Edit3")
             EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()))
                 << S(edit->objectName());
-    for (QLabel* label : form7->findChildren<QLabel*>())
+    for (QLabel* label : infoWin->findChildren<QLabel*>())
         if (!label->text().isEmpty())
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
                 << S(label->objectName());
 
     // The same file, another device: values and no marks.
-    form1->Device = "PDA";
-    form7->FormActivate();
+    mainWin->Device = "PDA";
+    infoWin->fillSheet();
     EXPECT_EQ(Field("Edit5"), "H264");
     EXPECT_TRUE(Mark("Image3")->toolTip().isEmpty());
 
     // The problem report opens the mailto address of the sheet.
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("mailto", &catcher, "open");
-    QTest::mouseClick(form7->dxButton15, Qt::LeftButton);
+    QTest::mouseClick(infoWin->reportButton, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler("mailto");
     ASSERT_EQ(catcher.urls.size(), 1);
     const std::string expected =
         MailtoAddress(kProblemReportAddress, "Bug report",
-                      ToStdLines(ProblemReportLines(form7->sheet(), "Input file information",
-                                                    Q(clip), form1->windowTitle())));
+                      ToStdLines(ProblemReportLines(infoWin->sheet(), "Input file information",
+                                                    Q(clip), mainWin->windowTitle())));
     EXPECT_EQ(catcher.urls[0].toEncoded().toStdString(), expected);
     EXPECT_NE(expected.find("File%20%3A%20" + QUrl::toPercentEncoding(Q(clip)).toStdString()),
               std::string::npos);
 
-    QTest::mouseClick(form7->dxButton5, Qt::LeftButton);
-    EXPECT_FALSE(form7->isVisible());
-    EXPECT_TRUE(form1->isEnabled());
+    QTest::mouseClick(infoWin->closeButton, Qt::LeftButton);
+    EXPECT_FALSE(infoWin->isVisible());
+    EXPECT_TRUE(mainWin->isEnabled());
 }
 
 TEST_F(InfoWindow, PlayHandsTheInputToThePlayerUnchanged) {
@@ -155,8 +155,8 @@ TEST_F(InfoWindow, PlayHandsTheInputToThePlayerUnchanged) {
     ClipSpec rowInfo;
     rowInfo.seconds = 1;
     ASSERT_TRUE(MakeClip(clip, rowInfo));
-    form1->Device = "PDA";
-    form1->ChooseInputs({Q(clip)});
+    mainWin->Device = "PDA";
+    mainWin->ChooseInputs({Q(clip)});
     // A player that only writes down its arguments.
     const std::string args = home.path("args");
     QFile::remove(Q(workspace + "mplayer"));
@@ -165,8 +165,8 @@ TEST_F(InfoWindow, PlayHandsTheInputToThePlayerUnchanged) {
                                                           args + "'\n"));
     ::chmod((workspace + "mplayer").c_str(), 0755);
 
-    form1->dxButton17Click();
-    QTest::mouseClick(form7->dxButton13, Qt::LeftButton);
+    mainWin->showInputInfo();
+    QTest::mouseClick(infoWin->playButton, Qt::LeftButton);
     QElapsedTimer wait;
     wait.start();
     while (!FileExists(args) && wait.elapsed() < 5000)
@@ -181,10 +181,10 @@ TEST_F(InfoWindow, PlayHandsTheInputToThePlayerUnchanged) {
 // closes: by the title bar (a close event from the window system), by
 // Escape, or by its own button.
 TEST_F(InfoWindow, EveryHoldingWindowGivesTheMainWindowBack) {
-    TForm5 form5;
-    TForm6 form6;
-    TForm11 form11;
-    const std::vector<QWidget*> windows = {form7.get(), &form5, &form6, &form11};
+    TrackChooser tracksWin;
+    HelpWindow helpWin;
+    DeviceChooser chooserWin;
+    const std::vector<QWidget*> windows = {infoWin.get(), &tracksWin, &helpWin, &chooserWin};
     const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> ways = {
         {"title bar", [](QWidget* w) { ASSERT_TRUE(w->windowHandle()->close()); }},
         {"Escape",
@@ -198,38 +198,38 @@ TEST_F(InfoWindow, EveryHoldingWindowGivesTheMainWindowBack) {
         for (const auto& [way, close] : ways) {
             ShowOverMainWindow(window);
             ASSERT_TRUE(window->isVisible()) << S(window->objectName());
-            ASSERT_FALSE(form1->isEnabled());
+            ASSERT_FALSE(mainWin->isEnabled());
             close(window);
             EXPECT_FALSE(window->isVisible()) << S(window->objectName()) << " " << way;
-            EXPECT_TRUE(form1->isEnabled()) << S(window->objectName()) << " " << way;
-            form1->setEnabled(true);
+            EXPECT_TRUE(mainWin->isEnabled()) << S(window->objectName()) << " " << way;
+            mainWin->setEnabled(true);
         }
     }
 
     // The way the program opens them: Help, Information, the track chooser.
-    form1->dxButton15Click();
-    EXPECT_FALSE(form1->isEnabled());
-    form6.windowHandle()->close();
-    EXPECT_TRUE(form1->isEnabled());
-    form5.ShowMode(TForm5::Mode::Audio);
-    EXPECT_FALSE(form1->isEnabled());
-    form5.windowHandle()->close();
-    EXPECT_TRUE(form1->isEnabled());
+    mainWin->showHelp();
+    EXPECT_FALSE(mainWin->isEnabled());
+    helpWin.windowHandle()->close();
+    EXPECT_TRUE(mainWin->isEnabled());
+    tracksWin.ShowMode(TrackChooser::Mode::Audio);
+    EXPECT_FALSE(mainWin->isEnabled());
+    tracksWin.windowHandle()->close();
+    EXPECT_TRUE(mainWin->isEnabled());
 
     // While two are shown, closing one keeps the main window disabled.
-    form1->dxButton17Click();
-    form1->dxButton15Click();
-    form7->close();
-    EXPECT_FALSE(form1->isEnabled());
-    form6.close();
-    EXPECT_TRUE(form1->isEnabled());
+    mainWin->showInputInfo();
+    mainWin->showHelp();
+    infoWin->close();
+    EXPECT_FALSE(mainWin->isEnabled());
+    helpWin.close();
+    EXPECT_TRUE(mainWin->isEnabled());
 
     // Minimising is no closing.
-    form1->dxButton17Click();
-    form7->showMinimized();
-    EXPECT_FALSE(form1->isEnabled());
-    form7->close();
-    EXPECT_TRUE(form1->isEnabled());
+    mainWin->showInputInfo();
+    infoWin->showMinimized();
+    EXPECT_FALSE(mainWin->isEnabled());
+    infoWin->close();
+    EXPECT_TRUE(mainWin->isEnabled());
 }
 
 #include "test_info_window.moc"

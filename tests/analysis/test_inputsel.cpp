@@ -35,8 +35,8 @@ TEST(FitInputSize, Cases) {
     };
     for (const auto& c : cases) {
         const FittedSize s = FitInputSize(c.w, c.h, c.lmax, c.hmax, c.device);
-        EXPECT_EQ(s.VidL, c.vidL) << c.w << "x" << c.h << " " << c.device;
-        EXPECT_EQ(s.VidH, c.vidH) << c.w << "x" << c.h << " " << c.device;
+        EXPECT_EQ(s.width, c.vidL) << c.w << "x" << c.h << " " << c.device;
+        EXPECT_EQ(s.height, c.vidH) << c.w << "x" << c.h << " " << c.device;
     }
 }
 

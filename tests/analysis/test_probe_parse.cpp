@@ -27,7 +27,7 @@ ProbeOutcome Parse(const QStringList& lines) {
 
 TEST(ProbeParse, AviWithTwoStreamsAnd16x9) {
     const ProbeOutcome o = Parse(Fixture("avi_dx50_two_audio_16x9.txt"));
-    const TVidInfo& v = o.info;
+    const ProbeRecord& v = o.info;
     EXPECT_EQ(v.dsMediaVideoFourCC, "DX50");
     EXPECT_EQ(v.dsMediaVideoComp, "DivX 5");
     EXPECT_EQ(v.dsMediaVideoWidth, "720");
@@ -75,7 +75,7 @@ TEST(ProbeParse, MpegStreamHasHexFormatAndDvdAudioIds) {
 
 TEST(ProbeParse, NonVideoOutputKeepsDefaults) {
     const ProbeOutcome o = Parse(Fixture("not_video.txt"));
-    const TVidInfo d;
+    const ProbeRecord d;
     EXPECT_EQ(o.info.dsMediaVideoWidth, d.dsMediaVideoWidth);
     EXPECT_EQ(o.info.dsMediaVideoHeight, "576");
     EXPECT_EQ(o.info.dsMediaDuration, 60);
@@ -192,12 +192,12 @@ TEST(ProbeParse, AudioSliderRules) {
         {"1", "nothing", "Pocket PC", 2, -1}, {"1", "11025", "iRiver H340", -1, -1},
     };
     for (const auto& c : cases) {
-        TVidInfo v;
+        ProbeRecord v;
         v.dsMediaAudioChannels = c.channels;
         v.dsMediaAudioHertz = c.hertz;
         const AudioAdaptation a = AdaptAudioToInput(v, c.device);
-        EXPECT_EQ(a.ScrollBar4.value_or(-1), c.sb4) << c.channels << " " << c.hertz;
-        EXPECT_EQ(a.ScrollBar9.value_or(-1), c.sb9) << c.channels << " " << c.hertz;
+        EXPECT_EQ(a.audioQuality.value_or(-1), c.sb4) << c.channels << " " << c.hertz;
+        EXPECT_EQ(a.sampleRate.value_or(-1), c.sb9) << c.channels << " " << c.hertz;
     }
 }
 

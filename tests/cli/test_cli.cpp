@@ -46,7 +46,7 @@ int RunCli(const std::vector<std::string>& args, std::string* out = nullptr,
 
 std::string Workspace() {
     Registry registry;
-    return TmpRep(registry).toStdString();
+    return WorkspaceFolder(registry).toStdString();
 }
 
 // Processes of this user that work in the workspace.
@@ -110,7 +110,7 @@ TEST(Cli, DevicesListEveryBuiltInDevice) {
     EXPECT_NE(out.find("PC\tPC\t"), std::string::npos);
     for (const std::string& line : SplitLines(out)) {
         if (!line.empty()) {
-            EXPECT_EQ(CompteMots(line, '\t'), 5) << line;
+            EXPECT_EQ(CountWords(line, '\t'), 5) << line;
         }
     }
 }
@@ -340,7 +340,7 @@ TEST(Cli, EncodeGivesFilesTheDevicesPlay) {
     SettingsFile twoPass;
     twoPass.Device = "PC";
     twoPass.TwoPass = true;
-    ASSERT_TRUE(EcrireFichierReglages(QString::fromStdString(dir + "twopass.mvrx"), twoPass));
+    ASSERT_TRUE(WriteSettingsFile(QString::fromStdString(dir + "twopass.mvrx"), twoPass));
 
     struct Case {
         std::vector<std::string> options;

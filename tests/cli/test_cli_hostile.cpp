@@ -25,7 +25,7 @@ int RunCli(const std::vector<std::string>& args, std::string* out, std::string* 
 
 std::string Workspace() {
     Registry registry;
-    return TmpRep(registry).toStdString();
+    return WorkspaceFolder(registry).toStdString();
 }
 
 ClipSpec SmallClip() {

@@ -33,7 +33,7 @@ int RunCli(const std::vector<std::string>& args, std::string* out = nullptr,
 
 std::string Workspace() {
     Registry registry;
-    return TmpRep(registry).toStdString();
+    return WorkspaceFolder(registry).toStdString();
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms) {

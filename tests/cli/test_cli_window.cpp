@@ -1,20 +1,20 @@
 // movarin-cli against the main window itself: the record `add` appends is
 // the one the window's Add appends; the same list gives the same outcome,
 // or the same refusal before anything runs.
-#include "app/analysis/TForm5.h"
+#include "app/analysis/trackchooser.h"
 #include "app/analysis/uihelpers.h"
-#include "app/frame/TForm1.h"
+#include "app/frame/mainwindow.h"
 #include "app/jobs/encodingsession.h"
 #include "app/jobs/taskrecord.h"
-#include "app/monitor/TForm2.h"
-#include "app/monitor/TForm8.h"
+#include "app/monitor/completionwindow.h"
+#include "app/monitor/progresswindow.h"
 #include "app/monitor/runqueue.h"
 #include "app/options/optionrules.h"
 #include "common/fileio.h"
 #include "platform/registry.h"
+#include "tests/jobs/windowfixture.h"
 #include "tests/support/media.h"
 #include "tests/support/testenv.h"
-#include "tests/jobs/windowfixture.h"
 #include <iostream>
 
 #include <QApplication>
@@ -55,7 +55,7 @@ TEST(CliAgainstWindow, AddAppendsTheWindowsRecord) {
     s.FPS = "15.000";
     s.XviD = true;
     s.live = true;
-    ASSERT_TRUE(EcrireFichierReglages(QString::fromStdString(settings), s));
+    ASSERT_TRUE(WriteSettingsFile(QString::fromStdString(settings), s));
 
     for (const char* device : {"PDA", "Archos AV500/Gmini500 series", "iRiver H340", ""}) {
         const bool fromFile = *device == '\0';
@@ -78,20 +78,20 @@ TEST(CliAgainstWindow, AddAppendsTheWindowsRecord) {
             registry.getString(RegRoot::HKCU, kSettingsKey, "TempRep").value_or(""));
         ASSERT_FALSE(workspace.isEmpty());
         SetAnalysisMessageSink([](const QString&, const QString&) {});
-        auto form1 = std::make_unique<TForm1>(QStringList{});
-        auto form5 = std::make_unique<TForm5>();
-        form1->Tag = 0;
-        form1->TempRep = workspace;
+        auto mainWin = std::make_unique<MainWindow>(QStringList{});
+        auto tracksWin = std::make_unique<TrackChooser>();
+        mainWin->building = 0;
+        mainWin->workspaceDir = workspace;
         if (fromFile) {
-            form1->ReadConfig(QString::fromStdString(settings));
+            mainWin->loadSettingsFile(QString::fromStdString(settings));
         } else {
-            form1->Device = device;
-            form1->MAJDevice();
+            mainWin->Device = device;
+            mainWin->applyDevice();
         }
-        form1->ChooseInputs({QString::fromStdString(clip)});
-        ASSERT_TRUE(form1->AjouterTaches());
-        ASSERT_EQ(form1->Session->tasks().size(), 1u);
-        EXPECT_EQ(form1->Session->tasks()[0].record, (*records)[0]) << device;
+        mainWin->ChooseInputs({QString::fromStdString(clip)});
+        ASSERT_TRUE(mainWin->addTasks());
+        ASSERT_EQ(mainWin->Session->tasks().size(), 1u);
+        EXPECT_EQ(mainWin->Session->tasks()[0].record, (*records)[0]) << device;
         if (fromFile) { // the file was read: its two passes and quality are in the record
             EXPECT_EQ(RecordField((*records)[0], 3).rfind("5-", 0), 0u) << (*records)[0];
         }
@@ -123,26 +123,26 @@ RunResult RunByCli(const std::string& list, int* status) {
 
 // The same list run by the window: Encode all, then the completion window.
 RunResult RunByWindow(const std::string& list, const std::string& workspace, QString* line) {
-    auto form1 = std::make_unique<TForm1>(QStringList{});
-    auto form2 = std::make_unique<TForm2>();
-    auto form8 = std::make_unique<TForm8>();
-    form1->TempRep = QString::fromStdString(workspace);
-    form1->Device = "PC";
-    form1->OuvrirListe(QString::fromStdString(list));
-    form1->dxButton4Click();
-    for (int waited = 0; waited < 240000 && !form8->isVisible(); waited += 20) {
+    auto mainWin = std::make_unique<MainWindow>(QStringList{});
+    auto progressWin = std::make_unique<ProgressWindow>();
+    auto completionWin = std::make_unique<CompletionWindow>();
+    mainWin->workspaceDir = QString::fromStdString(workspace);
+    mainWin->Device = "PC";
+    mainWin->loadTaskListFile(QString::fromStdString(list));
+    mainWin->encodeAll();
+    for (int waited = 0; waited < 240000 && !completionWin->isVisible(); waited += 20) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
     }
     RunResult r;
-    const std::vector<TaskOutcome> outcomes = form1->Session->summary().outcomes;
+    const std::vector<TaskOutcome> outcomes = mainWin->Session->summary().outcomes;
     if (outcomes.size() == 1) {
         r.written = outcomes[0].written;
         r.reason = outcomes[0].reason;
     }
-    *line = form8->Label1->text();
-    form8->dxButton5Click();
-    EXPECT_TRUE(form1->isEnabled());
+    *line = completionWin->messageLabel->text();
+    completionWin->closeReport();
+    EXPECT_TRUE(mainWin->isEnabled());
     return r;
 }
 
@@ -240,19 +240,22 @@ TEST(CliAgainstWindow, SameRefusalForTheSameList) {
         std::vector<std::string> records;
         const char* message;
     } cases[] = {
-        {"a weight that is no number", {MakeTaskRecord(good), "/a,/a.avi,1-2-3"},
+        {"a weight that is no number",
+         {MakeTaskRecord(good), "/a,/a.avi,1-2-3"},
          "is not a valid integer value"},
-        {"an output over its input", {MakeTaskRecord(overInput), MakeTaskRecord(good)},
+        {"an output over its input",
+         {MakeTaskRecord(overInput), MakeTaskRecord(good)},
          "Task 1 cannot run: "},
-        {"a part count out of range", {MakeTaskRecord(good), MakeTaskRecord(parts)},
+        {"a part count out of range",
+         {MakeTaskRecord(good), MakeTaskRecord(parts)},
          "Task 2 cannot run: the part count"},
     };
     for (const Case& c : cases) {
         const std::string list = dir + "list.mvr";
         ASSERT_TRUE(SaveTaskList(list, c.records, nullptr));
         std::string out, err;
-        EXPECT_EQ(RunCapture(ToolsDir() + "movarin-cli", {"run", "--device", "PC", list}, &out, &err),
-                  2)
+        EXPECT_EQ(
+            RunCapture(ToolsDir() + "movarin-cli", {"run", "--device", "PC", list}, &out, &err), 2)
             << c.what;
         const std::string prefix = "movarin-cli: ";
         ASSERT_EQ(err.rfind(prefix, 0), 0u) << err;
@@ -265,20 +268,20 @@ TEST(CliAgainstWindow, SameRefusalForTheSameList) {
         const std::string workspace =
             registry.getString(RegRoot::HKCU, kSettingsKey, "TempRep").value_or("");
         ASSERT_FALSE(workspace.empty());
-        auto form1 = std::make_unique<TForm1>(QStringList{});
-        auto form2 = std::make_unique<TForm2>();
-        auto form8 = std::make_unique<TForm8>();
+        auto mainWin = std::make_unique<MainWindow>(QStringList{});
+        auto progressWin = std::make_unique<ProgressWindow>();
+        auto completionWin = std::make_unique<CompletionWindow>();
         ASSERT_TRUE(WriteWholeFile(workspace + "1.txt", "the last run's log"));
-        form1->Device = "PC";
-        ASSERT_TRUE(form1->OuvrirListe(QString::fromStdString(list)));
+        mainWin->Device = "PC";
+        ASSERT_TRUE(mainWin->loadTaskListFile(QString::fromStdString(list)));
         {
             ModalCloser closer;
-            form1->dxButton4Click();
+            mainWin->encodeAll();
             ASSERT_EQ(closer.texts.size(), 1) << c.what;
             EXPECT_EQ(closer.texts[0].toStdString(), cli) << c.what;
         }
-        EXPECT_TRUE(form1->isEnabled()) << c.what;
-        EXPECT_FALSE(form2->isVisible()) << c.what;
+        EXPECT_TRUE(mainWin->isEnabled()) << c.what;
+        EXPECT_FALSE(progressWin->isVisible()) << c.what;
         EXPECT_EQ(ReadWholeFile(workspace + "1.txt"), "the last run's log") << c.what;
         EXPECT_FALSE(FileExists(workspace + "movarinTaches.txt")) << c.what;
     }

@@ -4,40 +4,39 @@
 
 #include <gtest/gtest.h>
 
-TEST(Words, ExtraitMotFollowsTheWordRules) {
+TEST(Words, ExtractWordFollowsTheWordRules) {
     struct Case {
         const char* text;
         int n;
         char delim;
         const char* word;
     } cases[] = {
-        {"a,b,c", 2, ',', "b"}, {"a,,c", 2, ',', "c"}, {"a,,c", 3, ',', ""},
-        {",a", 1, ',', "a"},    {"a,", 2, ',', ""},    {"", 1, ',', ""},
-        {"abc", 1, ',', "abc"}, {"a b", 0, ' ', ""},   {"a b", -1, ' ', ""},
-        {",,", 1, ',', ""},     {"x,y", 1, ',', "x"},  {"a,b,", 3, ',', ""},
+        {"a,b,c", 2, ',', "b"}, {"a,,c", 2, ',', "c"}, {"a,,c", 3, ',', ""},   {",a", 1, ',', "a"},
+        {"a,", 2, ',', ""},     {"", 1, ',', ""},      {"abc", 1, ',', "abc"}, {"a b", 0, ' ', ""},
+        {"a b", -1, ' ', ""},   {",,", 1, ',', ""},    {"x,y", 1, ',', "x"},   {"a,b,", 3, ',', ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ExtraitMot(c.text, c.n, c.delim), c.word) << c.text << " word " << c.n;
+        EXPECT_EQ(ExtractWord(c.text, c.n, c.delim), c.word) << c.text << " word " << c.n;
 }
 
 TEST(Words, CompteMotsCountsEmptyFields) {
-    EXPECT_EQ(CompteMots("", ','), 0);
-    EXPECT_EQ(CompteMots("abc", ','), 1);
-    EXPECT_EQ(CompteMots("a,,c", ','), 3);
-    EXPECT_EQ(CompteMots("a,", ','), 2);
+    EXPECT_EQ(CountWords("", ','), 0);
+    EXPECT_EQ(CountWords("abc", ','), 1);
+    EXPECT_EQ(CountWords("a,,c", ','), 3);
+    EXPECT_EQ(CountWords("a,", ','), 2);
 }
 
 TEST(Words, LastComponentAndParentFolder) {
-    EXPECT_EQ(DernierComposant("/home/u/clip.avi"), "clip.avi");
-    EXPECT_EQ(DernierComposant("clip.avi"), "clip.avi");
-    EXPECT_EQ(DernierComposant("/videos/"), "");
-    EXPECT_EQ(DernierComposant("/home//clip.avi"), "");
-    EXPECT_EQ(ReductionChemin("/home/u/clip.avi"), "/home/u");
-    EXPECT_EQ(ReductionChemin("/clip.avi"), "");
-    EXPECT_EQ(ReductionChemin("/videos/"), "");
-    EXPECT_EQ(ReductionChemin("/"), "/");
-    EXPECT_EQ(ReductionChemin("a"), "a");
-    EXPECT_EQ(ReductionChemin("/d/a/b/c.txt"), "/d/a/b");
+    EXPECT_EQ(LastComponent("/home/u/clip.avi"), "clip.avi");
+    EXPECT_EQ(LastComponent("clip.avi"), "clip.avi");
+    EXPECT_EQ(LastComponent("/videos/"), "");
+    EXPECT_EQ(LastComponent("/home//clip.avi"), "");
+    EXPECT_EQ(ParentFolder("/home/u/clip.avi"), "/home/u");
+    EXPECT_EQ(ParentFolder("/clip.avi"), "");
+    EXPECT_EQ(ParentFolder("/videos/"), "");
+    EXPECT_EQ(ParentFolder("/"), "/");
+    EXPECT_EQ(ParentFolder("a"), "a");
+    EXPECT_EQ(ParentFolder("/d/a/b/c.txt"), "/d/a/b");
     EXPECT_EQ(FileName_without_Path_and_extension("/a/b.c/clip.x.avi"), "clip.x");
     EXPECT_EQ(FileName_without_Path_and_extension("/a/b.c/clip"), "clip");
 }

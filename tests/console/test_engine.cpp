@@ -46,12 +46,13 @@ std::vector<std::string> StageWrites(const ConsoleWorkspace& ws) {
 }
 
 std::vector<std::string> Stages(const std::vector<std::pair<int, std::string>>& calls, int weight,
-                                const std::string& fich) {
+                                const std::string& outputFile) {
     std::vector<std::string> out;
     for (const auto& [n, caption] : calls)
         out.insert(out.end(),
                    {"Etat=" + std::to_string(n), "NumEtape=1", "EtapeEnCours=" + caption});
-    out.insert(out.end(), {"Etat=" + std::to_string(weight), "NumEtape=5", "EtapeEnCours=" + fich});
+    out.insert(out.end(),
+               {"Etat=" + std::to_string(weight), "NumEtape=5", "EtapeEnCours=" + outputFile});
     return out;
 }
 
@@ -65,12 +66,13 @@ std::vector<int> Numbers(const std::vector<std::string>& texts) {
 // Runs the job as Movarin does: Stagor -e in the workspace, which runs the
 // script with mencodersh and waits.
 void RunJob(const ConsoleWorkspace& ws, const std::vector<std::string>& lines, int weight,
-            const std::string& fich) {
+            const std::string& outputFile) {
     ASSERT_TRUE(SaveToOEMFile(lines, ws.path("temp.bat")));
     ws.clearWrites();
     std::string err;
-    ASSERT_EQ(RunCapture(ws.path("Stagor"), {"-e", std::to_string(weight), ReductionChemin(fich)},
-                         nullptr, &err, ws.dir()),
+    ASSERT_EQ(RunCapture(ws.path("Stagor"),
+                         {"-e", std::to_string(weight), ParentFolder(outputFile)}, nullptr, &err,
+                         ws.dir()),
               0)
         << err;
     const std::string log = FileText(ws.path("1.txt"));
@@ -145,8 +147,8 @@ protected:
 // Device "PDA", one pass: the preloading audio part with its delay, 22050 Hz
 // mono, the MPEG-4 branch.
 TEST_F(EngineJobs, SinglePassFromAFile) {
-    const std::string fich = ws_.home() + "out % 50 $x;.avi";
-    TaskSettings t = Task(fich);
+    const std::string outputFile = ws_.home() + "out % 50 $x;.avi";
+    TaskSettings t = Task(outputFile);
     t.sampleRate = "22050";
     t.audioBitrate = "24";
     t.channels = "Mono";
@@ -159,11 +161,11 @@ TEST_F(EngineJobs, SinglePassFromAFile) {
                               " -sws 9   -ovc lavc -lavcopts vcodec=mpeg4:mbd=1:last_pred=2:"
                               "vstrict=1:threads=1:vmax_b_frames=0:vbitrate=248 -ffourcc DX50 "
                               "-o " +
-                              DQ + fich + DQ);
-    RunJob(ws_, MakeJobScript(job, "PDA", false).lines, 100, fich);
+                              DQ + outputFile + DQ);
+    RunJob(ws_, MakeJobScript(job, "PDA", false).lines, 100, outputFile);
 
-    EXPECT_EQ(StageWrites(ws_), Stages({{100, "Encoding streams"}}, 100, fich));
-    ExpectDeviceFile(fich, 176, 144, "DX50", 3.0);
+    EXPECT_EQ(StageWrites(ws_), Stages({{100, "Encoding streams"}}, 100, outputFile));
+    ExpectDeviceFile(outputFile, 176, 144, "DX50", 3.0);
     // A file input: the engine's position climbs; the values start at 0.
     const std::vector<int> pos = Numbers(ws_.writes("MencoderPos"));
     ASSERT_FALSE(pos.empty());
@@ -178,8 +180,8 @@ TEST_F(EngineJobs, SinglePassFromAFile) {
 // Two passes with the delete line after the first; the pass log is removed
 // by the end-of-task call.
 TEST_F(EngineJobs, TwoPassesWithDeleteLine) {
-    const std::string fich = ws_.home() + "two pass.avi";
-    TaskSettings t = Task(fich);
+    const std::string outputFile = ws_.home() + "two pass.avi";
+    TaskSettings t = Task(outputFile);
     t.sampleRate = "Original";
     t.audioBitrate = "64";
     t.switches.twoPass = true;
@@ -189,21 +191,21 @@ TEST_F(EngineJobs, TwoPassesWithDeleteLine) {
     EXPECT_EQ(job.pass1, sup + " -nosound" + v +
                              ",harddup  -sws 9   -ovc lavc -lavcopts vcodec=mpeg4:turbo:vhq:"
                              "vmax_b_frames=0:vbitrate=248:vpass=1 -ffourcc DX50 -o " +
-                             DQ + fich + DQ);
+                             DQ + outputFile + DQ);
     EXPECT_EQ(job.pass2, " -audio-preload 0.8 -delay 0.1   -oac mp3lame -lameopts "
                          "mode=0:cbr:br=64  " +
                              sup + v +
                              ",harddup  -sws 9   -ovc lavc -lavcopts vcodec=mpeg4:vhq:"
                              "vmax_b_frames=0:vbitrate=248:vpass=2 -ffourcc DX50 -o " +
-                             DQ + fich + DQ);
+                             DQ + outputFile + DQ);
     const JobScript js = MakeJobScript(job, "PDA", false);
     ASSERT_GE(js.lines.size(), 8u);
-    EXPECT_EQ(js.lines[7], "./Stagor VDub " + DQ + fich + DQ);
-    RunJob(ws_, js.lines, 100, fich);
+    EXPECT_EQ(js.lines[7], "./Stagor VDub " + DQ + outputFile + DQ);
+    RunJob(ws_, js.lines, 100, outputFile);
 
     EXPECT_EQ(StageWrites(ws_),
-              Stages({{40, "Encoding PASS 1"}, {100, "Encoding PASS 2"}}, 100, fich));
-    ExpectDeviceFile(fich, 176, 144, "DX50", 3.0);
+              Stages({{40, "Encoding PASS 1"}, {100, "Encoding PASS 2"}}, 100, outputFile));
+    ExpectDeviceFile(outputFile, 176, 144, "DX50", 3.0);
     EXPECT_FALSE(FileExists(ws_.path("divx2pass.log")));
     EXPECT_NE(FileText(ws_.path("1.txt")).find(std::string(55, '=')), std::string::npos);
 }
@@ -212,9 +214,9 @@ TEST_F(EngineJobs, TwoPassesWithDeleteLine) {
 // FourCC, and, once the rewritten file is there, the intermediate file goes
 // by the job script's own guarded clean-up line.
 TEST_F(EngineJobs, ArchosContainerRewrite) {
-    const std::string fich = ws_.home() + "clip_Archos.avi";
+    const std::string outputFile = ws_.home() + "clip_Archos.avi";
     const std::string rewritten = ws_.home() + "clip_Archos_.avi";
-    TaskSettings t = Task(fich);
+    TaskSettings t = Task(outputFile);
     t.quality = "22";
     t.sampleRate = "Original";
     t.audioBitrate = "128";
@@ -223,19 +225,19 @@ TEST_F(EngineJobs, ArchosContainerRewrite) {
                               "  -noodml  -vf pp=ac,scale=176:144,harddup  -sws 9   -ovc lavc "
                               "-lavcopts vcodec=mpeg4:mbd=1:last_pred=2:vstrict=1:threads=1:"
                               "vmax_b_frames=0:vbitrate=388 -ffourcc XVID -o " +
-                              DQ + fich + DQ);
+                              DQ + outputFile + DQ);
     const JobScript js = MakeJobScript(job, "Archos 404 series", false);
     ASSERT_GE(js.lines.size(), 4u);
-    EXPECT_EQ(js.lines[3], "./mencoder " + DQ + fich + DQ +
+    EXPECT_EQ(js.lines[3], "./mencoder " + DQ + outputFile + DQ +
                                " -noodml -audio-preload 1.0 -delay 0.1 -ovc copy -oac copy "
                                "-ffourcc XVID -o " +
                                DQ + rewritten + DQ + kLogs);
-    RunJob(ws_, js.lines, 100, fich);
+    RunJob(ws_, js.lines, 100, outputFile);
 
     EXPECT_EQ(StageWrites(ws_),
-              Stages({{92, "Encoding streams"}, {100, "AVI container creation"}}, 100, fich));
+              Stages({{92, "Encoding streams"}, {100, "AVI container creation"}}, 100, outputFile));
     // The launcher's guarded clean-up line: the rewritten file is there.
-    EXPECT_FALSE(FileExists(fich));
+    EXPECT_FALSE(FileExists(outputFile));
     ExpectDeviceFile(rewritten, 176, 144, "XVID", 3.0);
 }
 
@@ -381,8 +383,8 @@ TEST_F(EngineJobs, DvdPartsThroughTheJoiner) {
     WriteText(stem + "_1.vob", data.substr(0, half));
     WriteText(stem + "_2.vob", data.substr(half));
 
-    const std::string fich = ws_.home() + "VTS_01_PDA.avi";
-    TaskSettings t = Task(fich);
+    const std::string outputFile = ws_.home() + "VTS_01_PDA.avi";
+    TaskSettings t = Task(outputFile);
     t.dvd = true;
     t.dvdParts = 2;
     t.dvdStem = stem;
@@ -396,22 +398,22 @@ TEST_F(EngineJobs, DvdPartsThroughTheJoiner) {
     EXPECT_EQ(job.pass1, sup + " -nosound" + v +
                              " -ovc xvid -xvidencopts vhq=4:max_bframes=0:bitrate=248:pass=1 "
                              "-ffourcc XVID -o " +
-                             DQ + fich + DQ);
+                             DQ + outputFile + DQ);
     EXPECT_EQ(job.pass2, " -audio-preload 0.8 -delay 0.1   -oac mp3lame -lameopts "
                          "mode=0:cbr:br=64  " +
                              sup + v +
                              " -ovc xvid -xvidencopts vhq=4:max_bframes=0:bitrate=248:pass=2 "
                              "-ffourcc XVID -o " +
-                             DQ + fich + DQ);
+                             DQ + outputFile + DQ);
     const JobScript js = MakeJobScript(job, "PDA", false);
     ASSERT_GE(js.lines.size(), 2u);
     EXPECT_EQ(js.lines[1], "./cat " + DQ + stem + "_1.vob" + DQ + " " + DQ + stem + "_2.vob" + DQ +
                                " | ./mencoder " + job.pass1 + " -" + kLogs);
-    RunJob(ws_, js.lines, 100, fich);
+    RunJob(ws_, js.lines, 100, outputFile);
 
     EXPECT_EQ(StageWrites(ws_),
-              Stages({{40, "Encoding PASS 1"}, {100, "Encoding PASS 2"}}, 100, fich));
-    ExpectDeviceFile(fich, 176, 144, "XVID", 2.9);
+              Stages({{40, "Encoding PASS 1"}, {100, "Encoding PASS 2"}}, 100, outputFile));
+    ExpectDeviceFile(outputFile, 176, 144, "XVID", 2.9);
 
     // Reading a pipe, the engine never writes a position: every non-zero
     // MencoderPos is the joiner's, climbing through each pass; the engine's
@@ -544,7 +546,7 @@ public:
         std::string out;
         RunCapture("xwininfo", {"-root", "-display", display_}, &out);
         const std::size_t at = out.find("Window id: ");
-        return at == std::string::npos ? "" : ExtraitMot(out.substr(at + 11), 1, ' ');
+        return at == std::string::npos ? "" : ExtractWord(out.substr(at + 11), 1, ' ');
     }
 
 private:

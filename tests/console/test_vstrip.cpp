@@ -43,15 +43,15 @@ TEST(DvdLister, ListsTheTitleInTheFormsTheAnalysisReads) {
     for (const std::string& line : lines) {
         if (line.find("Audio: ") != std::string::npos) {
             const std::string rest = line.substr(line.find("Audio: ") + 7);
-            formats.push_back(ExtraitMot(rest, 1, ','));
-            ids.push_back(ExtraitMot(rest, 4, ','));
+            formats.push_back(ExtractWord(rest, 1, ','));
+            ids.push_back(ExtractWord(rest, 4, ','));
         } else if (line.find("Duration: ") != std::string::npos) {
             const std::string rest = line.substr(line.find("Duration: ") + 10);
-            seconds += std::atol(ExtraitMot(rest, 2, ':').c_str()) * 3600 +
-                       std::atol(ExtraitMot(rest, 3, ':').c_str()) * 60 +
-                       std::atol(ExtraitMot(rest, 4, ':').c_str());
+            seconds += std::atol(ExtractWord(rest, 2, ':').c_str()) * 3600 +
+                       std::atol(ExtractWord(rest, 3, ':').c_str()) * 60 +
+                       std::atol(ExtractWord(rest, 4, ':').c_str());
         } else if (line.find("Video: ") != std::string::npos) {
-            compressor = ExtraitMot(line.substr(line.find("Video: ") + 7), 1, ',');
+            compressor = ExtractWord(line.substr(line.find("Video: ") + 7), 1, ',');
         } else if (line.find("Subtitle: ") != std::string::npos) {
             subtitles.push_back(line.substr(line.find("Subtitle: ") + 10));
         }

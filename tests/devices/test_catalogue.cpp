@@ -104,8 +104,8 @@ TEST(Catalogue, UnknownNamesAndTemplates) {
     tall.DevHeight = 320;
     EXPECT_EQ(tall.getShortDevice(), "Encoded");
     EXPECT_EQ(tall.getResolution(), "320x240");
-    EXPECT_TRUE(OffreOrientation(tall));
-    EXPECT_FALSE(OffreResolution(tall));
+    EXPECT_TRUE(OffersOrientation(tall));
+    EXPECT_FALSE(OffersResolution(tall));
 
     DeviceState screen = Named("Something else");
     screen.DevFile = "My Player";
@@ -118,10 +118,10 @@ TEST(Catalogue, UnknownNamesAndTemplates) {
     EXPECT_EQ(screen.getResolution(), "512x384");
     screen.ArchosScreen = 2;
     EXPECT_EQ(screen.getResolution(), "800x600");
-    EXPECT_FALSE(OffreOrientation(screen));
-    EXPECT_TRUE(OffreResolution(screen));
+    EXPECT_FALSE(OffersOrientation(screen));
+    EXPECT_TRUE(OffersResolution(screen));
 
-    screen.NettoyerTemplate();
+    screen.clearTemplate();
     EXPECT_TRUE(screen.DevFile.isEmpty());
     EXPECT_EQ(screen.DevWidth, 320);
     EXPECT_EQ(screen.DevHeight, 240);
@@ -136,13 +136,13 @@ TEST(Catalogue, UnknownNamesAndTemplates) {
 TEST(Catalogue, OfferedChoices) {
     for (const Row& row : kRows) {
         DeviceState s = Named(row.device);
-        EXPECT_EQ(OffreOrientation(s), row.orientation) << row.device;
-        EXPECT_EQ(OffreResolution(s), row.resolution) << row.device;
+        EXPECT_EQ(OffersOrientation(s), row.orientation) << row.device;
+        EXPECT_EQ(OffersResolution(s), row.resolution) << row.device;
     }
-    EXPECT_EQ(OrientationSuivante("Normal"), "Droite");
-    EXPECT_EQ(OrientationSuivante("Droite"), "Gauche");
-    EXPECT_EQ(OrientationSuivante("Gauche"), "Normal");
-    EXPECT_EQ(OrientationSuivante("sideways"), "Droite");
+    EXPECT_EQ(NextOrientation("Normal"), "Droite");
+    EXPECT_EQ(NextOrientation("Droite"), "Gauche");
+    EXPECT_EQ(NextOrientation("Gauche"), "Normal");
+    EXPECT_EQ(NextOrientation("sideways"), "Droite");
 }
 
 TEST(Catalogue, SliderRules) {
@@ -170,7 +170,7 @@ TEST(Catalogue, SliderRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " " + std::to_string(c.choice));
         DeviceState s = Named(c.device, c.choice);
-        const SliderRule r = RegleCurseurs(s);
+        const SliderRule r = SliderRuleFor(s);
         EXPECT_FALSE(r.useMinimums);
         EXPECT_EQ(r.videoMax, c.videoMax);
         EXPECT_EQ(r.videoPos, c.videoPos);
@@ -182,7 +182,7 @@ TEST(Catalogue, SliderRules) {
     t.DevFile = "Zen";
     t.DevVidMin = 10, t.DevVidMax = 300, t.DevDefVid = 150;
     t.DevAudMin = 3, t.DevAudMax = 10, t.DevDefAud = 8;
-    const SliderRule r = RegleCurseurs(t);
+    const SliderRule r = SliderRuleFor(t);
     EXPECT_TRUE(r.useMinimums);
     EXPECT_EQ(r.videoMin, 10);
     EXPECT_EQ(r.videoMax, 300);
@@ -205,7 +205,7 @@ TEST(Catalogue, FittingTheOutputSize) {
     };
     for (const auto& c : cases) {
         int l = c.l, h = c.h;
-        AjusterTaille(l, h, c.lMax, c.hMax);
+        FitSize(l, h, c.lMax, c.hMax);
         EXPECT_EQ(l, c.wantL) << c.l << "x" << c.h;
         EXPECT_EQ(h, c.wantH) << c.l << "x" << c.h;
     }
@@ -217,16 +217,16 @@ TEST(Catalogue, SizeEstimate) {
     } overheads[] = {{176, 96},  {259, 96},  {260, 100}, {320, 100},
                      {321, 112}, {512, 112}, {513, 118}, {640, 118}};
     for (const auto& o : overheads)
-        EXPECT_EQ(SurchargeConteneur(o.width), o.percent) << o.width;
+        EXPECT_EQ(ContainerOverhead(o.width), o.percent) << o.width;
 
     // Ten minutes, quality 12, 24 kbps: V = 176 x 6000 / 60000, A = 25 x 6000 / 60000.
-    EXPECT_NEAR(EstimationTaille(600000, " ", 320, 12, 24), 20.1, 1e-9);
-    EXPECT_NEAR(EstimationTaille(600000, " ", 640, 12, 24), 20.1 * 1.18, 1e-9);
-    EXPECT_NEAR(EstimationTaille(600000, " ", 400, 12, 24), 20.1 * 1.12, 1e-9);
+    EXPECT_NEAR(EstimateSize(600000, " ", 320, 12, 24), 20.1, 1e-9);
+    EXPECT_NEAR(EstimateSize(600000, " ", 640, 12, 24), 20.1 * 1.18, 1e-9);
+    EXPECT_NEAR(EstimateSize(600000, " ", 400, 12, 24), 20.1 * 1.12, 1e-9);
     // A cut of 10 seconds: D = 100.
-    EXPECT_NEAR(EstimationTaille(600000, "10", 320, 12, 24), (176.0 + 25.0) * 100 / 60000, 1e-9);
-    EXPECT_EQ(TexteTaille("20.1", "en"), ">Estimated size : 20.1MB");
-    EXPECT_EQ(TexteTaille("20.1", "fr"), ">Estimated size : 20.1Mo");
+    EXPECT_NEAR(EstimateSize(600000, "10", 320, 12, 24), (176.0 + 25.0) * 100 / 60000, 1e-9);
+    EXPECT_EQ(SizeText("20.1", "en"), ">Estimated size : 20.1MB");
+    EXPECT_EQ(SizeText("20.1", "fr"), ">Estimated size : 20.1Mo");
 }
 
 TEST(Catalogue, HelpLinkCaptions) {
@@ -251,25 +251,25 @@ TEST(Catalogue, HelpLinkCaptions) {
         {"Sony PSP", tcpmp + "device"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LienDevice(c.device, "en"), c.caption) << c.device;
-    EXPECT_EQ(LienDevice("PDA", "fr"),
+        EXPECT_EQ(DeviceLink(c.device, "en"), c.caption) << c.device;
+    EXPECT_EQ(DeviceLink("PDA", "fr"),
               QString::fromUtf8("Téléchargez \"TCPMP\", pour lire les DivX sur votre PDA"));
-    EXPECT_EQ(LienDevice("PC", "fr"), "Faire une donation");
-    EXPECT_EQ(LienDevice("Archos 504 series", "fr"),
+    EXPECT_EQ(DeviceLink("PC", "fr"), "Faire une donation");
+    EXPECT_EQ(DeviceLink("Archos 504 series", "fr"),
               "Allez visiter ce forum pour les machines Archos");
 }
 
 TEST(Catalogue, ResolutionTexts) {
-    ResolutionTexts medium = TextesResolution(0, "Smartphone");
+    ResolutionTexts medium = ResolutionTextsFor(0, "Smartphone");
     EXPECT_EQ(medium.label, "Maximum resolution : Medium");
     EXPECT_EQ(medium.hint, "(for viewing movies on the Smartphone screen)");
-    EXPECT_EQ(TextesResolution(0, "Archos").hint, "(for viewing movies on the Archos screen)");
-    EXPECT_EQ(TextesResolution(0, "Encoded").hint, "(for viewing movies on the device screen)");
-    EXPECT_EQ(TextesResolution(5, "iRiver").label, "Maximum resolution : Medium");
-    EXPECT_EQ(TextesResolution(1, "Archos").label, "Maximum resolution : High");
-    EXPECT_EQ(TextesResolution(2, "Archos").hint,
+    EXPECT_EQ(ResolutionTextsFor(0, "Archos").hint, "(for viewing movies on the Archos screen)");
+    EXPECT_EQ(ResolutionTextsFor(0, "Encoded").hint, "(for viewing movies on the device screen)");
+    EXPECT_EQ(ResolutionTextsFor(5, "iRiver").label, "Maximum resolution : Medium");
+    EXPECT_EQ(ResolutionTextsFor(1, "Archos").label, "Maximum resolution : High");
+    EXPECT_EQ(ResolutionTextsFor(2, "Archos").hint,
               "(for viewing movies on a high resolution screen - not recommended)");
-    EXPECT_EQ(AdapterIndication("l'ARCHOS et Encoded", "Encoded"), "l'appareil et PMP");
+    EXPECT_EQ(AdaptHint("l'ARCHOS et Encoded", "Encoded"), "l'appareil et PMP");
 }
 
 TEST(Catalogue, PlayerBackgrounds) {

@@ -1,12 +1,12 @@
 // Start-up and shutdown of the main window, in this process: the language,
 // the command line, the first activation, the close handler.
-#include "app/jobs/encodingsession.h"
-#include "app/devices/TForm11.h"
-#include "app/frame/TForm1.h"
+#include "app/devices/devicechooser.h"
 #include "app/frame/instance.h"
+#include "app/frame/mainwindow.h"
 #include "app/frame/startup.h"
-#include "app/jobs/taskrecord.h"
 #include "app/frame/workspace.h"
+#include "app/jobs/encodingsession.h"
+#include "app/jobs/taskrecord.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/desktop.h"
@@ -79,7 +79,7 @@ TEST(Startup, LanguageFromLocaleOrStoredChoice) {
         if (c.version)
             registry.setString(RegRoot::HKCU, kSettingsKey, "Version", "2.0");
         SCOPED_TRACE(std::string(c.posix) + " / " + (c.storedLocale ? c.storedLocale : "-"));
-        EXPECT_EQ(ChoisirLangue(registry, c.posix).toStdString(), c.expected);
+        EXPECT_EQ(ChooseLanguage(registry, c.posix).toStdString(), c.expected);
     }
 }
 
@@ -98,7 +98,7 @@ TEST(Startup, SubtitleEncodingFromTheLocale) {
         {"fr_FR", "latin1"},
         {"C", "latin1"}};
     for (const auto& [locale, encoding] : cases)
-        EXPECT_EQ(EncodingPourLocale(locale).toStdString(), encoding) << locale;
+        EXPECT_EQ(EncodingForLocale(locale).toStdString(), encoding) << locale;
 }
 
 TEST(Startup, FirstArgumentDispatch) {
@@ -127,16 +127,16 @@ TEST(Startup, FirstArgumentDispatch) {
 
 TEST(Startup, CreationPreparesWorkspaceSettingsAndFileTypes) {
     StartedHome h;
-    TForm1 form({});
-    EXPECT_FALSE(form.Abandon);
-    EXPECT_EQ(form.TempRep.toStdString(), h.workspace);
-    EXPECT_EQ(form.Coup2, " ");
-    EXPECT_EQ(form.Tag, 1);
-    EXPECT_EQ(form.VidL, "320");
-    EXPECT_EQ(form.Crop2, 240);
-    EXPECT_EQ(form.SubSize, "auto");
-    EXPECT_EQ(form.FontFile.toStdString(), h.workspace + "Vera.ttf");
-    EXPECT_EQ(form.CurDir.toStdString(), ProgramDirectory());
+    MainWindow form({});
+    EXPECT_FALSE(form.abandoned);
+    EXPECT_EQ(form.workspaceDir.toStdString(), h.workspace);
+    EXPECT_EQ(form.cutLength, " ");
+    EXPECT_EQ(form.building, 1);
+    EXPECT_EQ(form.outputWidth, "320");
+    EXPECT_EQ(form.visibleHeight, 240);
+    EXPECT_EQ(form.subtitleSize, "auto");
+    EXPECT_EQ(form.fontFile.toStdString(), h.workspace + "Vera.ttf");
+    EXPECT_EQ(form.programFolder.toStdString(), ProgramDirectory());
     EXPECT_EQ(Value(RegRoot::HKCU, kSettingsKey, "Path"), ProgramDirectory());
     EXPECT_TRUE(FileExists(h.workspace + "Changelog.txt"));
 
@@ -161,7 +161,7 @@ TEST(Startup, CreationPreparesWorkspaceSettingsAndFileTypes) {
 
     // The uninstall hooks take back what was added.
     Registry registry;
-    EffacerAssociations(registry);
+    RemoveAssociations(registry);
     RemoveFileTypes();
     EXPECT_FALSE(registry.keyExists(RegRoot::HKLM, "SOFTWARE\\CLASSES\\mvrx_auto_file"));
     EXPECT_FALSE(registry.keyExists(RegRoot::HKLM, "SOFTWARE\\CLASSES\\.mvr"));
@@ -184,15 +184,15 @@ TEST(Startup, LeftoverTaskListQuestion) {
         StartedHome h;
         EXPECT_TRUE(WriteWholeFile(h.workspace + "movarinTaches.txt",
                                    "/v/a.avi,/v/a_x.avi,1-2, 320x240, \r\n"));
-        TForm1 form({});
+        MainWindow form({});
         QString title;
         AnswerNextDialog(answer, &title);
-        form.FormActivate();
+        form.onActivation();
         EXPECT_EQ(title, "Movarin");
-        EXPECT_EQ(form.Fois, 2);
+        EXPECT_EQ(form.activations, 2);
         EXPECT_EQ(FileExists(h.workspace + "movarinTaches.txt"), answer == QMessageBox::Yes);
         // Later activations ask nothing.
-        form.FormActivate();
+        form.onActivation();
     }
 }
 
@@ -201,11 +201,11 @@ TEST(Startup, LeftoverTaskListQuestion) {
 // nothing: the list stays and the question comes again at the next start.
 TEST(Startup, LeftoverQuestionComesFirstAndClosingKeepsTheList) {
     StartedHome h;
-    const std::string taches = h.workspace + "movarinTaches.txt";
-    ASSERT_TRUE(WriteWholeFile(taches, "/v/a.avi,/v/a_x.avi,1-2, 320x240, \r\n"));
+    const std::string taskList = h.workspace + "movarinTaches.txt";
+    ASSERT_TRUE(WriteWholeFile(taskList, "/v/a.avi,/v/a_x.avi,1-2, 320x240, \r\n"));
     {
-        TForm1 form({});
-        TForm11 chooser;
+        MainWindow form({});
+        DeviceChooser chooser;
         form.show();
         bool asked = false, chooserShown = true, answerable = false;
         OnNextDialog([&](QWidget* modal) {
@@ -218,17 +218,17 @@ TEST(Startup, LeftoverQuestionComesFirstAndClosingKeepsTheList) {
         EXPECT_TRUE(asked);
         EXPECT_FALSE(chooserShown);
         EXPECT_TRUE(answerable);
-        EXPECT_EQ(form.Fois, 2);
-        EXPECT_TRUE(FileExists(taches));
+        EXPECT_EQ(form.activations, 2);
+        EXPECT_TRUE(FileExists(taskList));
         EXPECT_TRUE(form.Session->tasks().empty());
         chooser.close();
         form.setEnabled(true);
     }
-    TForm1 again({});
+    MainWindow again({});
     AnswerNextDialog(QMessageBox::Yes);
-    again.FormActivate();
+    again.onActivation();
     EXPECT_EQ(again.Session->tasks().size(), 1u);
-    EXPECT_EQ(again.ListBox4->model()->rowCount(), 1);
+    EXPECT_EQ(again.taskList->model()->rowCount(), 1);
 }
 
 TEST(Startup, InputVideoArgumentProposesTheOutput) {
@@ -238,30 +238,30 @@ TEST(Startup, InputVideoArgumentProposesTheOutput) {
     ASSERT_TRUE(MakeClip(video, SmallClip()));
     // The proposed output exists already in its "_Archos_" spelling.
     EXPECT_TRUE(WriteWholeFile(h.home.path("videos/clip.v1_Archos_.AVI"), "x"));
-    TForm1 form({QString::fromStdString(video)});
+    MainWindow form({QString::fromStdString(video)});
     form.Device = "Archos";
-    form.Edit1 = new QLineEdit(&form);
-    form.Edit2 = new QLineEdit(&form);
-    form.Edit4 = new QLineEdit(&form);
-    form.Edit5 = new QLineEdit(&form);
-    form.ListBox5 = new QListWidget(&form);
-    form.ListBox6 = new QListWidget(&form);
+    form.inputEdit = new QLineEdit(&form);
+    form.outputEdit = new QLineEdit(&form);
+    form.inputsEdit = new QLineEdit(&form);
+    form.outputNamesEdit = new QLineEdit(&form);
+    form.chosenInputs = new QListWidget(&form);
+    form.outputNames = new QListWidget(&form);
     QString title;
     AnswerNextDialog(QMessageBox::Ok, &title);
-    form.FormActivate();
-    EXPECT_EQ(form.Edit1->text().toStdString(), video);
-    EXPECT_EQ(form.Edit4->text().toStdString(), video);
-    ASSERT_EQ(form.ListBox5->count(), 1);
+    form.onActivation();
+    EXPECT_EQ(form.inputEdit->text().toStdString(), video);
+    EXPECT_EQ(form.inputsEdit->text().toStdString(), video);
+    ASSERT_EQ(form.chosenInputs->count(), 1);
     const std::string output = h.home.path("videos/clip.v1_Archos.avi");
-    EXPECT_EQ(form.Edit2->text().toStdString(), output);
-    EXPECT_EQ(form.Edit5->text().toStdString(), output);
-    ASSERT_EQ(form.ListBox6->count(), 1);
+    EXPECT_EQ(form.outputEdit->text().toStdString(), output);
+    EXPECT_EQ(form.outputNamesEdit->text().toStdString(), output);
+    ASSERT_EQ(form.outputNames->count(), 1);
     EXPECT_EQ(title, "Attention !");
 }
 
 TEST(Startup, CloseCleansWorkspaceAndProgressValues) {
     StartedHome h;
-    TForm1 form({});
+    MainWindow form({});
     Registry registry;
     for (const char* name : {"Etat", "NumEtape", "Stopper"})
         registry.setString(RegRoot::HKCU, kSettingsKey, name, "1");
@@ -282,7 +282,7 @@ TEST(Startup, CloseCleansWorkspaceAndProgressValues) {
 
 TEST(Startup, FailedCleanupEndsTheEncoders) {
     StartedHome h;
-    TForm1 form({});
+    MainWindow form({});
     Registry registry;
     registry.setString(RegRoot::HKCU, kSettingsKey, "Etat", "3");
     // An encoder still running in the workspace, and a folder that cannot go.
@@ -378,8 +378,8 @@ TEST(Startup, RefusedWorkspaceIsNamedThenAnotherFolderAsked) {
                 text = box->text(), box->button(QMessageBox::Ok)->click();
             AnswerNextDialog(0); // the folder prompt: cancelled
         });
-        TForm1 form({});
-        EXPECT_TRUE(form.Abandon) << c.what;
+        MainWindow form({});
+        EXPECT_TRUE(form.abandoned) << c.what;
         EXPECT_TRUE(text.contains(c.message)) << c.what << ": " << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromStdString(stored).chopped(1))) << text.toStdString();
         EXPECT_EQ(userFiles(), before) << c.what;
@@ -392,8 +392,8 @@ TEST(Startup, RefusedWorkspaceIsNamedThenAnotherFolderAsked) {
         ::chmod(home.path("ws").c_str(), 0777);
         PlaceMissingPicture(home.path("ws/"), "PDA_gauche.bmp");
         Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", home.path("ws/"));
-        TForm1 form({});
-        EXPECT_FALSE(form.Abandon);
+        MainWindow form({});
+        EXPECT_FALSE(form.abandoned);
         ASSERT_EQ(::stat(home.path("ws").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         EXPECT_TRUE(FileExists(home.path("ws/Stagor")));
@@ -419,10 +419,10 @@ TEST(Startup, RefusedWorkspaceIsNamedThenAnotherFolderAsked) {
                 QMetaObject::invokeMethod(dialog, "accept");
             });
         });
-        TForm1 form({});
-        EXPECT_FALSE(form.Abandon);
+        MainWindow form({});
+        EXPECT_FALSE(form.abandoned);
         EXPECT_EQ(title, "Select a temporary directory for extracting files");
-        EXPECT_EQ(form.TempRep.toStdString(), chosen + "/Temp/");
+        EXPECT_EQ(form.workspaceDir.toStdString(), chosen + "/Temp/");
         EXPECT_EQ(Value(RegRoot::HKCU, kSettingsKey, "TempRep"), chosen + "/Temp/");
         EXPECT_TRUE(FileExists(chosen + "/Temp/Changelog.txt"));
         ASSERT_EQ(::stat((chosen + "/Temp").c_str(), &st), 0);
@@ -434,24 +434,24 @@ TEST(Startup, BadArgumentsAreReported) {
     {
         // A task list that cannot be read: a message, the program goes on.
         StartedHome h;
-        TForm1 form({QString::fromStdString(h.home.path("missing/week.mvr"))});
+        MainWindow form({QString::fromStdString(h.home.path("missing/week.mvr"))});
         QString title;
         AnswerNextDialog(QMessageBox::Ok, &title);
-        form.FormActivate();
+        form.onActivation();
         EXPECT_EQ(title, "Movarin");
-        EXPECT_EQ(form.Fois, 2);
+        EXPECT_EQ(form.activations, 2);
     }
     {
         // An analysis that never finishes: given up after the wait (10 s,
         // shortened here), fields kept.
         StartedHome h;
         ASSERT_TRUE(MakeClip(h.home.path("broken.avi"), SmallClip()));
-        TForm1 form({QString::fromStdString(h.home.path("broken.avi"))});
-        EXPECT_EQ(form.AttenteAnalyse, 100);
-        form.AttenteAnalyse = 3;
-        form.Edit1 = new QLineEdit(&form);
-        form.Edit2 = new QLineEdit(&form);
-        form.Lockage = true;
+        MainWindow form({QString::fromStdString(h.home.path("broken.avi"))});
+        EXPECT_EQ(form.analysisWaitPolls, 100);
+        form.analysisWaitPolls = 3;
+        form.inputEdit = new QLineEdit(&form);
+        form.outputEdit = new QLineEdit(&form);
+        form.analysing = true;
         QString text;
         OnNextDialog([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
@@ -459,10 +459,10 @@ TEST(Startup, BadArgumentsAreReported) {
             text = box->text();
             box->accept();
         });
-        form.FormActivate();
+        form.onActivation();
         EXPECT_EQ(text, "Sorry, can't open this file : file format not recognized.");
-        EXPECT_EQ(form.Edit1->text().toStdString(), h.home.path("broken.avi"));
-        EXPECT_EQ(form.Edit2->text(), "");
+        EXPECT_EQ(form.inputEdit->text().toStdString(), h.home.path("broken.avi"));
+        EXPECT_EQ(form.outputEdit->text(), "");
     }
 }
 
@@ -502,7 +502,7 @@ TEST(Startup, LeftoverListWithoutTheTaskThatFinishedSince) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (*c.written)
             ASSERT_TRUE(WriteWholeFile(home.path(c.written), "video"));
-        EXPECT_EQ(RetirerTacheTerminee(list), c.offered);
+        EXPECT_EQ(DropFinishedTask(list), c.offered);
         const auto left = LoadTaskList(list);
         EXPECT_EQ(left ? left->size() : 0u, c.left);
         if (c.left == 1)
@@ -512,7 +512,7 @@ TEST(Startup, LeftoverListWithoutTheTaskThatFinishedSince) {
     ASSERT_TRUE(WriteWholeFile(home.path("a_PC.avi"), "old"));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(SaveTaskList(list, {record("a_PC.avi")}, nullptr));
-    EXPECT_TRUE(RetirerTacheTerminee(list));
+    EXPECT_TRUE(DropFinishedTask(list));
     EXPECT_EQ(LoadTaskList(list)->size(), 1u);
 }
 

@@ -47,7 +47,7 @@ TEST(Workspace, TmpRepChoosesAndStoresTheFolder) {
         const std::string expected = *c.workspace ? c.workspace : privateDir;
         const std::string expectedStored = *c.storedAfter ? c.storedAfter : privateDir;
         SCOPED_TRACE(c.stored ? c.stored : "(absent)");
-        EXPECT_EQ(TmpRep(registry).toStdString(), expected);
+        EXPECT_EQ(WorkspaceFolder(registry).toStdString(), expected);
         EXPECT_EQ(Stored(registry, "TempRep"), expectedStored);
     }
 }
@@ -93,7 +93,7 @@ TEST(Workspace, ExtractionWritesEveryCarriedFile) {
     // A stale tool from an older run is replaced, not kept.
     EXPECT_TRUE(WriteWholeFile(ws + "Stagor", "old"));
     const QString workspace = QString::fromStdString(ws);
-    ASSERT_TRUE(extraireFichiers(workspace, workspace));
+    ASSERT_TRUE(UnpackTools(workspace, workspace));
     EXPECT_EQ(QDir::currentPath() + "/", workspace);
 
     // Every carried file, by hand: the languages, the tools, the pictures,
@@ -141,14 +141,14 @@ TEST(Workspace, ExtractionWritesEveryCarriedFile) {
     EXPECT_NE(ReadWholeFile(ws + "fr.ini").value_or("").find("[Form1]"), std::string::npos);
 
     // A folder that does not exist is the caller's error.
-    EXPECT_FALSE(extraireFichiers(workspace + "missing/", workspace));
+    EXPECT_FALSE(UnpackTools(workspace + "missing/", workspace));
 }
 
 TEST(Workspace, ExitRemovesWorkingFilesAndKeepsTheUsers) {
     TestHome home;
     const std::string ws = PrivateTempDir();
     const QString workspace = QString::fromStdString(ws);
-    ASSERT_TRUE(extraireFichiers(workspace, workspace));
+    ASSERT_TRUE(UnpackTools(workspace, workspace));
     for (const char* name : {"1.txt", "2.txt", "temp.bat", "Temp.txt", "00000001.jpg",
                              "00000123.jpg", "movarinTaches.txt", "frame.jpg", "readme.txt",
                              "my video.avi", "PDA_gauche_over.bmp", "Help.htm"})
@@ -161,8 +161,8 @@ TEST(Workspace, ExitRemovesWorkingFilesAndKeepsTheUsers) {
          {"jobs/1/1.txt", "jobs/1/2.txt", "jobs/1/temp.bat", "jobs/1/jobstatus.txt",
           "jobs/1/divx2pass.log", "jobs/12/temp.bat", "jobs/12/my video.avi"})
         EXPECT_TRUE(WriteWholeFile(ws + name, "x"));
-    ASSERT_TRUE(effacerFichiers(workspace));
-    NettoyerJPG(workspace);
+    ASSERT_TRUE(ClearWorkspace(workspace));
+    RemoveWorkspacePictures(workspace);
     EXPECT_FALSE(std::filesystem::exists(ws + "jobs/1"));
     EXPECT_FALSE(FileExists(ws + "jobs/12/temp.bat"));
     EXPECT_TRUE(FileExists(ws + "jobs/12/my video.avi"));
@@ -187,7 +187,7 @@ TEST(Workspace, LeftoverPlayerFolderStopsTheDeletions) {
     EXPECT_TRUE(WriteWholeFile(ws + "mplayer/input.conf", "x"));
     for (const char* name : {"Template.ini", "1.txt", "en.ini"})
         EXPECT_TRUE(WriteWholeFile(ws + name, "x"));
-    EXPECT_FALSE(effacerFichiers(workspace));
+    EXPECT_FALSE(ClearWorkspace(workspace));
     // Deleted before the folder, kept after it.
     EXPECT_FALSE(FileExists(ws + "Template.ini"));
     EXPECT_FALSE(FileExists(ws + "mplayer/config"));
@@ -196,7 +196,7 @@ TEST(Workspace, LeftoverPlayerFolderStopsTheDeletions) {
 
     // An empty leftover folder goes, and the rest with it.
     ::unlink((ws + "mplayer/input.conf").c_str());
-    EXPECT_TRUE(effacerFichiers(workspace));
+    EXPECT_TRUE(ClearWorkspace(workspace));
     EXPECT_FALSE(DirectoryExists(ws + "mplayer"));
     EXPECT_FALSE(FileExists(ws + "1.txt"));
 }
@@ -208,7 +208,7 @@ TEST(Workspace, UnpackingAgainRewritesOnlyWhatDiffers) {
     TestHome home;
     const std::string ws = PrivateTempDir();
     const QString workspace = QString::fromStdString(ws);
-    ASSERT_TRUE(extraireFichiers(workspace, workspace));
+    ASSERT_TRUE(UnpackTools(workspace, workspace));
     const std::optional<std::string> changelog = ReadWholeFile(ws + "Changelog.txt");
     const std::optional<std::string> font = ReadWholeFile(ws + "Vera.ttf");
     ASSERT_TRUE(changelog && font && changelog->size() > 10);
@@ -234,7 +234,7 @@ TEST(Workspace, UnpackingAgainRewritesOnlyWhatDiffers) {
     ::unlink((ws + "Form1_glassy.jpg").c_str());
     ASSERT_EQ(::symlink(users.c_str(), (ws + "Form1_glassy.jpg").c_str()), 0);
 
-    ASSERT_TRUE(extraireFichiers(workspace, workspace));
+    ASSERT_TRUE(UnpackTools(workspace, workspace));
     EXPECT_EQ(inodeOf("Vera.ttf"), keptInode);
     EXPECT_EQ(ReadWholeFile(ws + "Changelog.txt"), changelog);
     EXPECT_NE(ReadWholeFile(ws + "en.ini"), std::optional<std::string>("[Form1]\r\n"));
@@ -253,12 +253,12 @@ TEST(Workspace, NotedFilesChangedInPlaceAreStillReplaced) {
     TestHome home;
     const std::string ws = PrivateTempDir();
     const QString workspace = QString::fromStdString(ws);
-    ASSERT_TRUE(extraireFichiers(workspace, workspace));
+    ASSERT_TRUE(UnpackTools(workspace, workspace));
     const std::optional<std::string> changelog = ReadWholeFile(ws + "Changelog.txt");
     ASSERT_TRUE(changelog && changelog->size() > 10);
     // Files changed within the last two seconds are never noted.
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    ASSERT_TRUE(extraireFichiers(workspace, workspace));
+    ASSERT_TRUE(UnpackTools(workspace, workspace));
     ASSERT_TRUE(FileExists(ws + ".carried-stamps"));
 
     const int fd = ::open((ws + "Changelog.txt").c_str(), O_WRONLY);
@@ -266,11 +266,11 @@ TEST(Workspace, NotedFilesChangedInPlaceAreStillReplaced) {
     const char other = (*changelog)[5] == 'x' ? 'y' : 'x';
     ASSERT_EQ(::pwrite(fd, &other, 1, 5), 1);
     ::close(fd);
-    ASSERT_TRUE(extraireFichiers(workspace, workspace));
+    ASSERT_TRUE(UnpackTools(workspace, workspace));
     EXPECT_EQ(ReadWholeFile(ws + "Changelog.txt"), changelog);
 
     // The notes go with the other working files.
-    ASSERT_TRUE(effacerFichiers(workspace));
+    ASSERT_TRUE(ClearWorkspace(workspace));
     EXPECT_FALSE(FileExists(ws + ".carried-stamps"));
 }
 

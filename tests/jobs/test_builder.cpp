@@ -63,7 +63,7 @@ TEST(CommandBuilder, DocumentedExampleCharacterForCharacter) {
         "C:\\Films\\clip_PocketPC.avi" + DQ;
     EXPECT_EQ(job.params, expected);
     EXPECT_FALSE(job.dvd);
-    EXPECT_EQ(job.fichierDepart, "C:\\Films\\clip.avi");
+    EXPECT_EQ(job.inputFile, "C:\\Films\\clip.avi");
     EXPECT_EQ(job.weight, 100);
 }
 
@@ -254,7 +254,7 @@ TEST(CommandBuilder, CutDvdAndAudioStream) {
     job = Build(d, Settings("PC"));
     EXPECT_TRUE(job.dvd);
     EXPECT_EQ(job.dvdParts, 3);
-    EXPECT_EQ(job.fichierDepart, "/dvd/a;b/VTS_01_1.vob");
+    EXPECT_EQ(job.inputFile, "/dvd/a;b/VTS_01_1.vob");
     EXPECT_TRUE(Has(job.params, "-aid 128"));
     EXPECT_TRUE(Has(job.params, " -demuxer 2 "));
     d.audioId = "0";
@@ -392,7 +392,7 @@ TEST(CommandBuilder, OutputAndFontPathsStayOneArgument) {
     b.fontFile = "/f/a\"b.ttf";
     b.encoding = "utf8";
     const EngineJob job = Build(t, b);
-    EXPECT_EQ(job.fich, "/v/we\"ird,name.avi");
+    EXPECT_EQ(job.outputFile, "/v/we\"ird,name.avi");
     EXPECT_TRUE(Has(job.params, " -o \"/v/we\\\"ird,name.avi\""));
     EXPECT_TRUE(Has(job.params, " -font \"/f/a\\\"b.ttf\" "));
 }

@@ -19,8 +19,8 @@ EngineJob Job(int weight, bool twoPass, bool dvd = false) {
     j.weight = weight;
     j.switches.twoPass = twoPass;
     j.dvd = dvd;
-    j.fichierDepart = "/V/a.mpg";
-    j.fich = "/V/a_Archos.avi";
+    j.inputFile = "/V/a.mpg";
+    j.outputFile = "/V/a_Archos.avi";
     j.fourccEnc = "XVID";
     j.params = "PARAMS";
     j.pass1 = "PASS1";
@@ -221,8 +221,8 @@ TEST(JobScript, PathsReachTheInterpreterUnchanged) {
     // the common splitter.
     TestHome home;
     EngineJob j = Job(100, false);
-    j.fichierDepart = "/V/in \"q\" 100% $HOME `x`;a.avi";
-    j.fich = "/V/out\\\"dir\\/o 5%.avi";
+    j.inputFile = "/V/in \"q\" 100% $HOME `x`;a.avi";
+    j.outputFile = "/V/out\\\"dir\\/o 5%.avi";
     const JobScript s = MakeJobScript(j, "PC", false);
     const std::string file = home.path("temp.bat");
     ASSERT_TRUE(SaveToOEMFile(s.lines, file));
@@ -241,10 +241,10 @@ TEST(JobScript, PathsReachTheInterpreterUnchanged) {
     const auto engine = SplitCommandLine(unpercent(lines[1]));
     ASSERT_GE(engine.size(), 2u);
     EXPECT_EQ(engine[0], "./mencoder");
-    EXPECT_EQ(engine[1], j.fichierDepart);
+    EXPECT_EQ(engine[1], j.inputFile);
     const auto end = SplitCommandLine(unpercent(lines.back()));
     ASSERT_EQ(end.size(), 4u);
-    EXPECT_EQ(end[3], j.fich);
+    EXPECT_EQ(end[3], j.outputFile);
 }
 
 TEST(JobScript, LauncherDeletesTheRewriteInputOnlyWhenItsResultIsThere) {

@@ -27,40 +27,40 @@ TEST(TaskListWindow, AddChecksFieldsAndAlignsToTheDevice) {
     WindowFixture w;
     {
         ModalCloser closer;
-        ASSERT_NE(w.f1->dxButton3, nullptr);
-        w.f1->dxButton3->click(); // wired to the handler
+        ASSERT_NE(w.f1->addButton, nullptr);
+        w.f1->addButton->click(); // wired to the handler
         ASSERT_EQ(closer.texts.size(), 1);
         EXPECT_EQ(closer.texts[0], "A needed field is empty !\nInput video");
     }
     EXPECT_TRUE(w.records().isEmpty());
 
     w.f1->Device = "Archos AV100/AV300 series"; // blocks of 16
-    w.f1->VidL = "318";
-    w.f1->VidH = "236";
-    w.f1->Crop1 = 318;
-    w.f1->Crop2 = 236;
-    w.f1->sub = " -sub \"/s/a-b.srt\" ";
+    w.f1->outputWidth = "318";
+    w.f1->outputHeight = "236";
+    w.f1->visibleWidth = 318;
+    w.f1->visibleHeight = 236;
+    w.f1->subtitleOptions = " -sub \"/s/a-b.srt\" ";
     w.setInput("/in/a,b.avi", "/out/a,b_out.avi");
-    w.f1->dxButton3Click();
+    w.f1->addToList();
     ASSERT_EQ(w.records().size(), 1);
     const std::string record = w.records()[0].toStdString();
     EXPECT_EQ(RecordField(record, 1), "/in/a_comma_b.avi");
     EXPECT_EQ(RecordField(record, 4), "320x240");
-    EXPECT_EQ(w.f1->VidL, "320");
+    EXPECT_EQ(w.f1->outputWidth, "320");
     EXPECT_EQ(w.entries(), QStringList{"a,b.avi  ---->  a,b_out.avi"});
-    EXPECT_TRUE(w.f1->Edit1->text().isEmpty());
-    EXPECT_EQ(w.f1->sub.toStdString(), " _minus_sub \"/s/a_minus_b.srt\" ");
+    EXPECT_TRUE(w.f1->inputEdit->text().isEmpty());
+    EXPECT_EQ(w.f1->subtitleOptions.toStdString(), " _minus_sub \"/s/a_minus_b.srt\" ");
 }
 
 TEST(TaskListWindow, SeveralInputsGiveIdenticalOptions) {
     WindowFixture w;
     w.setInput("/in/1.avi", "/out/1_PC.avi");
     for (int i = 1; i <= 3; ++i) {
-        w.f1->ListBox5->addItem(QString("/in/%1.avi").arg(i));
-        w.f1->ListBox6->addItem(QString("/out/%1_PC.avi").arg(i));
+        w.f1->chosenInputs->addItem(QString("/in/%1.avi").arg(i));
+        w.f1->outputNames->addItem(QString("/out/%1_PC.avi").arg(i));
     }
-    w.f1->dxCheckbox1->setChecked(true);
-    w.f1->dxButton3Click();
+    w.f1->twoPassBox->setChecked(true);
+    w.f1->addToList();
     const QStringList r = w.records();
     ASSERT_EQ(r.size(), 3);
     for (const QString& rec : r) {
@@ -70,32 +70,32 @@ TEST(TaskListWindow, SeveralInputsGiveIdenticalOptions) {
     }
     EXPECT_EQ(RecordField(r[2].toStdString(), 2), "/out/3_PC.avi");
     EXPECT_EQ(w.entries().size(), 3);
-    EXPECT_EQ(w.f1->ListBox5->count(), 0);
+    EXPECT_EQ(w.f1->chosenInputs->count(), 0);
 }
 
 TEST(TaskListWindow, DeleteLineAndClear) {
     WindowFixture w;
-    w.f1->RemplacerListeTaches({"/a,/a.avi,x", "/b,/b.avi,x", "/c,/c.avi,x"});
+    w.f1->replaceTasks({"/a,/a.avi,x", "/b,/b.avi,x", "/c,/c.avi,x"});
     EXPECT_EQ(w.entries()[1], "/b  ---->  /b.avi");
-    QListView* list = w.f1->ListBox4;
+    QListView* list = w.f1->taskList;
     list->setCurrentIndex(list->model()->index(2, 0));
-    w.f1->dxButton8Click();
+    w.f1->deleteSelectedTask();
     EXPECT_EQ(w.records(), (QStringList{"/a,/a.avi,x", "/b,/b.avi,x"}));
     EXPECT_EQ(list->currentIndex().row(), 1);
     list->setCurrentIndex(list->model()->index(0, 0));
-    w.f1->dxButton8Click();
+    w.f1->deleteSelectedTask();
     EXPECT_EQ(w.records(), QStringList{"/b,/b.avi,x"});
     EXPECT_EQ(list->currentIndex().row(), -1);
-    w.f1->dxButton9Click();
+    w.f1->clearTaskList();
     EXPECT_TRUE(w.records().isEmpty());
     EXPECT_TRUE(w.entries().isEmpty());
 }
 
 TEST(TaskListWindow, EncodeAllRefusesAMalformedList) {
     WindowFixture w;
-    w.f1->RemplacerListeTaches({"/a,/a.avi,1-2-3", ""});
+    w.f1->replaceTasks({"/a,/a.avi,1-2-3", ""});
     ModalCloser closer;
-    w.f1->dxButton4Click();
+    w.f1->encodeAll();
     EXPECT_EQ(closer.texts.size(), 1);
     EXPECT_TRUE(w.f1->isEnabled());
     EXPECT_FALSE(w.f2->isVisible());
@@ -104,10 +104,10 @@ TEST(TaskListWindow, EncodeAllRefusesAMalformedList) {
 
 TEST(TaskListWindow, EncodeNowReplacesTheQueueAndLaunches) {
     WindowFixture w;
-    w.f1->RemplacerListeTaches({"/queued,/q.avi,1-2-3"});
+    w.f1->replaceTasks({"/queued,/q.avi,1-2-3"});
     ASSERT_TRUE(WriteWholeFile(w.workspace + "1.txt", "old"));
     w.setInput("/in/clip.avi", w.home.path("clip_PC.avi"));
-    w.f1->dxButton1Click();
+    w.f1->encodeNow();
     // The queued task is gone; the new one was launched and left the list,
     // but stays in the persistence file until the run ends.
     EXPECT_TRUE(w.records().isEmpty());
@@ -122,25 +122,24 @@ TEST(TaskListWindow, EncodeNowReplacesTheQueueAndLaunches) {
     EXPECT_NE(script.find("./mencoder \"/in/clip.avi\""), std::string::npos);
     EXPECT_FALSE(w.f1->isEnabled());
     EXPECT_TRUE(w.f2->isVisible());
-    EXPECT_EQ(w.f2->Fichier, "clip_PC.avi");
+    EXPECT_EQ(w.f2->outputFile, "clip_PC.avi");
     EXPECT_FALSE(Registry().valueExists(RegRoot::HKCU, kSettingsKey, "NumEtape"));
-    w.f2->Timer1->stop();
-    w.f2->Timer3->stop();
+    w.f2->pollTimer->stop();
+    w.f2->remainingTimer->stop();
 }
 
 TEST(TaskListWindow, BuilderShowsTheTaskSwitchesInTheBoxes) {
     WindowFixture w;
-    w.f1->RemplacerListeTaches(
-        {"/in.avi,/out.avi,12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
-         "0;0;-1;0;0;0;0;0;-1;0;0;0;0;29.970,100"});
-    w.f1->dxButton4Click();
+    w.f1->replaceTasks({"/in.avi,/out.avi,12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
+                        "0;0;-1;0;0;0;0;0;-1;0;0;0;0;29.970,100"});
+    w.f1->encodeAll();
     ASSERT_TRUE(w.f1->Session->jobRunning());
-    EXPECT_TRUE(w.f1->dxCheckbox12->isChecked());
-    EXPECT_TRUE(w.f1->dxCheckbox10->isChecked());
-    EXPECT_FALSE(w.f1->dxCheckbox1->isChecked());
-    EXPECT_EQ(w.f1->Edit3->text(), "29.970");
-    EXPECT_EQ(w.f1->Framerate, "29.970");
-    EXPECT_FALSE(w.f1->modeDVD);
+    EXPECT_TRUE(w.f1->bFramesBox->isChecked());
+    EXPECT_TRUE(w.f1->xvidBox->isChecked());
+    EXPECT_FALSE(w.f1->twoPassBox->isChecked());
+    EXPECT_EQ(w.f1->frameRateEdit->text(), "29.970");
+    EXPECT_EQ(w.f1->frameRate, "29.970");
+    EXPECT_FALSE(w.f1->dvdMode);
 }
 
 // At a task's end the output counts only when written since the job started:
@@ -185,8 +184,8 @@ TEST(TaskListWindow, OutputIsCheckedAsideAndPutInPlaceOnlyWhenWritten) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteWholeFile(rewritten, "an earlier output"));
-        w.f1->RemplacerListeTaches({record});
-        w.f1->dxButton4Click();
+        w.f1->replaceTasks({record});
+        w.f1->encodeAll();
         ASSERT_TRUE(w.f1->Session->jobRunning()) << c.what;
         RunQueue& queue = w.f1->Session->queue();
         EXPECT_EQ(queue.currentOutput(), rewritten);
@@ -233,7 +232,7 @@ TEST(TaskListWindow, ChainedTasksAreRefusedAtAddAndEncodeAll) {
     for (const char* name : {"x.avi", "y.avi", "other.avi"})
         ASSERT_TRUE(WriteWholeFile(d + name, "video"));
     w.setInput(d + "x.avi", d + "y.avi");
-    ASSERT_TRUE(w.f1->AjouterTaches());
+    ASSERT_TRUE(w.f1->addTasks());
     struct Case {
         std::string input, output, message;
     } cases[] = {
@@ -243,7 +242,7 @@ TEST(TaskListWindow, ChainedTasksAreRefusedAtAddAndEncodeAll) {
     for (const Case& c : cases) {
         w.setInput(c.input, c.output);
         ModalCloser closer;
-        EXPECT_FALSE(w.f1->AjouterTaches()) << c.message;
+        EXPECT_FALSE(w.f1->addTasks()) << c.message;
         ASSERT_EQ(closer.texts.size(), 1) << c.message;
         EXPECT_TRUE(closer.texts[0].startsWith(QString::fromStdString(c.message)))
             << closer.texts[0].toStdString();
@@ -252,10 +251,10 @@ TEST(TaskListWindow, ChainedTasksAreRefusedAtAddAndEncodeAll) {
     TaskSettings first, second;
     first.input = d + "x.avi", first.output = d + "y.avi";
     second.input = d + "other.avi", second.output = d + "x.avi";
-    w.f1->RemplacerListeTaches({QString::fromStdString(MakeTaskRecord(first)),
-                                QString::fromStdString(MakeTaskRecord(second))});
+    w.f1->replaceTasks({QString::fromStdString(MakeTaskRecord(first)),
+                        QString::fromStdString(MakeTaskRecord(second))});
     ModalCloser closer;
-    w.f1->dxButton4Click();
+    w.f1->encodeAll();
     ASSERT_EQ(closer.texts.size(), 1);
     EXPECT_TRUE(closer.texts[0].startsWith(
         QString::fromStdString("Task 2 writes " + d + "x.avi, which task 1 reads")))
@@ -269,25 +268,25 @@ TEST(TaskListWindow, ListFilesOpenAndSave) {
     WindowFixture w;
     const QString file = QString::fromStdString(w.home.path("tasks.mvr"));
     const QStringList records = {"/a,/a.avi,1-2,3x4,0;0,50", "/b,/b.avi,1-2,3x4,0;0,100"};
-    w.f1->RemplacerListeTaches(records);
-    ASSERT_TRUE(w.f1->EnregistrerListe(file));
+    w.f1->replaceTasks(records);
+    ASSERT_TRUE(w.f1->writeTaskListFile(file));
     EXPECT_EQ(*ReadWholeFile(file.toStdString()),
               records[0].toStdString() + "\r\n" + records[1].toStdString() + "\r\n");
-    w.f1->dxButton9Click();
-    ASSERT_TRUE(w.f1->OuvrirListe(file));
+    w.f1->clearTaskList();
+    ASSERT_TRUE(w.f1->loadTaskListFile(file));
     EXPECT_EQ(w.records(), records);
     EXPECT_EQ(w.entries()[1], "/b  ---->  /b.avi");
     // An existing file is overwritten only after a yes.
     {
         ModalCloser closer; // answers yes
-        w.f1->RemplacerListeTaches({"/c,/c.avi,x"});
-        EXPECT_TRUE(w.f1->EnregistrerListe(file));
+        w.f1->replaceTasks({"/c,/c.avi,x"});
+        EXPECT_TRUE(w.f1->writeTaskListFile(file));
         ASSERT_EQ(closer.texts.size(), 1);
         EXPECT_TRUE(closer.texts[0].startsWith("The output file already exists.\n"));
     }
     EXPECT_EQ(*ReadWholeFile(file.toStdString()), "/c,/c.avi,x\r\n");
     ModalCloser closer;
-    EXPECT_FALSE(w.f1->OuvrirListe(QString::fromStdString(w.home.path("none.mvr"))));
+    EXPECT_FALSE(w.f1->loadTaskListFile(QString::fromStdString(w.home.path("none.mvr"))));
     EXPECT_EQ(w.records(), QStringList{"/c,/c.avi,x"});
 }
 
@@ -313,12 +312,12 @@ TEST(TaskListWindow, AddRefusesNamesItCannotKeepAndOutputsThatAreInputs) {
         w.f1->Device = QString::fromStdString(c.device);
         w.setInput(c.input, c.output);
         ModalCloser closer;
-        EXPECT_FALSE(w.f1->AjouterTaches()) << c.message;
+        EXPECT_FALSE(w.f1->addTasks()) << c.message;
         ASSERT_EQ(closer.texts.size(), 1) << c.message;
         EXPECT_TRUE(closer.texts[0].contains(QString::fromStdString(c.message)))
             << closer.texts[0].toStdString();
         EXPECT_TRUE(w.records().isEmpty());
-        EXPECT_EQ(w.f1->Edit1->text().toStdString(), c.input); // nothing is lost
+        EXPECT_EQ(w.f1->inputEdit->text().toStdString(), c.input); // nothing is lost
     }
     for (const char* name : {"wide.avi", "v_.avi", "a_comma_b.avi"})
         EXPECT_EQ(ReadWholeFile(d + name), "video") << name;
@@ -348,10 +347,10 @@ TEST(TaskListWindow, EncodeAllRefusesAListNoJobCanRun) {
     for (const Case& c : cases) {
         TaskSettings t = plain;
         c.change(t);
-        w.f1->RemplacerListeTaches({QString::fromStdString(MakeTaskRecord(plain)),
-                                    QString::fromStdString(MakeTaskRecord(t))});
+        w.f1->replaceTasks({QString::fromStdString(MakeTaskRecord(plain)),
+                            QString::fromStdString(MakeTaskRecord(t))});
         ModalCloser closer;
-        w.f1->dxButton4Click();
+        w.f1->encodeAll();
         ASSERT_EQ(closer.texts.size(), 1) << c.message;
         EXPECT_TRUE(closer.texts[0].startsWith("Task 2 cannot run: "))
             << closer.texts[0].toStdString();
@@ -365,10 +364,10 @@ TEST(TaskListWindow, EncodeAllRefusesAListNoJobCanRun) {
 
 TEST(TaskListWindow, NotEnoughFreeSpaceAddsNothing) {
     WindowFixture w;
-    w.f1->EstimationMo = 1e12; // far more than any disk here
+    w.f1->estimatedMegabytes = 1e12; // far more than any disk here
     w.setInput("/in/a.avi", w.home.path("a_PC.avi"));
     ModalCloser closer;
-    EXPECT_FALSE(w.f1->AjouterTaches());
+    EXPECT_FALSE(w.f1->addTasks());
     ASSERT_EQ(closer.texts.size(), 1);
     EXPECT_TRUE(closer.texts[0].startsWith(
         "There's not enough free space on the destination disk.\nAvailable free space : "));
@@ -386,7 +385,7 @@ TEST(TaskListWindow, EveryRecordShowsAsALine) {
     const QString list = QString::fromStdString(w.home.path("three.mvr"));
     auto check = [&](const std::string& step, int lines) {
         QApplication::processEvents();
-        QListView* l = w.f1->ListBox4;
+        QListView* l = w.f1->taskList;
         ASSERT_EQ(w.records().size(), lines) << step;
         ASSERT_EQ(l->model()->rowCount(), lines) << step;
         EXPECT_TRUE(l->isVisible()) << step;
@@ -403,52 +402,52 @@ TEST(TaskListWindow, EveryRecordShowsAsALine) {
     };
     for (const QSize box : {QSize(404, 310), QSize(404, 30), QSize(90, 310)}) {
         const std::string size = std::to_string(box.width()) + "x" + std::to_string(box.height());
-        w.f1->Panel10->resize(box);
+        w.f1->taskListScroll->resize(box);
         w.setInput("/in/a.avi", "/out/a_PC.avi");
-        w.f1->dxButton3Click();
+        w.f1->addToList();
         w.setInput(longName + ".avi", longName + "_PC.avi");
-        w.f1->dxButton3Click();
+        w.f1->addToList();
         w.setInput("/in/c.avi", "/out/c_PC.avi");
-        w.f1->dxButton3Click();
+        w.f1->addToList();
         check(size + " add", 3);
-        ASSERT_TRUE(w.f1->EnregistrerListe(list) || FileExists(list.toStdString()));
-        w.f1->dxButton9Click();
+        ASSERT_TRUE(w.f1->writeTaskListFile(list) || FileExists(list.toStdString()));
+        w.f1->clearTaskList();
         check(size + " clear", 0);
-        ASSERT_TRUE(w.f1->OuvrirListe(list));
+        ASSERT_TRUE(w.f1->loadTaskListFile(list));
         check(size + " open", 3);
-        w.f1->ListBox4->setCurrentIndex(w.f1->ListBox4->model()->index(1, 0));
-        w.f1->dxButton8Click();
+        w.f1->taskList->setCurrentIndex(w.f1->taskList->model()->index(1, 0));
+        w.f1->deleteSelectedTask();
         check(size + " delete", 2);
-        w.f1->ListBox4MouseDown();
+        w.f1->taskListPressed();
         check(size + " press", 2);
         ASSERT_TRUE(QFile::copy(list, QString::fromStdString(w.workspace + "movarinTaches.txt")));
         {
             ModalCloser closer; // reloads
-            EXPECT_TRUE(w.f1->ProposerReprise());
+            EXPECT_TRUE(w.f1->offerResume());
         }
         check(size + " reload", 3);
         QFile::remove(QString::fromStdString(w.workspace + "movarinTaches.txt"));
         QFile::remove(list);
-        w.f1->dxButton9Click();
+        w.f1->clearTaskList();
     }
 }
 
 // An empty list's Encode all says so, and an empty field is named.
 TEST(TaskListWindow, EmptyListAndEmptyFieldAreNamed) {
     WindowFixture w;
-    w.f1->RemplacerListeTaches({});
+    w.f1->replaceTasks({});
     {
         ModalCloser closer;
-        w.f1->dxButton4Click();
+        w.f1->encodeAll();
         ASSERT_EQ(closer.texts.size(), 1);
         EXPECT_TRUE(closer.texts[0].contains("empty")) << closer.texts[0].toStdString();
     }
     EXPECT_FALSE(w.f2->isVisible());
-    w.f1->Edit1->clear();
+    w.f1->inputEdit->clear();
     EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nInput video"))
         << w.f1->EmptyFieldMessage().toStdString();
-    w.f1->Edit1->setText("/v/a.avi");
-    w.f1->Edit2->clear();
+    w.f1->inputEdit->setText("/v/a.avi");
+    w.f1->outputEdit->clear();
     EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nOutput file"))
         << w.f1->EmptyFieldMessage().toStdString();
 }
@@ -457,19 +456,19 @@ TEST(TaskListWindow, EmptyListAndEmptyFieldAreNamed) {
 // after that job's end, once: later runs do not bring it back.
 TEST(TaskListWindow, DevicePromptComesOnceAfterTheFollowedJob) {
     WindowFixture w;
-    w.f1->Timer5->start(360);
+    w.f1->devicePromptTimer->start(360);
     w.f1->DevicePromptAfterRun();
-    EXPECT_FALSE(w.f1->Timer5->isActive());
+    EXPECT_FALSE(w.f1->devicePromptTimer->isActive());
     int prompts = 0;
     for (int run = 0; run < 3; ++run) {
         emit w.f1->Session->runEnded(false);
-        if (w.f1->Timer5->isActive())
+        if (w.f1->devicePromptTimer->isActive())
             ++prompts;
-        w.f1->Timer5->stop();
+        w.f1->devicePromptTimer->stop();
     }
     EXPECT_EQ(prompts, 1);
     // Without a pending prompt, nothing is armed.
     w.f1->DevicePromptAfterRun();
     emit w.f1->Session->runEnded(false);
-    EXPECT_FALSE(w.f1->Timer5->isActive());
+    EXPECT_FALSE(w.f1->devicePromptTimer->isActive());
 }

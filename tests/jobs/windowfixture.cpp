@@ -53,10 +53,10 @@ WindowFixture::WindowFixture() {
     workspace = home.path("ws/");
     std::filesystem::create_directories(workspace);
     Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", workspace);
-    f1 = std::make_unique<TForm1>(QStringList{});
-    f2 = std::make_unique<TForm2>();
-    f8 = std::make_unique<TForm8>();
-    f1->TempRep = QString::fromStdString(workspace);
+    f1 = std::make_unique<MainWindow>(QStringList{});
+    f2 = std::make_unique<ProgressWindow>();
+    f8 = std::make_unique<CompletionWindow>();
+    f1->workspaceDir = QString::fromStdString(workspace);
     f1->Device = "PC";
     setPlainOptions();
 }
@@ -68,7 +68,7 @@ WindowFixture::~WindowFixture() {
 }
 
 void WindowFixture::setPlainOptions() {
-    TForm1* f = f1.get();
+    MainWindow* f = f1.get();
     OptionState o = f->OptionsShown();
     o.videoQuality = 12;
     o.ratePosition = 5;     // 22050 Hz
@@ -81,18 +81,18 @@ void WindowFixture::setPlainOptions() {
     o.switches = TaskSwitches{};
     o.fixedFrameRate = "25.000";
     f->ShowOptions(o);
-    f->VidL = "160";
-    f->VidH = "120";
-    f->Crop1 = 160;
-    f->Crop2 = 120;
-    f->Coup1 = " ";
-    f->Coup2 = " ";
-    f->Vidsize = 2000;
+    f->outputWidth = "160";
+    f->outputHeight = "120";
+    f->visibleWidth = 160;
+    f->visibleHeight = 120;
+    f->cutStart = " ";
+    f->cutLength = " ";
+    f->inputSeconds = 2000;
 }
 
 void WindowFixture::setInput(const std::string& input, const std::string& output) {
-    f1->Edit1->setText(QString::fromStdString(input));
-    f1->Edit2->setText(QString::fromStdString(output));
+    f1->inputEdit->setText(QString::fromStdString(input));
+    f1->outputEdit->setText(QString::fromStdString(output));
 }
 
 QStringList WindowFixture::records() const {
@@ -104,7 +104,7 @@ QStringList WindowFixture::records() const {
 
 QStringList WindowFixture::entries() const {
     QStringList out;
-    const QAbstractItemModel* model = f1->ListBox4->model();
+    const QAbstractItemModel* model = f1->taskList->model();
     for (int i = 0; model && i < model->rowCount(); ++i)
         out << model->index(i, 0).data().toString();
     return out;

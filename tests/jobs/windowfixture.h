@@ -2,9 +2,9 @@
 // completion windows, a private home and a workspace, for window tests.
 #pragma once
 
-#include "app/frame/TForm1.h"
-#include "app/monitor/TForm2.h"
-#include "app/monitor/TForm8.h"
+#include "app/frame/mainwindow.h"
+#include "app/monitor/completionwindow.h"
+#include "app/monitor/progresswindow.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/testenv.h"
 
@@ -34,9 +34,9 @@ private:
 struct WindowFixture {
     TestHome home;
     std::string workspace; // with a trailing "/"
-    std::unique_ptr<TForm1> f1;
-    std::unique_ptr<TForm2> f2;
-    std::unique_ptr<TForm8> f8;
+    std::unique_ptr<MainWindow> f1;
+    std::unique_ptr<ProgressWindow> f2;
+    std::unique_ptr<CompletionWindow> f8;
 
     WindowFixture();
     ~WindowFixture();

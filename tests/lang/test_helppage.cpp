@@ -75,7 +75,7 @@ TEST(HelpPage, ConversionCases) {
         SCOPED_TRACE(c.what);
         const QStringList expected =
             QStringList{kHeader} + c.index + QStringList{kIndexEnd} + c.page;
-        const QStringList page = ConvertirAide(c.source, kTexts);
+        const QStringList page = ConvertHelp(c.source, kTexts);
         ASSERT_EQ(page.size(), expected.size()) << page.join('\n').toStdString();
         for (int i = 0; i < page.size(); ++i)
             EXPECT_EQ(page[i].toStdString(), expected[i].toStdString()) << "line " << i;
@@ -96,7 +96,7 @@ TEST(HelpPage, CarriedSourcesGivePagesWhoseLinksResolve) {
         QFile file(QString(MOVARIN_SOURCE_DIR) + "/app/resources/help/" + source);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
-        const QString page = ConvertirAide(text.split('\n'), kTexts).join('\n');
+        const QString page = ConvertHelp(text.split('\n'), kTexts).join('\n');
 
         static const QRegularExpression image("<IMG [^>]*src=([^ >]+)",
                                               QRegularExpression::CaseInsensitiveOption);
@@ -127,12 +127,12 @@ TEST(HelpPage, VersionMarkOnlyInTheFirstElevenLines) {
     QStringList lines;
     for (int i = 1; i <= 13; ++i)
         lines << QString("line %1 ##VERSION## ##VERSION##").arg(i);
-    const QStringList out = RemplacerVersion(lines.join('\n'), "0.4.5").split('\n');
+    const QStringList out = ReplaceVersion(lines.join('\n'), "0.4.5").split('\n');
     ASSERT_EQ(out.size(), 13);
     EXPECT_EQ(out[0], "line 1 0.4.5 0.4.5");
     EXPECT_EQ(out[10], "line 11 0.4.5 0.4.5");
     EXPECT_EQ(out[11], "line 12 ##VERSION## ##VERSION##");
-    EXPECT_EQ(RemplacerVersion("##VERSION##", "0.4.5"), "0.4.5");
+    EXPECT_EQ(ReplaceVersion("##VERSION##", "0.4.5"), "0.4.5");
 }
 
 TEST(HelpPage, WhatALanguageChooses) {
@@ -156,7 +156,7 @@ TEST(HelpPage, WhatALanguageChooses) {
         {"test", "latin1", "readme_en", "MVRen.txt"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CodePagePourLangue(c.code), c.codePage) << c.code;
+        EXPECT_EQ(CodePageForLanguage(c.code), c.codePage) << c.code;
         EXPECT_EQ(ReadmeResource(c.code), c.readme) << c.code;
         EXPECT_EQ(HelpSourceFile(c.code), c.help) << c.code;
     }
@@ -166,17 +166,17 @@ TEST(HelpPage, DeviceLinkFollowsTheLanguage) {
     const QString english = "Download \"TCPMP\", the recommended player for your PDA";
     const QString french =
         QString::fromUtf8("Téléchargez \"TCPMP\", pour lire les DivX sur votre PDA");
-    EXPECT_EQ(TraduireLienDevice(english, "fr"), french);
-    EXPECT_EQ(TraduireLienDevice(french, "en"), english);
-    EXPECT_EQ(TraduireLienDevice(TraduireLienDevice(english, "fr"), "de"), english);
+    EXPECT_EQ(TranslateDeviceLink(english, "fr"), french);
+    EXPECT_EQ(TranslateDeviceLink(french, "en"), english);
+    EXPECT_EQ(TranslateDeviceLink(TranslateDeviceLink(english, "fr"), "de"), english);
     // The E800 wording becomes an invitation in French, and that opens the
     // community site; the TCPMP caption opens the player's page.
     const QString e800 =
-        TraduireLienDevice("Download \"TCPMP\", the recommended player for your E800", "fr");
+        TranslateDeviceLink("Download \"TCPMP\", the recommended player for your E800", "fr");
     EXPECT_FALSE(e800.contains("TCPMP"));
-    EXPECT_EQ(AdresseLienDevice(e800, "fr"), AdresseE800());
-    EXPECT_TRUE(AdresseLienDevice(english, "en").contains("tcpmp"));
-    EXPECT_EQ(AdresseLienDevice("Visit iRiver Website !", "en"), "");
-    EXPECT_TRUE(AdresseProduit("pt_br").endsWith("=BR"));
-    EXPECT_TRUE(AdresseProduit("ja").endsWith("=EN"));
+    EXPECT_EQ(DeviceLinkAddress(e800, "fr"), E800Address());
+    EXPECT_TRUE(DeviceLinkAddress(english, "en").contains("tcpmp"));
+    EXPECT_EQ(DeviceLinkAddress("Visit iRiver Website !", "en"), "");
+    EXPECT_TRUE(ProductAddress("pt_br").endsWith("=BR"));
+    EXPECT_TRUE(ProductAddress("ja").endsWith("=EN"));
 }

@@ -436,22 +436,22 @@ TEST_F(Language, TextsGoToTheWindowsThatShowThem) {
     // The main window's filters are set after its own texts, before the
     // progress window's.
     const auto& list = CurrentLanguage().assignments();
-    int filter = -1, firstForm2 = -1, lastForm1 = -1;
+    int filter = -1, firstProgressWin = -1, lastMainWin = -1;
     for (int i = 0; i < list.size(); ++i) {
         if (list[i].control == "OpenDialog1")
             filter = i;
-        if (list[i].window == "Form2" && firstForm2 < 0)
-            firstForm2 = i;
+        if (list[i].window == "Form2" && firstProgressWin < 0)
+            firstProgressWin = i;
         if (list[i].window == "Form1" && list[i].control != "OpenDialog1" &&
             list[i].control != "OpenDialog5")
-            lastForm1 = i;
+            lastMainWin = i;
     }
-    EXPECT_LT(lastForm1, filter);
-    EXPECT_LT(filter, firstForm2);
+    EXPECT_LT(lastMainWin, filter);
+    EXPECT_LT(filter, firstProgressWin);
 }
 
 // The texts the main window shows for a resolution choice (its labels are
-// set from TextesResolution): "Archos" in the hint becomes the short name,
+// set from ResolutionTextsFor): "Archos" in the hint becomes the short name,
 // and a template's "Encoded" reads as "the device".
 TEST_F(Language, TheResolutionHintNamesTheDevice) {
     const struct {
@@ -471,7 +471,7 @@ TEST_F(Language, TheResolutionHintNamesTheDevice) {
          "(for viewing movies on a high resolution screen - not recommended)"},
     };
     for (const auto& c : cases) {
-        const ResolutionTexts texts = TextesResolution(c.screen, c.shortName);
+        const ResolutionTexts texts = ResolutionTextsFor(c.screen, c.shortName);
         EXPECT_EQ(texts.label, c.text) << c.screen;
         EXPECT_EQ(texts.hint, c.hint) << c.shortName;
     }
@@ -480,10 +480,10 @@ TEST_F(Language, TheResolutionHintNamesTheDevice) {
         "fr.ini", "[Form1]\nLang_MediumResolution_Hint=(pour voir les films sur l'ARCHOS)\n"
                   "Lang_HighResolution_Hint=(sur ARCHOS et encoded)\n");
     ASSERT_TRUE(LoadLanguage(file));
-    EXPECT_EQ(TextesResolution(0, "Archos").hint, "(pour voir les films sur l'Archos)");
-    EXPECT_EQ(TextesResolution(0, "Encoded").hint, "(pour voir les films sur l'appareil)");
-    EXPECT_EQ(TextesResolution(0, "PocketPC").hint, "(pour voir les films sur l'PocketPC)");
-    EXPECT_EQ(TextesResolution(1, "Encoded").hint, "(sur PMP et PMP)");
+    EXPECT_EQ(ResolutionTextsFor(0, "Archos").hint, "(pour voir les films sur l'Archos)");
+    EXPECT_EQ(ResolutionTextsFor(0, "Encoded").hint, "(pour voir les films sur l'appareil)");
+    EXPECT_EQ(ResolutionTextsFor(0, "PocketPC").hint, "(pour voir les films sur l'PocketPC)");
+    EXPECT_EQ(ResolutionTextsFor(1, "Encoded").hint, "(sur PMP et PMP)");
 }
 
 TEST_F(Language, ASingleByteFileKeepsItsLetters) {

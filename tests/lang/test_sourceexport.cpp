@@ -24,7 +24,7 @@ TEST(SourceExport, WritesCarriedFilesAndSourcesAndKeepsWhatIsThere) {
 
     ExportResult result;
     QString error;
-    ASSERT_TRUE(ExporterSources(QString::fromStdString(folder), &result, &error))
+    ASSERT_TRUE(ExportSources(QString::fromStdString(folder), &result, &error))
         << error.toStdString();
     EXPECT_EQ(ReadWholeFile(folder + "Changelog.txt"), std::optional<std::string>("mine"));
     EXPECT_TRUE(FileExists(folder + "PDA_gauche.bmp"));
@@ -39,12 +39,12 @@ TEST(SourceExport, WritesCarriedFilesAndSourcesAndKeepsWhatIsThere) {
 
     // A second export replaces nothing.
     ExportResult again;
-    ASSERT_TRUE(ExporterSources(QString::fromStdString(folder), &again, &error));
+    ASSERT_TRUE(ExportSources(QString::fromStdString(folder), &again, &error));
     EXPECT_EQ(again.written, 0);
 
     // A folder that is a symlink is refused.
     const std::string link = home.path("linked");
     ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
-    EXPECT_FALSE(ExporterSources(QString::fromStdString(link), nullptr, &error));
+    EXPECT_FALSE(ExportSources(QString::fromStdString(link), nullptr, &error));
     EXPECT_TRUE(std::filesystem::is_empty(outside));
 }

@@ -1,15 +1,15 @@
 // Every caption of every language fits its control in the windows a new
 // user sees first, and Hebrew mirrors them; offscreen.
-#include "app/analysis/TForm5.h"
-#include "app/analysis/TForm7.h"
-#include "app/devices/TForm11.h"
-#include "app/frame/TForm1.h"
-#include "app/lang/TForm6.h"
+#include "app/analysis/inputinfowindow.h"
+#include "app/analysis/trackchooser.h"
+#include "app/devices/devicechooser.h"
+#include "app/frame/mainwindow.h"
 #include "app/lang/applytexts.h"
+#include "app/lang/helpwindow.h"
 #include "app/lang/textfit.h"
-#include "app/monitor/TForm2.h"
-#include "app/monitor/TForm8.h"
-#include "app/player/TForm12.h"
+#include "app/monitor/completionwindow.h"
+#include "app/monitor/progresswindow.h"
+#include "app/player/playerwindow.h"
 #include "platform/system.h"
 #include "tests/frame/frame_support.h"
 #include "tests/support/testenv.h"
@@ -89,29 +89,29 @@ protected:
     void SetUp() override {
         home = std::make_unique<TestHome>();
         PlaceMissingPicture(PrivateTempDir(), "PDA_gauche.bmp");
-        form1 = std::make_unique<TForm1>(QStringList{});
-        form1->Timer5->stop();
-        form2 = std::make_unique<TForm2>();
-        form6 = std::make_unique<TForm6>();
-        form7 = std::make_unique<TForm7>();
-        form5 = std::make_unique<TForm5>();
-        form8 = std::make_unique<TForm8>();
-        form11 = std::make_unique<TForm11>();
-        form12 = std::make_unique<TForm12>();
-        form1->Tag = 0;
-        form1->Device = "PDA";
+        mainWin = std::make_unique<MainWindow>(QStringList{});
+        mainWin->devicePromptTimer->stop();
+        progressWin = std::make_unique<ProgressWindow>();
+        helpWin = std::make_unique<HelpWindow>();
+        infoWin = std::make_unique<InputInfoWindow>();
+        tracksWin = std::make_unique<TrackChooser>();
+        completionWin = std::make_unique<CompletionWindow>();
+        chooserWin = std::make_unique<DeviceChooser>();
+        playerWin = std::make_unique<PlayerWindow>();
+        mainWin->building = 0;
+        mainWin->Device = "PDA";
     }
 
     void TearDown() override {
-        Apply_Language("en");
-        form12.reset();
-        form11.reset();
-        form8.reset();
-        form5.reset();
-        form7.reset();
-        form6.reset();
-        form2.reset();
-        form1.reset();
+        ApplyLanguage("en");
+        playerWin.reset();
+        chooserWin.reset();
+        completionWin.reset();
+        tracksWin.reset();
+        infoWin.reset();
+        helpWin.reset();
+        progressWin.reset();
+        mainWin.reset();
         home.reset();
     }
 
@@ -121,78 +121,80 @@ protected:
     }
 
     std::unique_ptr<TestHome> home;
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
-    std::unique_ptr<TForm6> form6;
-    std::unique_ptr<TForm7> form7;
-    std::unique_ptr<TForm5> form5;
-    std::unique_ptr<TForm8> form8;
-    std::unique_ptr<TForm11> form11;
-    std::unique_ptr<TForm12> form12;
+    std::unique_ptr<MainWindow> mainWin;
+    std::unique_ptr<ProgressWindow> progressWin;
+    std::unique_ptr<HelpWindow> helpWin;
+    std::unique_ptr<InputInfoWindow> infoWin;
+    std::unique_ptr<TrackChooser> tracksWin;
+    std::unique_ptr<CompletionWindow> completionWin;
+    std::unique_ptr<DeviceChooser> chooserWin;
+    std::unique_ptr<PlayerWindow> playerWin;
 };
 
 } // namespace
 
 TEST_F(TextFit, EveryCaptionOfEveryLanguageFits) {
-    form1->show();
+    mainWin->show();
     for (const char* code : kLanguages) {
         SCOPED_TRACE(code);
-        form1->Langue = code;
-        Apply_Language(code);
-        form1->MAJDevice();
-        form1->MAJBar();
+        mainWin->languageCode = code;
+        ApplyLanguage(code);
+        mainWin->applyDevice();
+        mainWin->updateStatusBar();
         Settle();
-        QStringList cut = CutCaptions(form1.get());
+        QStringList cut = CutCaptions(mainWin.get());
         // The task list closed: the device and the advanced options.
-        form1->sPanel5->hide();
+        mainWin->taskListPanel->hide();
         Settle();
-        cut << CutCaptions(form1.get());
-        form1->sPanel5->show();
-        form2->show();
-        form6->show();
-        form8->AssembleReport();
+        cut << CutCaptions(mainWin.get());
+        mainWin->taskListPanel->show();
+        progressWin->show();
+        helpWin->show();
+        completionWin->AssembleReport();
         Settle();
-        cut << CutCaptions(form2.get()) << CutCaptions(form6.get()) << CutCaptions(form8.get());
-        form8->dxButton17Click();
+        cut << CutCaptions(progressWin.get()) << CutCaptions(helpWin.get())
+            << CutCaptions(completionWin.get());
+        completionWin->viewThenSendLog();
         Settle();
-        cut << CutCaptions(form8.get());
+        cut << CutCaptions(completionWin.get());
         for (bool resize : {true, false}) {
-            form12->SetupForm12(resize);
-            form12->show();
+            playerWin->prepare(resize);
+            playerWin->show();
             Settle();
-            cut << CutCaptions(form12.get());
-            form12->hide();
+            cut << CutCaptions(playerWin.get());
+            playerWin->hide();
         }
-        for (QWidget* w : std::initializer_list<QWidget*>{form2.get(), form6.get(), form8.get()})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{progressWin.get(), helpWin.get(), completionWin.get()})
             w->hide();
         EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
     }
 }
 
 TEST_F(TextFit, HebrewMirrorsTheWindowsAndEnglishPutsThemBack) {
-    form1->show();
-    Apply_Language("en");
+    mainWin->show();
+    ApplyLanguage("en");
     Settle();
-    const QRect input = form1->sPanel1->geometry();
-    const QRect exit = form1->dxButton5->geometry();
-    Apply_Language("he");
+    const QRect input = mainWin->inputOutputPanel->geometry();
+    const QRect exit = mainWin->exitButton->geometry();
+    ApplyLanguage("he");
     Settle();
     EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
     // The input box moves to the right, Exit to the left of its bar.
-    EXPECT_EQ(form1->sPanel1->x(), form1->width() - input.x() - input.width());
-    EXPECT_LT(form1->dxButton5->x(), form1->Shape5->width() / 2);
+    EXPECT_EQ(mainWin->inputOutputPanel->x(), mainWin->width() - input.x() - input.width());
+    EXPECT_LT(mainWin->exitButton->x(), mainWin->taskButtonsBar->width() / 2);
     // Code that places a control afterwards is mirrored too.
-    form1->dxButton5->move(690, form1->dxButton5->y());
+    mainWin->exitButton->move(690, mainWin->exitButton->y());
     Settle();
-    EXPECT_EQ(form1->dxButton5->x(), form1->Shape5->width() - 690 - exit.width());
+    EXPECT_EQ(mainWin->exitButton->x(), mainWin->taskButtonsBar->width() - 690 - exit.width());
     // The progress window is mirrored when it opens.
-    form2->show();
+    progressWin->show();
     Settle();
-    EXPECT_GT(form2->ProgressCyl1->x() + form2->ProgressCyl1->width(),
-              form2->width() - form2->ProgressCyl1->x() - 1);
-    Apply_Language("en");
+    EXPECT_GT(progressWin->progressBar->x() + progressWin->progressBar->width(),
+              progressWin->width() - progressWin->progressBar->x() - 1);
+    ApplyLanguage("en");
     Settle();
     EXPECT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);
-    EXPECT_EQ(form1->sPanel1->geometry(), input);
-    EXPECT_EQ(form1->dxButton5->geometry().topLeft(), exit.topLeft());
+    EXPECT_EQ(mainWin->inputOutputPanel->geometry(), input);
+    EXPECT_EQ(mainWin->exitButton->geometry().topLeft(), exit.topLeft());
 }

@@ -11,8 +11,8 @@ namespace {
 struct Channel {
     TestHome home;
     Registry reg;
-    void stage(int etat, int num, const std::string& caption) {
-        reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", std::to_string(etat));
+    void stage(int stage, int num, const std::string& caption) {
+        reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", std::to_string(stage));
         reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", std::to_string(num));
         reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", caption);
     }
@@ -39,10 +39,10 @@ TEST(ProgressChannel, StageStretchAndEndOfTask) {
     c.stage(40, 1, "Encoding PASS 1");
     auto step = t.poll(c.reg);
     EXPECT_TRUE(step.captionRead);
-    EXPECT_EQ(t.EtapeEnCours, "Encoding PASS 1");
+    EXPECT_EQ(t.stageCaption, "Encoding PASS 1");
     EXPECT_FALSE(c.reg.valueExists(RegRoot::HKCU, kSettingsKey, "EtapeEnCours"));
-    EXPECT_EQ(t.Vieux, 0);
-    EXPECT_EQ(t.Jeune, 40);
+    EXPECT_EQ(t.stageStartPercent, 0);
+    EXPECT_EQ(t.stageEndPercent, 40);
     EXPECT_EQ(t.progress, 0);
     c.pos(5000);
     t.poll(c.reg);
@@ -50,14 +50,14 @@ TEST(ProgressChannel, StageStretchAndEndOfTask) {
     // The second stage, from 40 to 100, half done: 70 % overall.
     c.stage(100, 1, "Encoding PASS 2");
     t.poll(c.reg);
-    EXPECT_EQ(t.Vieux, 40);
+    EXPECT_EQ(t.stageStartPercent, 40);
     EXPECT_EQ(t.gauge, 40);
     c.pos(5000);
     step = t.poll(c.reg);
     EXPECT_EQ(t.gauge, 70);
     EXPECT_EQ(step.timer1Interval, 3600); // chosen from the gauge before the update
     EXPECT_EQ(*step.timer3Interval, 2400);
-    EXPECT_EQ(StagePanelText(t.EtapeEnCours, t.progress), "Encoding PASS 2 (50.00%)");
+    EXPECT_EQ(StagePanelText(t.stageCaption, t.progress), "Encoding PASS 2 (50.00%)");
     // A position above the scale counts as its end.
     c.pos(12000);
     t.poll(c.reg);
@@ -78,13 +78,13 @@ TEST(ProgressChannel, NextTaskStartsWhereThePreviousEnded) {
     t.poll(c.reg);
     c.stage(25, 5, "/v/1.avi");
     ASSERT_TRUE(t.poll(c.reg).taskFinished);
-    t.modeogg = 0; // the window does this after starting the next task
+    t.stageKind = 0; // the window does this after starting the next task
     c.pos(0);
     c.stage(100, 1, "Encoding streams");
     auto step = t.poll(c.reg);
     EXPECT_FALSE(step.taskFinished);
-    EXPECT_EQ(t.Vieux, 25);
-    EXPECT_EQ(t.Jeune, 100);
+    EXPECT_EQ(t.stageStartPercent, 25);
+    EXPECT_EQ(t.stageEndPercent, 100);
     c.pos(2000);
     t.poll(c.reg);
     EXPECT_EQ(t.gauge, 40);
@@ -99,7 +99,7 @@ TEST(ProgressChannel, EngineValuesAndUnreadableStageValues) {
     auto step = t.poll(c.reg);
     EXPECT_EQ(step.speed, 87);
     EXPECT_EQ(step.size, 12);
-    EXPECT_EQ(t.Jeune, 0);
+    EXPECT_EQ(t.stageEndPercent, 0);
     c.reg.deleteValue(RegRoot::HKCU, "", "MencoderSpeed");
     EXPECT_EQ(t.poll(c.reg).speed, std::nullopt);
 }
@@ -116,14 +116,14 @@ TEST(RemainingTimeEstimate, SmoothingAndText) {
     EXPECT_EQ(r.update(0, 50, "Remaining"), std::nullopt);
     // 50 % after 60 s: 60 s to go, shown in seconds.
     EXPECT_EQ(*r.update(50, 10, "Remaining"), "Remaining --> 10 s");
-    r.temps_restant = 0;
+    r.remainingSeconds = 0;
     EXPECT_EQ(*r.update(50, 60, "Remaining"), "Remaining --> 20 s"); // (60 + 2*0) / 3
-    r.temps_restant = 60;
+    r.remainingSeconds = 60;
     EXPECT_EQ(*r.update(50, 60, "Remaining"), "Remaining --> 60 s");
-    r.temps_restant = 0;
+    r.remainingSeconds = 0;
     EXPECT_EQ(*r.update(50, 30, "Remaining"), "Remaining --> 15 s"); // (30 + 0) / 2
-    r.temps_restant = 0;
+    r.remainingSeconds = 0;
     EXPECT_EQ(*r.update(1, 10, "Remaining"), "Remaining --> 0 h 16 m"); // raw 990
-    r.temps_restant = 61;
+    r.remainingSeconds = 61;
     EXPECT_EQ(*r.update(50, 61, "Remaining"), "Remaining --> 0 h 1 m");
 }

@@ -104,7 +104,7 @@ TEST(OutputCheck, ExpectationAndVerdictOnRealFiles) {
         ASSERT_TRUE(WriteWholeFile(dir + name, bytes));
 
     EngineJob job;
-    job.fichierDepart = dir + "in.avi";
+    job.inputFile = dir + "in.avi";
     const std::time_t start = std::time(nullptr) - 60;
     const std::optional<MediaIdentity> in = IdentifyMedia(ws, dir + "in.avi");
     ASSERT_TRUE(in);

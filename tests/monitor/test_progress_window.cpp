@@ -36,9 +36,9 @@ QString Record(const std::string& dir, const QString& name, int weight) {
     return QString(kRecord).arg(name, QString::fromStdString(dir)).arg(weight);
 }
 
-void Stage(int etat, int num, const std::string& caption) {
+void Stage(int stage, int num, const std::string& caption) {
     Registry reg;
-    reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", std::to_string(etat));
+    reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", std::to_string(stage));
     reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", std::to_string(num));
     reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", caption);
 }
@@ -80,36 +80,36 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     Registry().setDword(RegRoot::HKCU, kSettingsKey, "CoresToUse", 1);
     const std::string out = w.home.root() + "out";
     std::filesystem::create_directories(out);
-    w.f1->RemplacerListeTaches({Record(out, "a", 40), Record(out, "b", 100)});
-    w.f1->dxButton4Click();
+    w.f1->replaceTasks({Record(out, "a", 40), Record(out, "b", 100)});
+    w.f1->encodeAll();
     ASSERT_TRUE(w.f1->Session->jobRunning());
-    w.f2->Timer1->stop();
+    w.f2->pollTimer->stop();
     EXPECT_FALSE(w.f1->isEnabled());
     EXPECT_TRUE(w.f2->isVisible());
     EXPECT_EQ(w.records().size(), 1);
 
-    w.f2->Timer1Timer();
-    EXPECT_EQ(w.f2->ProgressCyl1->value(), 0);
+    w.f2->pollStep();
+    EXPECT_EQ(w.f2->progressBar->value(), 0);
     EXPECT_TRUE(w.f2->windowTitle().startsWith("0% - "));
 
     Stage(40, 1, "Encoding streams");
-    w.f2->Timer1Timer();
+    w.f2->pollStep();
     Pos(5000);
-    w.f2->Timer1Timer();
-    EXPECT_EQ(w.f2->ProgressCyl1->value(), 20);
-    EXPECT_EQ(w.f2->Label2->text(), "File being encoded : a_PC.avi");
-    EXPECT_EQ(w.f2->Panels[0]->text(), "Encoding streams (50.00%)");
-    EXPECT_EQ(w.f2->Panels[3]->text(), "Total : 20%");
+    w.f2->pollStep();
+    EXPECT_EQ(w.f2->progressBar->value(), 20);
+    EXPECT_EQ(w.f2->fileLabel->text(), "File being encoded : a_PC.avi");
+    EXPECT_EQ(w.f2->statusPanels[0]->text(), "Encoding streams (50.00%)");
+    EXPECT_EQ(w.f2->statusPanels[3]->text(), "Total : 20%");
     // The size shows on every task, not only the last.
     Registry().setDword(RegRoot::HKCU, "", "MencoderSize", 2);
-    w.f2->Timer1Timer();
-    EXPECT_EQ(w.f2->Panels[2]->text(), "Size: 2 MB");
+    w.f2->pollStep();
+    EXPECT_EQ(w.f2->statusPanels[2]->text(), "Size: 2 MB");
 
     // The first task ends (with a file that is no video): the
     // next one starts, showing nothing of the first.
     Registry().setDword(RegRoot::HKCU, "", "MencoderSpeed", 99);
-    w.f2->Timer1Timer();
-    EXPECT_EQ(w.f2->Panels[1]->text(), "Speed: 99 fps");
+    w.f2->pollStep();
+    EXPECT_EQ(w.f2->statusPanels[1]->text(), "Speed: 99 fps");
     // The job writes aside, under a partial name.
     ASSERT_TRUE(WriteWholeFile(FindPartialFile(out + "/a_PC.avi", 0), "data"));
     Stage(40, 5, out + "/a_PC.avi");
@@ -117,53 +117,53 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     // The task ends with its launcher.
     ASSERT_TRUE(WaitFor(
         [&] {
-            w.f2->Timer1Timer();
+            w.f2->pollStep();
             return w.records().isEmpty();
         },
         10000));
-    EXPECT_EQ(w.f2->Fichier, "b_PC.avi");
-    EXPECT_EQ(w.f2->Suivi.modeogg, 0);
-    EXPECT_EQ(w.f2->Panels[1]->text(), "");
+    EXPECT_EQ(w.f2->outputFile, "b_PC.avi");
+    EXPECT_EQ(w.f2->tracker.stageKind, 0);
+    EXPECT_EQ(w.f2->statusPanels[1]->text(), "");
     EXPECT_NE(ReadWholeFile(w.workspace + "temp.bat")->find("b_PC.avi"), std::string::npos);
     ASSERT_EQ(w.f1->Session->summary().outcomes.size(), 1u);
     EXPECT_FALSE(w.f1->Session->summary().outcomes[0].written);
 
     // 40 -> 100 half done: 70 %.
     Stage(100, 1, "Encoding streams");
-    w.f2->Timer1Timer();
+    w.f2->pollStep();
     Pos(5000);
     Registry().setDword(RegRoot::HKCU, "", "MencoderSize", 3);
-    w.f2->Timer1Timer();
-    EXPECT_EQ(w.f2->ProgressCyl1->value(), 70);
-    EXPECT_EQ(w.f2->Panels[2]->text(), "Size: 3 MB");
+    w.f2->pollStep();
+    EXPECT_EQ(w.f2->progressBar->value(), 70);
+    EXPECT_EQ(w.f2->statusPanels[2]->text(), "Size: 3 MB");
 
     // The second task wrote nothing: the run ends and says so.
     Stage(100, 5, out + "/b_PC.avi");
     ASSERT_TRUE(WriteWholeFile(w.workspace + "go", ""));
     ASSERT_TRUE(WaitFor(
         [&] {
-            w.f2->Timer1Timer();
+            w.f2->pollStep();
             return !w.f2->isVisible();
         },
         10000));
     EXPECT_FALSE(w.f2->isVisible());
-    EXPECT_FALSE(w.f2->Timer1->isActive());
+    EXPECT_FALSE(w.f2->pollTimer->isActive());
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
     EXPECT_EQ(*Registry().getString(RegRoot::HKCU, kSettingsKey, "Stopper"), "oui");
     EXPECT_TRUE(w.f8->isVisible());
-    EXPECT_EQ(w.f8->Label1->text().toStdString(),
+    EXPECT_EQ(w.f8->messageLabel->text().toStdString(),
               "0 task(s) processed.\n"
               "Task failed: a_PC.avi (the output holds no video the engine recognises)\n"
               "Task failed: b_PC.avi (the output is empty)");
     KillProcess("Stagor", w.workspace);
-    EXPECT_FALSE(w.f8->Memo1->isVisible());
-    EXPECT_TRUE(w.f8->Memo1->toPlainText().contains(">  ./mencoder \"/in/b.avi\""));
+    EXPECT_FALSE(w.f8->logView->isVisible());
+    EXPECT_TRUE(w.f8->logView->toPlainText().contains(">  ./mencoder \"/in/b.avi\""));
 
     // Viewing shows the report; closing gives the main window back.
-    w.f8->dxButton17Click();
-    EXPECT_TRUE(w.f8->Memo1->isVisible());
-    EXPECT_EQ(w.f8->dxButton17->text(), "Bug report");
-    w.f8->dxButton5Click();
+    w.f8->viewThenSendLog();
+    EXPECT_TRUE(w.f8->logView->isVisible());
+    EXPECT_EQ(w.f8->viewLogButton->text(), "Bug report");
+    w.f8->closeReport();
     EXPECT_TRUE(w.f1->isEnabled());
     EXPECT_FALSE(w.f8->isVisible());
 }
@@ -174,25 +174,25 @@ TEST(ProgressWindow, ShutdownWhenFinishedUsesTheConfiguredCommand) {
     Registry().setString(RegRoot::HKCU, kSettingsKey, "PowerOffCommand",
                          "touch \"" + marker + "\"");
     LauncherWaitingForGo(w.workspace);
-    w.f1->RemplacerListeTaches({Record(w.home.root(), "x", 100)});
-    w.f1->dxButton4Click();
+    w.f1->replaceTasks({Record(w.home.root(), "x", 100)});
+    w.f1->encodeAll();
     ASSERT_TRUE(w.f1->Session->jobRunning());
-    w.f2->Timer1->stop();
-    w.f2->dxCheckbox3->setChecked(true);
+    w.f2->pollTimer->stop();
+    w.f2->shutDownBox->setChecked(true);
     Stage(100, 1, "Encoding streams");
-    w.f2->Timer1Timer();
+    w.f2->pollStep();
     Stage(100, 5, "/nowhere/x.avi");
     // The run ends with the task's launcher.
     ASSERT_TRUE(WriteWholeFile(w.workspace + "go", ""));
     EXPECT_TRUE(WaitFor(
         [&] {
-            w.f2->Timer1Timer();
+            w.f2->pollStep();
             return FileExists(marker);
         },
         10000));
     EXPECT_TRUE(w.f2->isVisible()); // it does not close by itself
     EXPECT_FALSE(w.f8->isVisible());
-    w.f2->Timer1->stop();
+    w.f2->pollTimer->stop();
 }
 
 TEST(ProgressWindow, StopEndsTheJobProcessesAndKeepsTheFiles) {
@@ -212,27 +212,27 @@ TEST(ProgressWindow, StopEndsTheJobProcessesAndKeepsTheFiles) {
     ASSERT_TRUE(WriteWholeFile(w.workspace + "movarinTaches.txt", "rec\r\n"));
     ASSERT_TRUE(WriteWholeFile(w.workspace + "2.txt", "a\nb\nc\nd\ne\n"));
     w.f1->setEnabled(false);
-    w.f2->DebutRun();
-    w.f2->Button1Click();
+    w.f2->beginRun();
+    w.f2->stopRun();
     WaitProcess(a);
     WaitProcess(b);
     EXPECT_EQ(JobProcesses(w.workspace), 0);
     EXPECT_FALSE(w.f2->isVisible());
-    EXPECT_FALSE(w.f2->Timer1->isActive());
+    EXPECT_FALSE(w.f2->pollTimer->isActive());
     EXPECT_TRUE(w.f1->Session->summary().stoppedByUser);
     EXPECT_EQ(*Registry().getString(RegRoot::HKCU, kSettingsKey, "Stopper"), "oui");
     EXPECT_TRUE(FileExists(w.workspace + "movarinTaches.txt"));
     EXPECT_TRUE(w.f8->isVisible());
-    EXPECT_EQ(w.f8->Label1->text(), "The run was stopped after 0 of 0 task(s).");
-    const QString report = w.f8->Memo1->toPlainText();
+    EXPECT_EQ(w.f8->messageLabel->text(), "The run was stopped after 0 of 0 task(s).");
+    const QString report = w.f8->logView->toPlainText();
     EXPECT_TRUE(report.endsWith("a\nThe encoding process was stopped before the end..."));
-    w.f8->dxButton5Click();
+    w.f8->closeReport();
     EXPECT_TRUE(w.f1->isEnabled());
 }
 
 TEST(ProgressWindow, ClosingUnderTheExitMarkerOnlyShowsTheMainWindow) {
     WindowFixture w;
-    w.f2->DebutRun();
+    w.f2->beginRun();
     w.f1->Closing = true;
     w.f2->close();
     w.f1->Closing = false;
@@ -243,18 +243,18 @@ TEST(ProgressWindow, ClosingUnderTheExitMarkerOnlyShowsTheMainWindow) {
 TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
     WindowFixture w;
     WaitingLauncher(w.workspace);
-    w.f1->Edit2->setText(QString::fromStdString(w.home.path("missing_PC.avi")));
-    w.f1->RemplacerListeTaches({Record(w.home.root(), "pending", 100)});
-    w.f1->Fois = 2; // started: no start-up question in the middle
+    w.f1->outputEdit->setText(QString::fromStdString(w.home.path("missing_PC.avi")));
+    w.f1->replaceTasks({Record(w.home.root(), "pending", 100)});
+    w.f1->activations = 2; // started: no start-up question in the middle
     // A preview of a DVD title, stopped: the stop closes the progress window.
     ASSERT_TRUE(w.f1->Session->preview(S(Record(w.home.root(), "x", 100)), true).ok());
-    w.f1->modeDVD = false;
+    w.f1->dvdMode = false;
     EXPECT_FALSE(w.f1->isEnabled());
-    EXPECT_FALSE(w.f2->dxCheckbox3->isEnabled());
-    w.f2->Button1Click();
+    EXPECT_FALSE(w.f2->shutDownBox->isEnabled());
+    w.f2->stopRun();
     ASSERT_TRUE(WaitFor([&] { return w.f1->isEnabled() && !w.f8->isVisible(); }, 2000));
-    EXPECT_TRUE(w.f2->dxCheckbox3->isEnabled());
-    EXPECT_TRUE(w.f1->modeDVD);
+    EXPECT_TRUE(w.f2->shutDownBox->isEnabled());
+    EXPECT_TRUE(w.f1->dvdMode);
     EXPECT_FALSE(w.f1->Session->previewPending());
     EXPECT_EQ(w.records().size(), 1);
     KillProcess("sleep", w.workspace);
@@ -263,33 +263,33 @@ TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
 TEST(ProgressWindow, PriorityChoiceGoesToTheRunNotToMovarin) {
     WindowFixture w;
     const int own = getpriority(PRIO_PROCESS, 0);
-    w.f2->DebutRun();
+    w.f2->beginRun();
     const RunQueue& queue = w.f1->Session->queue();
     EXPECT_EQ(queue.priority(), PriorityClass::Idle); // item 0 is the idle class
-    w.f2->ComboBox1->setCurrentIndex(1);
+    w.f2->priorityList->setCurrentIndex(1);
     EXPECT_EQ(queue.priority(), PriorityClass::Normal);
-    w.f2->ComboBox1->setCurrentIndex(2);
+    w.f2->priorityList->setCurrentIndex(2);
     EXPECT_EQ(queue.priority(), PriorityClass::High);
-    EXPECT_TRUE(w.f2->Suivi.mettreEnIdle); // applied at the next step
-    w.f2->Timer1Timer();
+    EXPECT_TRUE(w.f2->tracker.lowerPriority); // applied at the next step
+    w.f2->pollStep();
     EXPECT_EQ(getpriority(PRIO_PROCESS, 0), own);
-    w.f2->Timer1->stop();
+    w.f2->pollTimer->stop();
 }
 
 TEST(ProgressWindow, WithoutATrayTheWindowsAreMinimised) {
     WindowFixture w;
     w.f1->show();
-    w.f2->DebutRun();
-    w.f2->futureImage16Click();
+    w.f2->beginRun();
+    w.f2->hideToTray();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        EXPECT_TRUE(w.f2->Iconify);
+        EXPECT_TRUE(w.f2->iconified);
         EXPECT_FALSE(w.f2->isVisible());
     } else {
-        EXPECT_FALSE(w.f2->Iconify);
+        EXPECT_FALSE(w.f2->iconified);
         EXPECT_TRUE(w.f2->isMinimized());
         EXPECT_TRUE(w.f1->isMinimized());
     }
-    w.f2->Timer3->stop();
+    w.f2->remainingTimer->stop();
 }
 
 // The completion window opens over the middle of the main window and

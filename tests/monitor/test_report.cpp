@@ -12,9 +12,9 @@ TEST(CompletionReport, AssemblyOrderAndBlanking) {
     ReportSources s;
     s.mainCaption = "Movarin 2";
     s.device = "PDA";
-    s.tempBat = "./Stagor 100 1 \"Encoding streams\"\r\n"
-                "./mencoder \"/v/a.avi\" -o \"/v/b.avi\" >> 1.txt 2>> 2.TXT\r\n"
-                "echo RIEN >> 1.txt 2>> 2.txt\r\n";
+    s.lastScript = "./Stagor 100 1 \"Encoding streams\"\r\n"
+                   "./mencoder \"/v/a.avi\" -o \"/v/b.avi\" >> 1.txt 2>> 2.TXT\r\n"
+                   "echo RIEN >> 1.txt 2>> 2.txt\r\n";
     s.log1 = "Opening codecs.conf\nRIEN\nframe line\nx\ny\nz\n";
     s.log2 = "a\n: No such file or directory\nRien here\nb\nc\nd\ne\n";
     s.stopped = true;

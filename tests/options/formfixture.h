@@ -2,8 +2,8 @@
 // private home (the real registry store in a temporary folder).
 #pragma once
 
-#include "app/devices/TForm11.h"
-#include "app/frame/TForm1.h"
+#include "app/devices/devicechooser.h"
+#include "app/frame/mainwindow.h"
 #include "app/options/optionrules.h"
 #include "tests/support/testenv.h"
 
@@ -25,9 +25,9 @@ protected:
 
     void SetUp() override {
         home = std::make_unique<TestHome>();
-        form = std::make_unique<TForm1>(QStringList{});
-        chooser = std::make_unique<TForm11>();
-        form->Tag = 0; // as after the window was first shown
+        form = std::make_unique<MainWindow>(QStringList{});
+        chooser = std::make_unique<DeviceChooser>();
+        form->building = 0; // as after the window was first shown
     }
 
     void TearDown() override {
@@ -38,10 +38,10 @@ protected:
 
     // Stores a device and applies it, as a device choice does.
     void choose(const QString& device, int archosScreen = 0) {
-        EcrireDevice(device);
-        form->RestoreConfig();
+        WriteDevice(device);
+        form->restoreSettings();
         form->ArchosScreen = archosScreen;
-        form->MAJDevice();
+        form->applyDevice();
     }
 
     // Runs a panel timer's steps until it stops; returns the values seen.
@@ -56,6 +56,6 @@ protected:
     }
 
     std::unique_ptr<TestHome> home;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm11> chooser;
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<DeviceChooser> chooser;
 };

@@ -1,8 +1,8 @@
 // Shows the main window and the device chooser on a real X display and saves
 // what they look like as PNG files: screenshots <output folder> [pictures].
 // Runs with a private home, so no settings of the user are touched.
-#include "app/devices/TForm11.h"
-#include "app/frame/TForm1.h"
+#include "app/devices/devicechooser.h"
+#include "app/frame/mainwindow.h"
 #include "app/options/optionrules.h"
 #include "tests/support/testenv.h"
 
@@ -56,13 +56,13 @@ void Where(QWidget* window, QWidget* control, const QString& folder, const QStri
                        .toUtf8());
 }
 
-void ChooseDevice(TForm1& form, const QString& device, int archosScreen = 0) {
-    EcrireDevice(device);
-    form.RestoreConfig();
+void ChooseDevice(MainWindow& form, const QString& device, int archosScreen = 0) {
+    WriteDevice(device);
+    form.restoreSettings();
     form.ArchosScreen = archosScreen;
-    form.SaveConfig();
-    form.RestoreConfig();
-    form.MAJDevice();
+    form.saveSettings();
+    form.restoreSettings();
+    form.applyDevice();
 }
 
 } // namespace
@@ -79,22 +79,22 @@ int main(int argc, char* argv[]) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
 
-    TForm1 form1(QStringList{});
-    TForm11 form11;
+    MainWindow mainWin(QStringList{});
+    DeviceChooser chooserWin;
     // The start-up prompt would disable the main window; the chooser is shot
     // on its own below.
-    form1.Timer5->stop();
-    if (argc > 2 && !QFileInfo::exists(form1.TempRep + "PDA_gauche.bmp"))
-        form1.TempRep = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
-    form1.ChargerImagesIndicateurs();
-    form1.show();
+    mainWin.devicePromptTimer->stop();
+    if (argc > 2 && !QFileInfo::exists(mainWin.workspaceDir + "PDA_gauche.bmp"))
+        mainWin.workspaceDir = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
+    mainWin.loadIndicatorPictures();
+    mainWin.show();
     Settle();
-    form1.Tag = 0;
-    form1.Vidsize = 5400000;
-    form1.RestoreConfig();
-    form1.MAJDevice();
-    form1.MAJBar();
-    bool ok = Save(&form1, out, "main-tasklist.png");
+    mainWin.building = 0;
+    mainWin.inputSeconds = 5400000;
+    mainWin.restoreSettings();
+    mainWin.applyDevice();
+    mainWin.updateStatusBar();
+    bool ok = Save(&mainWin, out, "main-tasklist.png");
 
     // The task list with three entries after Open, after Delete (of four)
     // and after a reload at start-up.
@@ -109,51 +109,51 @@ int main(int argc, char* argv[]) {
     if (file.open(QIODevice::WriteOnly))
         file.write((records.mid(0, 3).join("\r\n") + "\r\n").toUtf8());
     file.close();
-    form1.OuvrirListe(list);
-    ok = Save(&form1, out, "tasklist-open.png") && ok;
-    form1.RemplacerListeTaches(records);
-    form1.ListBox4->setCurrentIndex(form1.ListBox4->model()->index(2, 0));
-    form1.dxButton8Click();
-    ok = Save(&form1, out, "tasklist-delete.png") && ok;
-    form1.dxButton9Click();
-    QFile::copy(list, form1.TempRep + "movarinTaches.txt");
+    mainWin.loadTaskListFile(list);
+    ok = Save(&mainWin, out, "tasklist-open.png") && ok;
+    mainWin.replaceTasks(records);
+    mainWin.taskList->setCurrentIndex(mainWin.taskList->model()->index(2, 0));
+    mainWin.deleteSelectedTask();
+    ok = Save(&mainWin, out, "tasklist-delete.png") && ok;
+    mainWin.clearTaskList();
+    QFile::copy(list, mainWin.workspaceDir + "movarinTaches.txt");
     QTimer::singleShot(200, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             box->button(QMessageBox::Yes)->click();
     });
-    form1.ProposerReprise();
-    ok = Save(&form1, out, "tasklist-reload.png") && ok;
-    form1.dxButton9Click();
-    QFile::remove(form1.TempRep + "movarinTaches.txt");
+    mainWin.offerResume();
+    ok = Save(&mainWin, out, "tasklist-reload.png") && ok;
+    mainWin.clearTaskList();
+    QFile::remove(mainWin.workspaceDir + "movarinTaches.txt");
 
     // Fold the task list away as the button does, one timer step at a time.
-    form1.dxButton14Click();
-    while (form1.Timer1->isActive())
-        form1.Timer1Timer();
-    ok = Save(&form1, out, "main-archos.png") && ok;
+    mainWin.toggleTaskListPanel();
+    while (mainWin.taskPanelCloseTimer->isActive())
+        mainWin.closeTaskPanelStep();
+    ok = Save(&mainWin, out, "main-archos.png") && ok;
 
-    form1.Label30Click();
-    while (form1.Timer3->isActive())
-        form1.Timer3Timer();
-    ok = Save(&form1, out, "main-audio-panel.png") && ok;
-    form1.Label30Click();
-    while (form1.Timer4->isActive())
-        form1.Timer4Timer();
+    mainWin.toggleAudioPanel();
+    while (mainWin.audioPanelOpenTimer->isActive())
+        mainWin.openAudioPanelStep();
+    ok = Save(&mainWin, out, "main-audio-panel.png") && ok;
+    mainWin.toggleAudioPanel();
+    while (mainWin.audioPanelCloseTimer->isActive())
+        mainWin.closeAudioPanelStep();
 
-    ChooseDevice(form1, "PDA");
-    ok = Save(&form1, out, "main-pda.png") && ok;
-    Where(&form1, form1.futureImage11, out, "main-pda.png");
-    ChooseDevice(form1, "Archos AV500/Gmini500 series", 2);
-    ok = Save(&form1, out, "main-av500.png") && ok;
-    Where(&form1, form1.futureImage11, out, "main-av500.png");
-    ChooseDevice(form1, "iRiver H340");
-    form1.ScrollBar5->setValue(120);
-    ok = Save(&form1, out, "main-h340.png") && ok;
+    ChooseDevice(mainWin, "PDA");
+    ok = Save(&mainWin, out, "main-pda.png") && ok;
+    Where(&mainWin, mainWin.devicePictureButton, out, "main-pda.png");
+    ChooseDevice(mainWin, "Archos AV500/Gmini500 series", 2);
+    ok = Save(&mainWin, out, "main-av500.png") && ok;
+    Where(&mainWin, mainWin.devicePictureButton, out, "main-av500.png");
+    ChooseDevice(mainWin, "iRiver H340");
+    mainWin.volumeSlider->setValue(120);
+    ok = Save(&mainWin, out, "main-h340.png") && ok;
 
-    form11.ouvrirPagePrincipale(673);
-    ok = Save(&form11, out, "chooser.png") && ok;
-    form11.ouvrirPageArchos();
-    ok = Save(&form11, out, "chooser-archos.png") && ok;
-    form11.hide();
+    chooserWin.openMainPage(673);
+    ok = Save(&chooserWin, out, "chooser.png") && ok;
+    chooserWin.openArchosPage();
+    ok = Save(&chooserWin, out, "chooser-archos.png") && ok;
+    chooserWin.hide();
     return ok ? 0 : 1;
 }

@@ -28,292 +28,298 @@ using Controls = FormTest;
 
 TEST_F(Controls, IRiverH340ForcesItsOptions) {
     choose("iRiver H340");
-    EXPECT_TRUE(form->dxCheckbox10->isChecked());
-    EXPECT_FALSE(form->dxCheckbox10->isEnabled());
-    EXPECT_TRUE(form->dxCheckbox2->isChecked());
-    EXPECT_FALSE(form->dxCheckbox2->isEnabled());
-    EXPECT_EQ(form->Edit3->text(), "10.000");
-    EXPECT_FALSE(form->Edit3->isEnabled());
-    EXPECT_FALSE(form->Edit3->isHidden());
-    EXPECT_EQ(form->ScrollBar4->value(), 7);
-    EXPECT_FALSE(form->ScrollBar4->isEnabled());
-    EXPECT_FALSE(form->dxCheckbox12->isEnabled());
-    EXPECT_EQ(form->ScrollBar1->maximum(), 20);
+    EXPECT_TRUE(form->xvidBox->isChecked());
+    EXPECT_FALSE(form->xvidBox->isEnabled());
+    EXPECT_TRUE(form->fixedRateBox->isChecked());
+    EXPECT_FALSE(form->fixedRateBox->isEnabled());
+    EXPECT_EQ(form->frameRateEdit->text(), "10.000");
+    EXPECT_FALSE(form->frameRateEdit->isEnabled());
+    EXPECT_FALSE(form->frameRateEdit->isHidden());
+    EXPECT_EQ(form->audioQualitySlider->value(), 7);
+    EXPECT_FALSE(form->audioQualitySlider->isEnabled());
+    EXPECT_FALSE(form->bFramesBox->isEnabled());
+    EXPECT_EQ(form->videoQualitySlider->maximum(), 20);
 
     // Another device frees them again, and the restore unticks them.
     choose("PDA");
-    EXPECT_TRUE(form->dxCheckbox10->isEnabled());
-    EXPECT_FALSE(form->dxCheckbox10->isChecked());
-    EXPECT_TRUE(form->dxCheckbox2->isEnabled());
-    EXPECT_TRUE(form->Edit3->isHidden());
-    EXPECT_TRUE(form->ScrollBar4->isEnabled());
-    EXPECT_TRUE(form->dxCheckbox12->isEnabled());
+    EXPECT_TRUE(form->xvidBox->isEnabled());
+    EXPECT_FALSE(form->xvidBox->isChecked());
+    EXPECT_TRUE(form->fixedRateBox->isEnabled());
+    EXPECT_TRUE(form->frameRateEdit->isHidden());
+    EXPECT_TRUE(form->audioQualitySlider->isEnabled());
+    EXPECT_TRUE(form->bFramesBox->isEnabled());
 }
 
 TEST_F(Controls, BFramesOffForTheOlderArchos) {
     for (const char* device : {"Archos AV100/AV300 series", "Archos AV400/PMA400 series"}) {
         choose(device);
-        form->dxCheckbox12->setChecked(true);
-        form->MAJCheckboxes();
-        EXPECT_FALSE(form->dxCheckbox12->isChecked()) << device;
-        EXPECT_FALSE(form->dxCheckbox12->isEnabled()) << device;
+        form->bFramesBox->setChecked(true);
+        form->updateOptionBoxes();
+        EXPECT_FALSE(form->bFramesBox->isChecked()) << device;
+        EXPECT_FALSE(form->bFramesBox->isEnabled()) << device;
     }
     choose("Archos 504 series");
-    EXPECT_TRUE(form->dxCheckbox12->isEnabled());
+    EXPECT_TRUE(form->bFramesBox->isEnabled());
 }
 
 TEST_F(Controls, NoAudioAndAudioCopyExcludeEachOther) {
     choose("PDA");
-    form->Label30Click();
+    form->toggleAudioPanel();
     runTimer(
-        form->Timer3, [&] { form->Timer3Timer(); }, [&] { return form->Panel8->x(); });
-    ASSERT_EQ(form->Panel8->x(), 0);
+        form->audioPanelOpenTimer, [&] { form->openAudioPanelStep(); },
+        [&] { return form->audioPanel->x(); });
+    ASSERT_EQ(form->audioPanel->x(), 0);
 
-    form->dxCheckbox6->click(); // audio copy, by the user
-    EXPECT_FALSE(form->dxCheckbox3->isEnabled());
-    EXPECT_EQ(form->Panel8->x(), -346);
-    EXPECT_EQ(form->Label30->text(), ">");
-    EXPECT_EQ(form->Label30->x(), 346);
-    EXPECT_EQ(form->Label8->y(), 54);
-    EXPECT_FALSE(form->ScrollBar4->isEnabled());
-    EXPECT_FALSE(form->sCheckBox3->isEnabled());
-    EXPECT_EQ(form->StatusPanel[6]->text(), form->dxCheckbox6->text());
+    form->audioCopyBox->click(); // audio copy, by the user
+    EXPECT_FALSE(form->noAudioBox->isEnabled());
+    EXPECT_EQ(form->audioPanel->x(), -346);
+    EXPECT_EQ(form->audioPanelLink->text(), ">");
+    EXPECT_EQ(form->audioPanelLink->x(), 346);
+    EXPECT_EQ(form->sizeEstimateLabel->y(), 54);
+    EXPECT_FALSE(form->audioQualitySlider->isEnabled());
+    EXPECT_FALSE(form->normaliseBox->isEnabled());
+    EXPECT_EQ(form->statusPanels[6]->text(), form->audioCopyBox->text());
     EXPECT_EQ(Stored("audiodirectstreamcopy"), "yes");
 
     // Both ticked (as a settings file may do): no audio wins.
-    form->dxCheckbox3->setChecked(true);
-    form->optionBoxClick(form->dxCheckbox3);
-    EXPECT_FALSE(form->dxCheckbox6->isChecked());
-    EXPECT_FALSE(form->dxCheckbox6->isEnabled());
-    EXPECT_TRUE(form->dxCheckbox3->isEnabled());
-    EXPECT_EQ(form->StatusPanel[6]->text(), form->dxCheckbox3->text());
+    form->noAudioBox->setChecked(true);
+    form->optionBoxClick(form->noAudioBox);
+    EXPECT_FALSE(form->audioCopyBox->isChecked());
+    EXPECT_FALSE(form->audioCopyBox->isEnabled());
+    EXPECT_TRUE(form->noAudioBox->isEnabled());
+    EXPECT_EQ(form->statusPanels[6]->text(), form->noAudioBox->text());
     for (int i = 7; i < 10; ++i)
-        EXPECT_TRUE(form->StatusPanel[i]->isHidden()) << i;
+        EXPECT_TRUE(form->statusPanels[i]->isHidden()) << i;
 
-    form->dxCheckbox3->click(); // untick
-    EXPECT_TRUE(form->dxCheckbox6->isEnabled());
-    EXPECT_TRUE(form->ScrollBar4->isEnabled());
-    EXPECT_TRUE(form->Label30->isEnabled());
-    EXPECT_FALSE(form->StatusPanel[7]->isHidden());
+    form->noAudioBox->click(); // untick
+    EXPECT_TRUE(form->audioCopyBox->isEnabled());
+    EXPECT_TRUE(form->audioQualitySlider->isEnabled());
+    EXPECT_TRUE(form->audioPanelLink->isEnabled());
+    EXPECT_FALSE(form->statusPanels[7]->isHidden());
 }
 
 TEST_F(Controls, ChannelSpinnerFlipsEitherWay) {
-    EXPECT_EQ(form->StaticText3->text(), "Mono");
-    form->ScrollBar3->setValue(101);
-    EXPECT_EQ(form->StaticText3->text(), "Stereo");
-    form->ScrollBar3->setValue(100);
-    EXPECT_EQ(form->StaticText3->text(), "Mono");
-    form->ScrollBar3->setValue(99);
-    EXPECT_EQ(form->StaticText3->text(), "Stereo");
-    EXPECT_EQ(form->StatusPanel[7]->text(), "Stereo");
+    EXPECT_EQ(form->channelsValue->text(), "Mono");
+    form->channelsSpinner->setValue(101);
+    EXPECT_EQ(form->channelsValue->text(), "Stereo");
+    form->channelsSpinner->setValue(100);
+    EXPECT_EQ(form->channelsValue->text(), "Mono");
+    form->channelsSpinner->setValue(99);
+    EXPECT_EQ(form->channelsValue->text(), "Stereo");
+    EXPECT_EQ(form->statusPanels[7]->text(), "Stereo");
 }
 
 TEST_F(Controls, SampleRateAndBitRateSpinners) {
-    form->ScrollBar9->setValue(0);
-    EXPECT_EQ(form->StaticText1->text(), "Original");
-    EXPECT_EQ(form->Label32->text(), "");
-    EXPECT_TRUE(form->StatusPanel[6]->text().endsWith("Original "));
-    form->ScrollBar9->setValue(7);
-    EXPECT_EQ(form->StaticText1->text(), "11025");
-    EXPECT_EQ(form->Label32->text(), "Hz");
-    form->ScrollBar8->setValue(0);
-    EXPECT_EQ(form->StaticText2->text(), "256");
-    EXPECT_EQ(form->StatusPanel[8]->text(), "256 kbps");
+    form->sampleRateSpinner->setValue(0);
+    EXPECT_EQ(form->sampleRateValue->text(), "Original");
+    EXPECT_EQ(form->sampleRateUnit->text(), "");
+    EXPECT_TRUE(form->statusPanels[6]->text().endsWith("Original "));
+    form->sampleRateSpinner->setValue(7);
+    EXPECT_EQ(form->sampleRateValue->text(), "11025");
+    EXPECT_EQ(form->sampleRateUnit->text(), "Hz");
+    form->audioBitrateSpinner->setValue(0);
+    EXPECT_EQ(form->audioBitrateValue->text(), "256");
+    EXPECT_EQ(form->statusPanels[8]->text(), "256 kbps");
 }
 
 TEST_F(Controls, AudioQualityMovesTheSpinners) {
     choose("PC"); // audio slider up to 9
-    form->ScrollBar4->setValue(4);
-    EXPECT_EQ(form->Label13->text(), "4");
-    EXPECT_EQ(form->StaticText1->text(), "44100");
-    EXPECT_EQ(form->StaticText2->text(), "64");
-    EXPECT_EQ(form->StaticText3->text(), "Stereo");
-    EXPECT_EQ(form->ScrollBar4->toolTip(), "44 KHz - 16 bits - Stereo (64 kbps)");
-    EXPECT_EQ(form->Label12->toolTip(), form->ScrollBar4->toolTip());
-    form->ScrollBar4->setValue(1);
-    EXPECT_EQ(form->StaticText1->text(), "22050");
-    EXPECT_EQ(form->StaticText2->text(), "24");
-    EXPECT_EQ(form->StaticText3->text(), "Mono");
+    form->audioQualitySlider->setValue(4);
+    EXPECT_EQ(form->audioQualityValue->text(), "4");
+    EXPECT_EQ(form->sampleRateValue->text(), "44100");
+    EXPECT_EQ(form->audioBitrateValue->text(), "64");
+    EXPECT_EQ(form->channelsValue->text(), "Stereo");
+    EXPECT_EQ(form->audioQualitySlider->toolTip(), "44 KHz - 16 bits - Stereo (64 kbps)");
+    EXPECT_EQ(form->audioQualityCaption->toolTip(), form->audioQualitySlider->toolTip());
+    form->audioQualitySlider->setValue(1);
+    EXPECT_EQ(form->sampleRateValue->text(), "22050");
+    EXPECT_EQ(form->audioBitrateValue->text(), "24");
+    EXPECT_EQ(form->channelsValue->text(), "Mono");
 }
 
 TEST_F(Controls, VideoQualityLabelsAndHints) {
     choose("PC");
-    form->ScrollBar1->setValue(100);
-    EXPECT_EQ(form->Label5->text(), "100");
-    EXPECT_EQ(form->Label4->toolTip(), "1480 kbps");
-    EXPECT_EQ(form->ScrollBar1->toolTip(), "Bitrate : 1480");
-    EXPECT_EQ(form->StatusPanel[2]->text(), "Bitrate : 1480");
+    form->videoQualitySlider->setValue(100);
+    EXPECT_EQ(form->videoQualityValue->text(), "100");
+    EXPECT_EQ(form->videoQualityCaption->toolTip(), "1480 kbps");
+    EXPECT_EQ(form->videoQualitySlider->toolTip(), "Bitrate : 1480");
+    EXPECT_EQ(form->statusPanels[2]->text(), "Bitrate : 1480");
 }
 
 TEST_F(Controls, SaturationAndVolumeLabels) {
-    form->ScrollBar6->setValue(30);
-    EXPECT_EQ(form->Label29->text(), "-");
-    EXPECT_EQ(form->Label21->text(), "6");
-    form->ScrollBar6->setValue(36);
-    EXPECT_EQ(form->Label29->text(), "+");
-    EXPECT_EQ(form->Label21->text(), "0");
-    form->ScrollBar5->setValue(100);
-    EXPECT_EQ(form->Label18->text(), "100");
-    EXPECT_EQ(form->Label19->x(), 0);
-    form->ScrollBar5->setValue(99);
-    EXPECT_EQ(form->Label19->x(), 8);
-    form->ScrollBar2->setValue(40);
-    EXPECT_EQ(form->Label9->text(), "40");
-    form->ScrollBar7->setValue(60);
-    EXPECT_EQ(form->Label25->text(), "60");
+    form->saturationSlider->setValue(30);
+    EXPECT_EQ(form->saturationSign->text(), "-");
+    EXPECT_EQ(form->saturationValue->text(), "6");
+    form->saturationSlider->setValue(36);
+    EXPECT_EQ(form->saturationSign->text(), "+");
+    EXPECT_EQ(form->saturationValue->text(), "0");
+    form->volumeSlider->setValue(100);
+    EXPECT_EQ(form->volumeValue->text(), "100");
+    EXPECT_EQ(form->volumeCaption->x(), 0);
+    form->volumeSlider->setValue(99);
+    EXPECT_EQ(form->volumeCaption->x(), 8);
+    form->brightnessSlider->setValue(40);
+    EXPECT_EQ(form->brightnessValue->text(), "40");
+    form->contrastSlider->setValue(60);
+    EXPECT_EQ(form->contrastValue->text(), "60");
 }
 
 TEST_F(Controls, NothingMovesWhileTheWindowIsBuilt) {
-    form->Tag = 1;
-    form->ScrollBar1->setValue(3);
-    form->ScrollBar6->setValue(10);
-    EXPECT_EQ(form->Label5->text(), "12");
-    EXPECT_EQ(form->Label21->text(), "0");
-    form->ScrollBar9->setValue(1); // the spinners always follow
-    EXPECT_EQ(form->StaticText1->text(), "48000");
+    form->building = 1;
+    form->videoQualitySlider->setValue(3);
+    form->saturationSlider->setValue(10);
+    EXPECT_EQ(form->videoQualityValue->text(), "12");
+    EXPECT_EQ(form->saturationValue->text(), "0");
+    form->sampleRateSpinner->setValue(1); // the spinners always follow
+    EXPECT_EQ(form->sampleRateValue->text(), "48000");
 }
 
 TEST_F(Controls, TaskListPanelSteps) {
-    for (QTimer* t : {form->Timer1, form->Timer2, form->Timer3, form->Timer4})
+    for (QTimer* t : {form->taskPanelCloseTimer, form->taskPanelOpenTimer,
+                      form->audioPanelOpenTimer, form->audioPanelCloseTimer})
         EXPECT_EQ(t->interval(), 36);
-    ASSERT_EQ(form->sPanel5->height(), 401);
-    ASSERT_EQ(form->sPanel5->x(), 396);
-    ASSERT_EQ(form->sPanel5->width(), 420);
-    ASSERT_EQ(form->Panel10->height(), 310);
+    ASSERT_EQ(form->taskListPanel->height(), 401);
+    ASSERT_EQ(form->taskListPanel->x(), 396);
+    ASSERT_EQ(form->taskListPanel->width(), 420);
+    ASSERT_EQ(form->taskListScroll->height(), 310);
 
-    form->dxButton14Click();
-    ASSERT_TRUE(form->Timer1->isActive());
-    EXPECT_TRUE(form->dxButton14->toolTip().isEmpty());
-    EXPECT_EQ(form->Panel10->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    form->toggleTaskListPanel();
+    ASSERT_TRUE(form->taskPanelCloseTimer->isActive());
+    EXPECT_TRUE(form->advancedButton->toolTip().isEmpty());
+    EXPECT_EQ(form->taskListScroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     const std::vector<int> closing = runTimer(
-        form->Timer1, [&] { form->Timer1Timer(); }, [&] { return form->sPanel5->height(); });
+        form->taskPanelCloseTimer, [&] { form->closeTaskPanelStep(); },
+        [&] { return form->taskListPanel->height(); });
     ASSERT_EQ(closing.size(), 24u);
     for (size_t i = 0; i < 23; ++i)
         EXPECT_EQ(closing[i], 401 - 16 * int(i + 1));
     EXPECT_EQ(closing.back(), 0);
-    EXPECT_TRUE(form->dxButton7->isHidden());
-    EXPECT_FALSE(form->Label27->isHidden());
-    EXPECT_FALSE(form->futureImage11->isHidden());
-    EXPECT_FALSE(form->dxButton14->toolTip().isEmpty());
+    EXPECT_TRUE(form->openListButton->isHidden());
+    EXPECT_FALSE(form->deviceCaption->isHidden());
+    EXPECT_FALSE(form->devicePictureButton->isHidden());
+    EXPECT_FALSE(form->advancedButton->toolTip().isEmpty());
 
-    form->dxButton14Click();
-    ASSERT_TRUE(form->Timer2->isActive());
+    form->toggleTaskListPanel();
+    ASSERT_TRUE(form->taskPanelOpenTimer->isActive());
     const std::vector<int> opening = runTimer(
-        form->Timer2, [&] { form->Timer2Timer(); }, [&] { return form->sPanel5->height(); });
+        form->taskPanelOpenTimer, [&] { form->openTaskPanelStep(); },
+        [&] { return form->taskListPanel->height(); });
     ASSERT_EQ(opening.size(), 16u);
     for (size_t i = 0; i < 15; ++i)
         EXPECT_EQ(opening[i], 24 * int(i + 1));
     EXPECT_EQ(opening.back(), 401);
-    EXPECT_FALSE(form->dxButton7->isHidden());
-    EXPECT_EQ(form->Panel10->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_FALSE(form->openListButton->isHidden());
+    EXPECT_EQ(form->taskListScroll->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
 TEST_F(Controls, AudioPanelSteps) {
-    ASSERT_EQ(form->Panel8->x(), -346);
-    ASSERT_EQ(form->Panel8->y(), 63);
-    ASSERT_EQ(form->Panel8->width(), 357);
-    form->Label30Click();
+    ASSERT_EQ(form->audioPanel->x(), -346);
+    ASSERT_EQ(form->audioPanel->y(), 63);
+    ASSERT_EQ(form->audioPanel->width(), 357);
+    form->toggleAudioPanel();
     const std::vector<int> opening = runTimer(
-        form->Timer3, [&] { form->Timer3Timer(); }, [&] { return form->Panel8->x(); });
+        form->audioPanelOpenTimer, [&] { form->openAudioPanelStep(); },
+        [&] { return form->audioPanel->x(); });
     const std::vector<int> expectOpen = {-310, -274, -238, -202, -166, -130, -94, -58, -22, 0};
     EXPECT_EQ(opening, expectOpen);
-    EXPECT_EQ(form->Label30->text(), "<");
-    EXPECT_EQ(form->Label30->x(), 0);
-    EXPECT_EQ(form->Label8->y(), 40);
+    EXPECT_EQ(form->audioPanelLink->text(), "<");
+    EXPECT_EQ(form->audioPanelLink->x(), 0);
+    EXPECT_EQ(form->sizeEstimateLabel->y(), 40);
 
-    form->Label30Click();
+    form->toggleAudioPanel();
     const std::vector<int> closing = runTimer(
-        form->Timer4, [&] { form->Timer4Timer(); }, [&] { return form->Panel8->x(); });
+        form->audioPanelCloseTimer, [&] { form->closeAudioPanelStep(); },
+        [&] { return form->audioPanel->x(); });
     const std::vector<int> expectClose = {-36, -72, -108, -144, -180, -216, -252, -288, -324, -346};
     EXPECT_EQ(closing, expectClose);
-    EXPECT_EQ(form->Label30->text(), ">");
-    EXPECT_EQ(form->Label30->x(), 346);
-    EXPECT_EQ(form->Label8->y(), 54);
+    EXPECT_EQ(form->audioPanelLink->text(), ">");
+    EXPECT_EQ(form->audioPanelLink->x(), 346);
+    EXPECT_EQ(form->sizeEstimateLabel->y(), 54);
 
     // The device picture starts the closing slide.
-    form->Label30Click();
+    form->toggleAudioPanel();
     runTimer(
-        form->Timer3, [&] { form->Timer3Timer(); }, [&] { return 0; });
-    form->futureImage11Click();
-    EXPECT_TRUE(form->Timer4->isActive());
+        form->audioPanelOpenTimer, [&] { form->openAudioPanelStep(); }, [&] { return 0; });
+    form->openDeviceChooser();
+    EXPECT_TRUE(form->audioPanelCloseTimer->isActive());
 }
 
 TEST_F(Controls, SizeEstimateAndVideoCopy) {
     choose("PDA");
-    form->Vidsize = 600000;
-    form->MAJTaille();
-    EXPECT_EQ(form->Label8->text(), TexteTaille("20.1", "en"));
-    EXPECT_NEAR(form->EstimationMo, 20.1, 1e-9);
+    form->inputSeconds = 600000;
+    form->updateSizeEstimate();
+    EXPECT_EQ(form->sizeEstimateLabel->text(), SizeText("20.1", "en"));
+    EXPECT_NEAR(form->estimatedMegabytes, 20.1, 1e-9);
 
     const std::string input = home->path("clip.avi");
     EXPECT_TRUE(WriteWholeFile(input, std::string(3 * 1024 * 1024 + 10, 'x')));
-    form->Edit1->blockSignals(true); // no input analysis here
-    form->Edit1->setText(Q(input));
-    form->Edit1->blockSignals(false);
-    form->sCheckBox1->click();
-    EXPECT_EQ(form->Label8->text(), TexteTaille("3", "en"));
-    EXPECT_EQ(form->EstimationMo, 3.0);
-    EXPECT_FALSE(form->ScrollBar1->isEnabled());
-    EXPECT_FALSE(form->dxButton6->isEnabled());
-    EXPECT_EQ(form->StatusPanel[1]->text(), form->sCheckBox1->text());
-    EXPECT_TRUE(form->StatusPanel[2]->isHidden());
-    form->sCheckBox1->click();
-    EXPECT_EQ(form->Label8->text(), TexteTaille("20.1", "en"));
-    EXPECT_TRUE(form->ScrollBar1->isEnabled());
-    EXPECT_TRUE(form->dxButton21->isEnabled()); // an input is chosen
+    form->inputEdit->blockSignals(true); // no input analysis here
+    form->inputEdit->setText(Q(input));
+    form->inputEdit->blockSignals(false);
+    form->videoCopyBox->click();
+    EXPECT_EQ(form->sizeEstimateLabel->text(), SizeText("3", "en"));
+    EXPECT_EQ(form->estimatedMegabytes, 3.0);
+    EXPECT_FALSE(form->videoQualitySlider->isEnabled());
+    EXPECT_FALSE(form->resizeButton->isEnabled());
+    EXPECT_EQ(form->statusPanels[1]->text(), form->videoCopyBox->text());
+    EXPECT_TRUE(form->statusPanels[2]->isHidden());
+    form->videoCopyBox->click();
+    EXPECT_EQ(form->sizeEstimateLabel->text(), SizeText("20.1", "en"));
+    EXPECT_TRUE(form->videoQualitySlider->isEnabled());
+    EXPECT_TRUE(form->subtitlesButton->isEnabled()); // an input is chosen
 
-    form->Vidsize = 1;
-    form->MAJTaille();
-    EXPECT_EQ(form->Label8->text(), "");
-    EXPECT_EQ(form->EstimationMo, 0.0);
+    form->inputSeconds = 1;
+    form->updateSizeEstimate();
+    EXPECT_EQ(form->sizeEstimateLabel->text(), "");
+    EXPECT_EQ(form->estimatedMegabytes, 0.0);
 }
 
 TEST_F(Controls, TickingABoxSavesEverythingButARestartResetsIt) {
     choose("PDA");
-    form->dxCheckbox7->click();
+    form->ivtcBox->click();
     EXPECT_EQ(Stored("ivtc"), "yes");
     EXPECT_EQ(Stored("Device"), "PDA");
     Registry reg;
     // The saved settings and what start-up writes (Path, TempRep, FontFile2).
     EXPECT_EQ(reg.valueNames(RegRoot::HKCU, kSettingsKey).size(), 16u + 3u);
 
-    TForm1 again(QStringList{});
-    again.Tag = 0;
-    again.dxCheckbox7->setChecked(true);
-    again.RestoreConfig();
-    EXPECT_FALSE(again.dxCheckbox7->isChecked());
-    EXPECT_TRUE(again.sCheckBox3->isChecked());
+    MainWindow again(QStringList{});
+    again.building = 0;
+    again.ivtcBox->setChecked(true);
+    again.restoreSettings();
+    EXPECT_FALSE(again.ivtcBox->isChecked());
+    EXPECT_TRUE(again.normaliseBox->isChecked());
     EXPECT_EQ(again.Device, "PDA");
 }
 
 TEST_F(Controls, RestoreWithoutKeyUsesTheDefaults) {
     form->Device = "PC";
     form->Orientation = "Gauche";
-    form->RestoreConfig();
+    form->restoreSettings();
     EXPECT_EQ(form->Device, "Archos AV100/AV300 series");
     EXPECT_EQ(form->Orientation, "Normal");
     EXPECT_EQ(form->ArchosScreen, 0);
-    EXPECT_FALSE(form->Label15->isHidden());
-    EXPECT_TRUE(form->Label28->isHidden());
+    EXPECT_FALSE(form->resolutionLabel->isHidden());
+    EXPECT_TRUE(form->orientationCaption->isHidden());
 }
 
 TEST_F(Controls, SettingsFileWithOnlyADevice) {
     const std::string file = home->path("pc.mvrx");
     EXPECT_TRUE(WriteWholeFile(file, "[AdvancedOptions]\r\nDevice=PC\r\n"));
-    form->dxCheckbox1->setChecked(true);
-    form->ReadConfig(Q(file));
+    form->twoPassBox->setChecked(true);
+    form->loadSettingsFile(Q(file));
     EXPECT_EQ(form->Device, "PC");
     EXPECT_EQ(Stored("Device"), "PC");
     for (QCheckBox* box :
-         {form->dxCheckbox1, form->dxCheckbox2, form->dxCheckbox3, form->dxCheckbox6,
-          form->dxCheckbox7, form->dxCheckbox8, form->dxCheckbox10, form->dxCheckbox12,
-          form->sCheckBox1, form->sCheckBox2, form->sCheckBox3})
+         {form->twoPassBox, form->fixedRateBox, form->noAudioBox, form->audioCopyBox, form->ivtcBox,
+          form->deinterlaceBox, form->xvidBox, form->bFramesBox, form->videoCopyBox,
+          form->liveEffectBox, form->normaliseBox})
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
-    EXPECT_TRUE(form->dxCheckbox9->isChecked()); // VHQ missing: ticked
-    EXPECT_EQ(form->ScrollBar1->maximum(), 199);
-    EXPECT_EQ(form->ScrollBar1->value(), 12);
-    EXPECT_EQ(form->ScrollBar2->value(), 16);
-    EXPECT_EQ(form->ScrollBar6->value(), 42);
+    EXPECT_TRUE(form->vhqBox->isChecked()); // VHQ missing: ticked
+    EXPECT_EQ(form->videoQualitySlider->maximum(), 199);
+    EXPECT_EQ(form->videoQualitySlider->value(), 12);
+    EXPECT_EQ(form->brightnessSlider->value(), 16);
+    EXPECT_EQ(form->saturationSlider->value(), 42);
     EXPECT_EQ(form->LMax, 512);
 }
 
@@ -340,7 +346,7 @@ TEST_F(Controls, SettingsFileBeyondBoundsIsRefused) {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
                 shown = box->text(), box->accept();
         });
-        form->ReadConfig(Q(file));
+        form->loadSettingsFile(Q(file));
         EXPECT_TRUE(shown.contains(c.named)) << shown.toStdString();
         EXPECT_EQ(form->Device, "PDA");
         EXPECT_EQ(Stored("Device"), "PDA");
@@ -353,72 +359,72 @@ TEST_F(Controls, SettingsFileOrientationReachesTheKeyAtTheNextSave) {
         WriteWholeFile(file, "[Options]\nAudioQuality=4\nAudioFrequency=0\nAudioChannels=100\n"
                              "VideoQuality=500\n[AdvancedOptions]\nDevice=PDA\nOrientation=Gauche\n"
                              "ArchosScreen=1\nVHQ=0\nFramerate=1\nFPS=23.976\n"));
-    form->ReadConfig(Q(file));
+    form->loadSettingsFile(Q(file));
     EXPECT_EQ(form->Orientation, "Gauche");
     EXPECT_EQ(form->ArchosScreen, 1);
     EXPECT_EQ(Stored("Device"), "PDA");
     EXPECT_EQ(Stored("Orientation"), "Normal");
     EXPECT_EQ(Stored("ArchosScreen"), "0");
-    EXPECT_FALSE(form->dxCheckbox9->isChecked());
-    EXPECT_TRUE(form->dxCheckbox2->isChecked());
-    EXPECT_EQ(form->Edit3->text(), "23.976");
-    EXPECT_FALSE(form->Edit3->isHidden());
+    EXPECT_FALSE(form->vhqBox->isChecked());
+    EXPECT_TRUE(form->fixedRateBox->isChecked());
+    EXPECT_EQ(form->frameRateEdit->text(), "23.976");
+    EXPECT_FALSE(form->frameRateEdit->isHidden());
     // An out-of-range position is brought into the device's range.
-    EXPECT_EQ(form->ScrollBar1->value(), 20);
+    EXPECT_EQ(form->videoQualitySlider->value(), 20);
     // The audio quality moved the spinners, then the file overwrote them.
-    EXPECT_EQ(form->StaticText1->text(), "Original");
-    EXPECT_EQ(form->StaticText2->text(), "24"); // AudioBitrate's default, 58
+    EXPECT_EQ(form->sampleRateValue->text(), "Original");
+    EXPECT_EQ(form->audioBitrateValue->text(), "24"); // AudioBitrate's default, 58
     // The channel position equals the spinner's: the text stays as quality 4 set it.
-    EXPECT_EQ(form->StaticText3->text(), "Stereo");
-    form->SaveConfig();
+    EXPECT_EQ(form->channelsValue->text(), "Stereo");
+    form->saveSettings();
     EXPECT_EQ(Stored("Orientation"), "Gauche");
     EXPECT_EQ(Stored("ArchosScreen"), "1");
 }
 
 TEST_F(Controls, OrientationButtonCyclesAndUnticksTwoPass) {
     choose("PDA");
-    form->dxCheckbox1->setChecked(true);
-    form->futureImage4Click();
+    form->twoPassBox->setChecked(true);
+    form->nextOrientation();
     EXPECT_EQ(form->Orientation, "Droite");
     EXPECT_EQ(Stored("Orientation"), "Droite");
-    EXPECT_FALSE(form->dxCheckbox1->isChecked());
-    EXPECT_FALSE(form->Label28->isHidden());
+    EXPECT_FALSE(form->twoPassBox->isChecked());
+    EXPECT_FALSE(form->orientationCaption->isHidden());
     // The picture waits for the task-list panel to fold.
-    EXPECT_TRUE(form->futureImage6->isHidden());
-    form->sPanel5->resize(form->sPanel5->width(), 0);
-    form->futureImage4Click();
+    EXPECT_TRUE(form->rotateRightButton->isHidden());
+    form->taskListPanel->resize(form->taskListPanel->width(), 0);
+    form->nextOrientation();
     EXPECT_EQ(form->Orientation, "Gauche");
-    EXPECT_FALSE(form->futureImage4->isHidden());
-    EXPECT_TRUE(form->futureImage5->isHidden());
-    form->futureImage4Click();
+    EXPECT_FALSE(form->rotateLeftButton->isHidden());
+    EXPECT_TRUE(form->noRotationButton->isHidden());
+    form->nextOrientation();
     EXPECT_EQ(form->Orientation, "Normal");
-    EXPECT_FALSE(form->futureImage5->isHidden());
+    EXPECT_FALSE(form->noRotationButton->isHidden());
 
     choose("PC"); // no orientation choice
-    EXPECT_TRUE(form->futureImage5->isHidden());
-    EXPECT_TRUE(form->Label28->isHidden());
+    EXPECT_TRUE(form->noRotationButton->isHidden());
+    EXPECT_TRUE(form->orientationCaption->isHidden());
 }
 
 TEST_F(Controls, ResolutionButtonCycles) {
     choose("iRiver PMP100");
-    form->sPanel5->resize(form->sPanel5->width(), 0);
-    form->RestoreConfig();
-    EXPECT_FALSE(form->futureImage17->isHidden());
-    EXPECT_EQ(form->Label15->text(), "Maximum resolution : Medium");
-    EXPECT_EQ(form->Label36->text(), "(for viewing movies on the iRiver screen)");
-    form->futureImage17Click();
+    form->taskListPanel->resize(form->taskListPanel->width(), 0);
+    form->restoreSettings();
+    EXPECT_FALSE(form->resolutionButton0->isHidden());
+    EXPECT_EQ(form->resolutionLabel->text(), "Maximum resolution : Medium");
+    EXPECT_EQ(form->resolutionHint->text(), "(for viewing movies on the iRiver screen)");
+    form->chooseResolution0();
     EXPECT_EQ(form->ArchosScreen, 1);
     EXPECT_EQ(Stored("ArchosScreen"), "1");
     EXPECT_EQ(form->LMax, 512);
-    EXPECT_FALSE(form->futureImage18->isHidden());
-    EXPECT_TRUE(form->futureImage17->isHidden());
-    EXPECT_EQ(form->Label15->text(), "Maximum resolution : High");
-    EXPECT_EQ(form->ScrollBar1->maximum(), 199);
-    form->futureImage18Click();
+    EXPECT_FALSE(form->resolutionButton1->isHidden());
+    EXPECT_TRUE(form->resolutionButton0->isHidden());
+    EXPECT_EQ(form->resolutionLabel->text(), "Maximum resolution : High");
+    EXPECT_EQ(form->videoQualitySlider->maximum(), 199);
+    form->chooseResolution1();
     EXPECT_EQ(form->ArchosScreen, 2);
     EXPECT_EQ(form->LMax, 640);
-    EXPECT_FALSE(form->futureImage19->isHidden());
-    form->futureImage19Click();
+    EXPECT_FALSE(form->resolutionButton2->isHidden());
+    form->chooseResolution2();
     EXPECT_EQ(form->ArchosScreen, 0);
     EXPECT_EQ(form->LMax, 320);
 }
@@ -426,10 +432,10 @@ TEST_F(Controls, ResolutionButtonCycles) {
 TEST_F(Controls, StoredOutOfRangeResolutionIsWrittenBackAsZero) {
     Registry reg;
     reg.setDword(RegRoot::HKCU, kSettingsKey, "ArchosScreen", 9);
-    EcrireDevice("Archos 404 series");
-    form->RestoreConfig();
+    WriteDevice("Archos 404 series");
+    form->restoreSettings();
     EXPECT_EQ(form->ArchosScreen, 0);
-    form->SaveConfig();
+    form->saveSettings();
     EXPECT_EQ(Stored("ArchosScreen"), "0");
 }
 
@@ -443,17 +449,17 @@ TEST_F(Controls, SlidersTakeTheKeyboardAndTheDeviceShows) {
         SCOPED_TRACE(bar->objectName().toStdString());
         EXPECT_TRUE(bar->focusPolicy() & Qt::TabFocus);
     }
-    form->ScrollBar1->setFocus();
-    const int before = form->ScrollBar1->value();
+    form->videoQualitySlider->setFocus();
+    const int before = form->videoQualitySlider->value();
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-    QApplication::sendEvent(form->ScrollBar1, &right);
-    EXPECT_EQ(std::abs(form->ScrollBar1->value() - before), 1);
+    QApplication::sendEvent(form->videoQualitySlider, &right);
+    EXPECT_EQ(std::abs(form->videoQualitySlider->value() - before), 1);
 
     form->Device = "PDA";
-    form->MAJDevice();
+    form->applyDevice();
     // The task list covers the device picture; the device button does not.
-    EXPECT_TRUE(form->sPanel5->isVisible());
+    EXPECT_TRUE(form->taskListPanel->isVisible());
     EXPECT_TRUE(form->DeviceChoice->isVisible());
     EXPECT_TRUE(form->DeviceChoice->text().contains("PDA"));
-    EXPECT_FALSE(form->DeviceChoice->geometry().intersects(form->sPanel5->geometry()));
+    EXPECT_FALSE(form->DeviceChoice->geometry().intersects(form->taskListPanel->geometry()));
 }

@@ -17,41 +17,41 @@ TEST(OptionRules, AudioQualityPositions) {
         {10, 2, 8, "Stereo", "44 KHz - 16 bits - Stereo (224 kbps)"},
     };
     for (const auto& r : rows) {
-        const auto q = QualiteAudio(r.position);
+        const auto q = AudioQualityRow(r.position);
         ASSERT_TRUE(q) << r.position;
         EXPECT_EQ(q->ratePosition, r.rate);
         EXPECT_EQ(q->bitratePosition, r.bitrate);
         EXPECT_EQ(q->channels, r.channels);
         EXPECT_EQ(q->hint, r.hint);
         // The hint's bit rate is the one the bit-rate spinner shows.
-        EXPECT_TRUE(q->hint.contains(QString("(%1 kbps)").arg(DebitAudio(q->bitratePosition))));
+        EXPECT_TRUE(q->hint.contains(QString("(%1 kbps)").arg(AudioKbps(q->bitratePosition))));
     }
-    EXPECT_FALSE(QualiteAudio(0));
-    EXPECT_FALSE(QualiteAudio(11));
+    EXPECT_FALSE(AudioQualityRow(0));
+    EXPECT_FALSE(AudioQualityRow(11));
 }
 
 TEST(OptionRules, SpinnerTexts) {
     const char* rates[] = {"Original", "48000", "44100", "32000",
                            "24000",    "22050", "16000", "11025"};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(TexteFrequence(i), rates[i]);
-    EXPECT_EQ(UniteFrequence(0), "");
-    EXPECT_EQ(UniteFrequence(5), "Hz");
-    EXPECT_EQ(DebitAudio(58), 24);
-    EXPECT_EQ(DebitAudio(0), 256);
-    EXPECT_EQ(CanalSuivant("Mono"), "Stereo");
-    EXPECT_EQ(CanalSuivant("Stereo"), "Mono");
-    EXPECT_EQ(CanalSuivant(""), "Stereo");
-    EXPECT_EQ(DebitVideo(12), 248);
+        EXPECT_EQ(SampleRateText(i), rates[i]);
+    EXPECT_EQ(SampleRateUnit(0), "");
+    EXPECT_EQ(SampleRateUnit(5), "Hz");
+    EXPECT_EQ(AudioKbps(58), 24);
+    EXPECT_EQ(AudioKbps(0), 256);
+    EXPECT_EQ(NextChannels("Mono"), "Stereo");
+    EXPECT_EQ(NextChannels("Stereo"), "Mono");
+    EXPECT_EQ(NextChannels(""), "Stereo");
+    EXPECT_EQ(VideoKbps(12), 248);
 }
 
 TEST(OptionRules, Saturation) {
-    EXPECT_EQ(TexteSaturation(30).sign, "-");
-    EXPECT_EQ(TexteSaturation(30).distance, 6);
-    EXPECT_EQ(TexteSaturation(36).sign, "+");
-    EXPECT_EQ(TexteSaturation(36).distance, 0);
-    EXPECT_EQ(TexteSaturation(72).distance, 36);
-    EXPECT_EQ(TexteSaturation(0).distance, 36);
+    EXPECT_EQ(SaturationText(30).sign, "-");
+    EXPECT_EQ(SaturationText(30).distance, 6);
+    EXPECT_EQ(SaturationText(36).sign, "+");
+    EXPECT_EQ(SaturationText(36).distance, 0);
+    EXPECT_EQ(SaturationText(72).distance, 36);
+    EXPECT_EQ(SaturationText(0).distance, 36);
 }
 
 TEST(OptionRules, StatusBarPanels) {
@@ -72,7 +72,7 @@ TEST(OptionRules, StatusBarPanels) {
     in.noAudioCaption = "No audio";
     in.framerate = "23.976";
 
-    BarPanels b = PanneauxBarre(in);
+    BarPanels b = StatusBarPanels(in);
     const int widths[10] = {44, 128, 76, 120, 4, 44, 136, 52, 52, 80};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(b.panel[i].width, widths[i]) << i;
@@ -86,13 +86,13 @@ TEST(OptionRules, StatusBarPanels) {
     in.fixedFramerate = true;
     in.rate = "Original";
     in.rateUnit = "";
-    b = PanneauxBarre(in);
+    b = StatusBarPanels(in);
     EXPECT_EQ(b.panel[3].text, "Framerate : 23.976");
     EXPECT_EQ(b.panel[6].text, "Frequency : Original "); // the unit is empty
 
     in.videoCopy = true;
     in.noAudio = true;
-    b = PanneauxBarre(in);
+    b = StatusBarPanels(in);
     EXPECT_EQ(b.panel[1].width, 324);
     EXPECT_EQ(b.panel[1].text, "Direct video stream copy");
     EXPECT_EQ(b.panel[2].width, 0);
@@ -104,12 +104,12 @@ TEST(OptionRules, StatusBarPanels) {
 
     // No audio comes after audio copy and wins.
     in.audioCopy = true;
-    EXPECT_EQ(PanneauxBarre(in).panel[6].text, "No audio");
+    EXPECT_EQ(StatusBarPanels(in).panel[6].text, "No audio");
     in.noAudio = false;
-    EXPECT_EQ(PanneauxBarre(in).panel[6].text, "Direct audio stream copy");
+    EXPECT_EQ(StatusBarPanels(in).panel[6].text, "Direct audio stream copy");
 }
 
 TEST(OptionRules, DonationPage) {
-    EXPECT_NE(AdresseDonation("fr"), AdresseDonation("en"));
-    EXPECT_EQ(AdresseDonation("de"), AdresseDonation("en"));
+    EXPECT_NE(DonationAddress("fr"), DonationAddress("en"));
+    EXPECT_EQ(DonationAddress("de"), DonationAddress("en"));
 }

@@ -36,8 +36,8 @@ TEST(SettingsFile, RoundTripKeepsEveryValue) {
     s.VHQ = false;
     s.FPS = "23.976";
     const QString file = Q(home.path("a.mvrx"));
-    ASSERT_TRUE(EcrireFichierReglages(file, s));
-    const SettingsFile r = LireFichierReglages(file);
+    ASSERT_TRUE(WriteSettingsFile(file, s));
+    const SettingsFile r = ReadSettingsFile(file);
     EXPECT_EQ(r.VideoQuality, 150);
     EXPECT_EQ(r.AudioQuality, 9);
     EXPECT_EQ(r.AudioFrequency, 0);
@@ -69,7 +69,7 @@ TEST(SettingsFile, ExistingFileKeepsOtherKeysAndIsReplacedInPlace) {
                                "[Extra]\r\nNote=hello\r\n");
     SettingsFile s;
     s.Device = "HomeCinema";
-    ASSERT_TRUE(EcrireFichierReglages(file, s));
+    ASSERT_TRUE(WriteSettingsFile(file, s));
     const std::string text = ReadWholeFile(S(file)).value_or("");
     EXPECT_EQ(text.rfind("; my presets\r\n", 0), 0u);
     EXPECT_NE(text.find("Device=HomeCinema\r\nMine=kept\r\n"), std::string::npos);
@@ -79,14 +79,14 @@ TEST(SettingsFile, ExistingFileKeepsOtherKeysAndIsReplacedInPlace) {
 
 TEST(SettingsFile, MissingFileSectionsAndKeysReadAsDefaults) {
     TestHome home;
-    const SettingsFile none = LireFichierReglages(Q(home.path("missing.mvrx")));
+    const SettingsFile none = ReadSettingsFile(Q(home.path("missing.mvrx")));
     EXPECT_EQ(none.Device, "PDA");
     EXPECT_EQ(none.VideoQuality, 12);
     EXPECT_TRUE(none.VHQ);
 
     // Only the device: every box but VHQ unticked, the sliders at the defaults.
     const SettingsFile pc =
-        LireFichierReglages(Write(home, "pc.mvrx", "[AdvancedOptions]\nDevice=PC\n"));
+        ReadSettingsFile(Write(home, "pc.mvrx", "[AdvancedOptions]\nDevice=PC\n"));
     EXPECT_EQ(pc.Device, "PC");
     EXPECT_EQ(pc.Orientation, "Normal");
     EXPECT_EQ(pc.ArchosScreen, 0);
@@ -104,10 +104,10 @@ TEST(SettingsFile, MissingFileSectionsAndKeysReadAsDefaults) {
     EXPECT_EQ(pc.FPS, "25.000");
 
     // Any integer but 0 is true; what does not parse is the default.
-    const SettingsFile odd = LireFichierReglages(
-        Write(home, "odd.mvrx",
-              "[options]\r\nvideoquality=lots\r\nAudioQuality=3\r\n"
-              "[ADVANCEDOPTIONS]\r\nVHQ=0\r\nXviD=-1\r\n2pass=yes\r\nIVTC=7\r\n"));
+    const SettingsFile odd =
+        ReadSettingsFile(Write(home, "odd.mvrx",
+                               "[options]\r\nvideoquality=lots\r\nAudioQuality=3\r\n"
+                               "[ADVANCEDOPTIONS]\r\nVHQ=0\r\nXviD=-1\r\n2pass=yes\r\nIVTC=7\r\n"));
     EXPECT_EQ(odd.VideoQuality, 12);
     EXPECT_EQ(odd.AudioQuality, 3);
     EXPECT_FALSE(odd.VHQ);
@@ -119,16 +119,15 @@ TEST(SettingsFile, MissingFileSectionsAndKeysReadAsDefaults) {
 TEST(SettingsFile, UnwritableFileIsReported) {
     TestHome home;
     QString error;
-    EXPECT_FALSE(
-        EcrireFichierReglages(Q(home.path("no/such/folder/x.mvrx")), SettingsFile{}, &error));
+    EXPECT_FALSE(WriteSettingsFile(Q(home.path("no/such/folder/x.mvrx")), SettingsFile{}, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(SettingsFile, NameGetsTheExtension) {
-    EXPECT_EQ(NomFichierReglages("/home/u/presets"), "/home/u/presets.mvrx");
-    EXPECT_EQ(NomFichierReglages("/home/u/presets.mvrx"), "/home/u/presets.mvrx");
-    EXPECT_EQ(NomFichierReglages("/home/u.d/presets"), "/home/u.d/presets.mvrx");
-    EXPECT_EQ(NomFichierReglages(""), "");
+    EXPECT_EQ(SettingsFileName("/home/u/presets"), "/home/u/presets.mvrx");
+    EXPECT_EQ(SettingsFileName("/home/u/presets.mvrx"), "/home/u/presets.mvrx");
+    EXPECT_EQ(SettingsFileName("/home/u.d/presets"), "/home/u.d/presets.mvrx");
+    EXPECT_EQ(SettingsFileName(""), "");
 }
 
 TEST(SettingsKey, SaveConfigWritesEveryValue) {
@@ -140,11 +139,11 @@ TEST(SettingsKey, SaveConfigWritesEveryValue) {
     v.Brightness = 4;
     v.Volume = 200;
     v.Colors = 36;
-    v.QualVid = 80;
-    v.QualAud = 7;
+    v.videoQuality = 80;
+    v.audioQuality = 7;
     v.twoPass = true;
     v.vhq = true;
-    EcrireConfig(v);
+    WriteConfig(v);
     Registry reg;
     const RegRoot cu = RegRoot::HKCU;
     EXPECT_EQ(reg.getString(cu, kSettingsKey, "Device"), "iRiver PMP100");
@@ -163,9 +162,9 @@ TEST(SettingsKey, SaveConfigWritesEveryValue) {
 
 TEST(SettingsKey, DeviceChoiceReadsOnlyWhatIsPresent) {
     TestHome home;
-    EXPECT_FALSE(LireChoixDevice().opened);
-    EcrireDevice("Tungsten T3");
-    DeviceChoice c = LireChoixDevice();
+    EXPECT_FALSE(ReadDeviceChoice().opened);
+    WriteDevice("Tungsten T3");
+    DeviceChoice c = ReadDeviceChoice();
     EXPECT_TRUE(c.opened);
     EXPECT_EQ(c.Device, "Tungsten T3");
     EXPECT_FALSE(c.Orientation);
@@ -173,15 +172,15 @@ TEST(SettingsKey, DeviceChoiceReadsOnlyWhatIsPresent) {
 
     Registry reg;
     reg.setDword(RegRoot::HKCU, kSettingsKey, "ArchosScreen", 5);
-    EXPECT_EQ(LireChoixDevice().ArchosScreen, 5);
+    EXPECT_EQ(ReadDeviceChoice().ArchosScreen, 5);
 
-    EXPECT_FALSE(SeenDeviceWarningExiste());
-    EcrireSeenDeviceWarning(true);
-    EXPECT_TRUE(SeenDeviceWarningExiste());
-    EXPECT_TRUE(SeenDeviceWarningVaut1());
+    EXPECT_FALSE(SeenDeviceWarningExists());
+    WriteSeenDeviceWarning(true);
+    EXPECT_TRUE(SeenDeviceWarningExists());
+    EXPECT_TRUE(SeenDeviceWarningSet());
     reg.setDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning", 2);
-    EXPECT_TRUE(SeenDeviceWarningExiste());
-    EXPECT_FALSE(SeenDeviceWarningVaut1());
-    EcrireSeenDeviceWarning(false);
-    EXPECT_FALSE(SeenDeviceWarningExiste());
+    EXPECT_TRUE(SeenDeviceWarningExists());
+    EXPECT_FALSE(SeenDeviceWarningSet());
+    WriteSeenDeviceWarning(false);
+    EXPECT_FALSE(SeenDeviceWarningExists());
 }

@@ -40,7 +40,7 @@ TEST(System, FreeSpaceUsesTheNearestExistingFolder) {
     };
     ASSERT_GT(freeMiB("/"), 0);
     for (const Case& c : cases)
-        EXPECT_NEAR(EspaceLibreMo(c.path), c.expected, c.slack) << c.path;
+        EXPECT_NEAR(FreeSpaceMiB(c.path), c.expected, c.slack) << c.path;
 }
 
 TEST(System, LocaleMapsToLanguageAndEncoding) {

@@ -16,7 +16,7 @@ struct LayoutCase {
     const char* picture;
     QPoint image;
     QRect screen;
-    int coeff1, coeff2;
+    int widthCoefficient, heightCoefficient;
 };
 
 DeviceState Built(const char* name, int choice = 0) {
@@ -101,8 +101,8 @@ TEST(PlayerLayout, EveryDeviceGetsItsPictureScreenAndScale) {
         EXPECT_EQ(l.image, c.image);
         EXPECT_EQ(l.screen, c.screen);
         EXPECT_EQ(l.stretchDen, 0);
-        EXPECT_EQ(l.coeff1, c.coeff1);
-        EXPECT_EQ(l.coeff2, c.coeff2);
+        EXPECT_EQ(l.widthCoefficient, c.widthCoefficient);
+        EXPECT_EQ(l.heightCoefficient, c.heightCoefficient);
     }
 }
 
@@ -114,8 +114,8 @@ TEST(PlayerLayout, TemplatesStretchTheHomeCinemaOrTheGenericScreen) {
     EXPECT_EQ(l.screen, QRect(89, 42, 512, 307));
     EXPECT_EQ(l.stretchNum, 307);
     EXPECT_EQ(l.stretchDen, 320);
-    EXPECT_EQ(l.coeff1, 6400);
-    EXPECT_EQ(l.coeff2, 6395);
+    EXPECT_EQ(l.widthCoefficient, 6400);
+    EXPECT_EQ(l.heightCoefficient, 6395);
     EXPECT_EQ(l.lMax, 800);
     EXPECT_EQ(l.hMax, 480);
 
@@ -125,8 +125,8 @@ TEST(PlayerLayout, TemplatesStretchTheHomeCinemaOrTheGenericScreen) {
     EXPECT_EQ(l.screen, QRect(210, 114, 320, 256));
     EXPECT_EQ(l.stretchNum, 256);
     EXPECT_EQ(l.stretchDen, 240);
-    EXPECT_EQ(l.coeff1, 14545);
-    EXPECT_EQ(l.coeff2, 14545);
+    EXPECT_EQ(l.widthCoefficient, 14545);
+    EXPECT_EQ(l.heightCoefficient, 14545);
 }
 
 TEST(PlayerSliders, PanelSizeLabelsAndProportionLock) {

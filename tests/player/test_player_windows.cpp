@@ -2,14 +2,14 @@
 // handlers: sizes and cuts handed back, the preview run and its epilogue,
 // the resynchronisation watched like a run, and no job left when Movarin
 // ends during a preview.
-#include "app/jobs/encodingsession.h"
 #include "app/frame/qtstrings.h"
 #include "app/jobs/commandbuilder.h"
+#include "app/jobs/encodingsession.h"
 #include "app/jobs/taskrecord.h"
 #include "app/monitor/jobstop.h"
 #include "app/monitor/runqueue.h"
-#include "app/player/TForm12.h"
 #include "app/player/pictureactions.h"
+#include "app/player/playerwindow.h"
 #include "common/fileio.h"
 #include "platform/processes.h"
 #include "tests/jobs/windowfixture.h"
@@ -56,7 +56,7 @@ std::map<std::string, double> StreamStarts(const std::string& file) {
 }
 
 struct PlayerFixture : WindowFixture {
-    std::unique_ptr<TForm12> f12 = std::make_unique<TForm12>();
+    std::unique_ptr<PlayerWindow> f12 = std::make_unique<PlayerWindow>();
     ~PlayerFixture() { f12.reset(); }
 };
 
@@ -64,37 +64,38 @@ struct PlayerFixture : WindowFixture {
 
 TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
     PlayerFixture w;
-    TForm1* f1 = w.f1.get();
-    TForm12* f12 = w.f12.get();
+    MainWindow* f1 = w.f1.get();
+    PlayerWindow* f12 = w.f12.get();
 
     // A short input path opens the window without an engine; closing gives
     // the main window back.
-    f1->Edit1->setText("ab");
-    f1->dxButton11Click();
+    f1->inputEdit->setText("ab");
+    f1->cutInput();
     EXPECT_TRUE(f12->isVisible());
     EXPECT_FALSE(f1->isEnabled());
     EXPECT_FALSE(f12->core->Running());
     EXPECT_EQ(f12->windowTitle(), "Cut the video");
-    EXPECT_TRUE(f12->dxButton2->isVisibleTo(f12));
-    EXPECT_FALSE(f12->TrackBar1->isVisibleTo(f12));
+    EXPECT_TRUE(f12->markButton->isVisibleTo(f12));
+    EXPECT_FALSE(f12->widthSlider->isVisibleTo(f12));
     f12->close();
     EXPECT_TRUE(f1->isEnabled());
 
     // Marks at 4 and 9 seconds: a 5-second cut that the next task carries.
-    f1->Edit1->setText("ab");
-    f1->dxButton11Click();
+    f1->inputEdit->setText("ab");
+    f1->cutInput();
     f12->ShowPosition(4, "00:00:04");
-    f12->dxButton2Click();
-    EXPECT_EQ(f12->dxButton2->text(), "Mark the end");
+    f12->markCut();
+    EXPECT_EQ(f12->markButton->text(), "Mark the end");
     f12->ShowPosition(9, "00:00:09");
-    f12->dxButton2Click();
+    f12->markCut();
     EXPECT_FALSE(f12->isVisible());
     EXPECT_TRUE(f1->isEnabled());
-    EXPECT_EQ(f1->Coup1, "4");
-    EXPECT_EQ(f1->Coup2, "5");
-    EXPECT_TRUE(f1->Label14->text().endsWith(" 00:00:05")) << f1->Label14->text().toStdString();
+    EXPECT_EQ(f1->cutStart, "4");
+    EXPECT_EQ(f1->cutLength, "5");
+    EXPECT_TRUE(f1->durationLabel->text().endsWith(" 00:00:05"))
+        << f1->durationLabel->text().toStdString();
     w.setInput(w.home.path("in.avi"), w.home.path("out.avi"));
-    f1->dxButton3Click();
+    f1->addToList();
     ASSERT_EQ(w.records().size(), 1);
     EngineJob job;
     std::string error;
@@ -106,37 +107,38 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
     // An end mark not after the start: a message, and the cut stays.
     {
         ModalCloser closer;
-        f1->Edit1->setText("ab");
-        f1->dxButton11Click();
+        f1->inputEdit->setText("ab");
+        f1->cutInput();
         f12->ShowPosition(7, "");
-        f12->dxButton2Click();
-        f12->dxButton2Click();
+        f12->markCut();
+        f12->markCut();
         EXPECT_EQ(closer.texts.size(), 1);
     }
-    EXPECT_EQ(f1->Coup2, "5");
+    EXPECT_EQ(f1->cutLength, "5");
     EXPECT_TRUE(f1->isEnabled());
 
     // Cancel in cut mode removes the cut and shows the whole duration.
-    f1->VidInfo.dsMediaDuration = 3725;
-    f1->Edit1->setText("ab");
-    f1->dxButton11Click();
-    f12->dxButton3Click();
-    EXPECT_EQ(f1->Coup1, " ");
-    EXPECT_EQ(f1->Coup2, " ");
-    EXPECT_TRUE(f1->Label14->text().endsWith(" 01:02:05"));
+    f1->lastProbe.dsMediaDuration = 3725;
+    f1->inputEdit->setText("ab");
+    f1->cutInput();
+    f12->cancel();
+    EXPECT_EQ(f1->cutStart, " ");
+    EXPECT_EQ(f1->cutLength, " ");
+    EXPECT_TRUE(f1->durationLabel->text().endsWith(" 01:02:05"));
 
     // Resize mode: the visible size before the "/", the scale after it.
-    f1->Edit1->setText("ab");
-    f1->dxButton6Click();
-    EXPECT_TRUE(f12->dxButton4->isVisibleTo(f12));
-    f12->Label1->setText("300/480");
-    f12->Label2->setText("240");
-    f12->dxButton1Click();
-    EXPECT_EQ(f1->Crop1, 480);
-    EXPECT_EQ(f1->Crop2, 240);
-    EXPECT_EQ(f1->VidL, "300");
-    EXPECT_EQ(f1->VidH, "240");
-    EXPECT_TRUE(f1->Label7->text().endsWith(" : 300x240")) << f1->Label7->text().toStdString();
+    f1->inputEdit->setText("ab");
+    f1->resizePicture();
+    EXPECT_TRUE(f12->fillScreenButton->isVisibleTo(f12));
+    f12->widthLabel->setText("300/480");
+    f12->heightLabel->setText("240");
+    f12->acceptSize();
+    EXPECT_EQ(f1->visibleWidth, 480);
+    EXPECT_EQ(f1->visibleHeight, 240);
+    EXPECT_EQ(f1->outputWidth, "300");
+    EXPECT_EQ(f1->outputHeight, "240");
+    EXPECT_TRUE(f1->outputSizeLabel->text().endsWith(" : 300x240"))
+        << f1->outputSizeLabel->text().toStdString();
     EXPECT_TRUE(f1->isEnabled());
 }
 
@@ -145,17 +147,18 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
 // window and hid Mark and Cancel below its edge.
 TEST(PlayerWindow, CutWindowHoldsItsButtonsAfterAnotherDevice) {
     PlayerFixture w;
-    TForm1* f1 = w.f1.get();
-    TForm12* f12 = w.f12.get();
+    MainWindow* f1 = w.f1.get();
+    PlayerWindow* f12 = w.f12.get();
     for (const char* device : {"Archos 404", "PC", "Archos 404", "PC"}) {
         SCOPED_TRACE(device);
         f1->Device = device;
         for (bool resize : {false, true}) {
-            f1->Edit1->setText("ab");
-            resize ? f1->dxButton6Click() : f1->dxButton11Click();
-            for (QPushButton* b : {f12->dxButton2, f12->dxButton3})
+            f1->inputEdit->setText("ab");
+            resize ? f1->resizePicture() : f1->cutInput();
+            for (QPushButton* b : {f12->markButton, f12->cancelButton})
                 if (b->isVisibleTo(f12))
-                    EXPECT_TRUE(f12->rect().contains(b->geometry())) << b->objectName().toStdString();
+                    EXPECT_TRUE(f12->rect().contains(b->geometry()))
+                        << b->objectName().toStdString();
             EXPECT_TRUE(f12->rect().contains(f12->SeekBarFrame->geometry()));
             f12->close();
         }
@@ -164,49 +167,49 @@ TEST(PlayerWindow, CutWindowHoldsItsButtonsAfterAnotherDevice) {
 
 TEST(PlayerWindow, TemplateScreenSlidersAndArrows) {
     PlayerFixture w;
-    TForm1* f1 = w.f1.get();
-    TForm12* f12 = w.f12.get();
+    MainWindow* f1 = w.f1.get();
+    PlayerWindow* f12 = w.f12.get();
     f1->Device = "Wide TV";
     f1->DevFile = "/t/Wide TV.mvrt";
     f1->DevWidth = 800;
     f1->DevHeight = 480;
-    f1->Crop1 = 800;
-    f1->Crop2 = 480;
-    f1->VidInfo.dsMediaVideoWidth = "720";
-    f1->VidInfo.dsMediaVideoHeight = "576";
-    f1->Edit1->setText("ab");
-    f1->dxButton6Click();
-    EXPECT_EQ(f12->Panel2->geometry(), QRect(89, 42, 512, 307));
+    f1->visibleWidth = 800;
+    f1->visibleHeight = 480;
+    f1->lastProbe.dsMediaVideoWidth = "720";
+    f1->lastProbe.dsMediaVideoHeight = "576";
+    f1->inputEdit->setText("ab");
+    f1->resizePicture();
+    EXPECT_EQ(f12->screenPanel->geometry(), QRect(89, 42, 512, 307));
     EXPECT_EQ(f1->LMax, 800);
     EXPECT_EQ(f1->HMax, 480);
 
     // Slider set-up as the resize button does it, with a source.
-    f1->Edit1->setText(QString::fromStdString(w.home.path("none.avi")));
-    f12->dxCheckbox1->setChecked(false);
-    f12->TrackBar1->setMaximum(480);
-    f12->TrackBar2->setMaximum(400);
-    f12->TrackBar1->setValue(400);
-    f12->TrackBar2->setValue(240);
-    EXPECT_EQ(f12->Label1->text(), "800");
-    EXPECT_EQ(f12->Panel1->width(), 6400 * 800 / 9999);
-    f12->dxCheckbox1->setChecked(true);
-    f12->Coefficient = 400 * 16000 / 240;
-    f12->TrackBar1->setValue(300); // the height follows
-    EXPECT_EQ(f12->TrackBar2->value(), 180);
+    f1->inputEdit->setText(QString::fromStdString(w.home.path("none.avi")));
+    f12->keepProportionsBox->setChecked(false);
+    f12->widthSlider->setMaximum(480);
+    f12->heightSlider->setMaximum(400);
+    f12->widthSlider->setValue(400);
+    f12->heightSlider->setValue(240);
+    EXPECT_EQ(f12->widthLabel->text(), "800");
+    EXPECT_EQ(f12->videoPanel->width(), 6400 * 800 / 9999);
+    f12->keepProportionsBox->setChecked(true);
+    f12->coefficient = 400 * 16000 / 240;
+    f12->widthSlider->setValue(300); // the height follows
+    EXPECT_EQ(f12->heightSlider->value(), 180);
 
     // Narrowing keeps the picture in place and the label counts what shows.
-    const int videoLeft = f12->Panel1->x() + f12->Panel4->x();
+    const int videoLeft = f12->videoPanel->x() + f12->visiblePanel->x();
     for (int i = 0; i < 10; ++i)
-        f12->futureImage2Step();
-    EXPECT_EQ(f12->Panel4->width(), 512 - 20);
-    EXPECT_EQ(f12->Panel1->x() + f12->Panel4->x(), videoLeft);
-    EXPECT_EQ(f12->Label1->text(), "600"); // 492 window pixels are 768 device pixels
+        f12->narrowerStep();
+    EXPECT_EQ(f12->visiblePanel->width(), 512 - 20);
+    EXPECT_EQ(f12->videoPanel->x() + f12->visiblePanel->x(), videoLeft);
+    EXPECT_EQ(f12->widthLabel->text(), "600"); // 492 window pixels are 768 device pixels
     for (int i = 0; i < 300; ++i)
-        f12->futureImage2Step();
-    EXPECT_EQ(f12->Panel4->width(), 8);
+        f12->narrowerStep();
+    EXPECT_EQ(f12->visiblePanel->width(), 8);
     for (int i = 0; i < 300; ++i)
-        f12->futureImage3Step();
-    EXPECT_EQ(f12->Panel4->width(), 512);
+        f12->widerStep();
+    EXPECT_EQ(f12->visiblePanel->width(), 512);
     f12->close();
     EXPECT_TRUE(f1->isEnabled());
 }
@@ -219,10 +222,10 @@ TEST(PlayerWindow, ResyncIsWatchedLikeARunAndShiftsTheAudio) {
     clip.seconds = 3;
     clip.extraArgs = "-vtag XVID";
     ASSERT_TRUE(MakeClip(dir + "my clip.AVI", clip));
-    w.f1->RemplacerListeTaches({"pending,task"});
-    ASSERT_TRUE(w.f1->Resynchroniser(QString::fromStdString(dir + "my clip.AVI")));
+    w.f1->replaceTasks({"pending,task"});
+    ASSERT_TRUE(w.f1->startResync(QString::fromStdString(dir + "my clip.AVI")));
     EXPECT_TRUE(w.f1->isEnabled());
-    EXPECT_EQ(w.f2->Fichier, "my clip_resynched.avi");
+    EXPECT_EQ(w.f2->outputFile, "my clip_resynched.avi");
     EXPECT_TRUE(w.f2->isVisible());
     EXPECT_EQ(w.records(), QStringList{"pending,task"});
     ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 60000)) << "the run did not end";
@@ -243,7 +246,7 @@ TEST(PlayerWindow, ResyncIsWatchedLikeARunAndShiftsTheAudio) {
     EXPECT_TRUE(run.outcomes[0].written) << run.outcomes[0].reason;
     EXPECT_EQ(run.outcomes[0].output, out);
     EXPECT_TRUE(FileExists(dir + "my clip.AVI"));
-    w.f8->dxButton5Click();
+    w.f8->closeReport();
 }
 
 TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
@@ -253,25 +256,25 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
     ASSERT_TRUE(MakeDvdFolder(dir + "dvd", dir, {{"ac3", "en"}}));
     const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y",
                                  "/a/two.avi,/a/two_PC.avi,x,320x240,y"};
-    w.f1->RemplacerListeTaches(pending);
-    w.f1->modeDVD = true;
-    w.f1->fich_vob = QString::fromStdString(dir + "dvd/VIDEO_TS/VTS_01");
-    w.f1->nbVobs = 1;
+    w.f1->replaceTasks(pending);
+    w.f1->dvdMode = true;
+    w.f1->dvdTitleBase = QString::fromStdString(dir + "dvd/VIDEO_TS/VTS_01");
+    w.f1->dvdParts = 1;
     // A duration of 1 s starts the sample at 0: the engine cannot seek
     // inside a title this short (the start rule has its own table).
-    w.f1->VidsizeDVD = 1;
-    w.f1->FourCC = "VOB";
+    w.f1->probedSeconds = 1;
+    w.f1->inputFourCC = "VOB";
     w.setInput(dir + "dvd/VIDEO_TS/VTS_01_1.VOB", dir + "VTS_01_PC.avi");
 
-    w.f1->dxButton16Click();
+    w.f1->preview();
     EXPECT_FALSE(w.f1->isEnabled());
-    EXPECT_FALSE(w.f1->modeDVD);
-    EXPECT_FALSE(w.f2->dxCheckbox3->isEnabled());
+    EXPECT_FALSE(w.f1->dvdMode);
+    EXPECT_FALSE(w.f2->shutDownBox->isEnabled());
     ASSERT_TRUE(
-        WaitFor([&] { return w.f2->dxCheckbox3->isEnabled() && w.f1->isEnabled(); }, 120000))
+        WaitFor([&] { return w.f2->shutDownBox->isEnabled() && w.f1->isEnabled(); }, 120000))
         << "the preview did not end";
     EXPECT_EQ(w.records(), pending);
-    EXPECT_TRUE(w.f1->modeDVD);
+    EXPECT_TRUE(w.f1->dvdMode);
     EXPECT_FALSE(w.f1->Session->previewPending());
     EXPECT_FALSE(w.f8->isVisible());
     // The whole 3 s title: the sample's 10 s are more than it has. It goes
@@ -310,13 +313,13 @@ TEST(PlayerWindow, PreviewThatCannotRunSaysWhyAndGivesTheListBack) {
         const std::string input = w.home.path("clip.avi");
         ASSERT_TRUE(WriteWholeFile(input, "the user's video"));
         const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y"};
-        w.f1->RemplacerListeTaches(pending);
-        w.f1->VidsizeDVD = 1;
+        w.f1->replaceTasks(pending);
+        w.f1->probedSeconds = 1;
         w.setInput(input, c.sampleIsTheInput ? input : w.home.path("clip_PC.avi"));
         ModalCloser closer;
-        w.f1->dxButton16Click();
+        w.f1->preview();
         ASSERT_TRUE(
-            WaitFor([&] { return w.f2->dxCheckbox3->isEnabled() && w.f1->isEnabled(); }, 30000))
+            WaitFor([&] { return w.f2->shutDownBox->isEnabled() && w.f1->isEnabled(); }, 30000))
             << c.what << ": the preview did not end";
         WaitFor([&] { return !closer.texts.isEmpty(); }, 2000);
         ASSERT_EQ(closer.texts.size(), 1) << c.what << ": " << closer.texts.join("|").toStdString();
@@ -337,13 +340,13 @@ TEST(PlayerWindow, EndingMovarinDuringAPreviewLeavesNoEngine) {
     clip.height = 480;
     clip.seconds = 60;
     ASSERT_TRUE(MakeClip(dir + "long.avi", clip));
-    w.f1->RemplacerListeTaches({"/a/one.avi,/a/one_PC.avi,x,320x240,y"});
-    w.f1->VidsizeDVD = 60;
-    w.f1->VidL = "640";
-    w.f1->VidH = "480";
-    w.f1->dxCheckbox1->setChecked(true); // two passes: a longer job
+    w.f1->replaceTasks({"/a/one.avi,/a/one_PC.avi,x,320x240,y"});
+    w.f1->probedSeconds = 60;
+    w.f1->outputWidth = "640";
+    w.f1->outputHeight = "480";
+    w.f1->twoPassBox->setChecked(true); // two passes: a longer job
     w.setInput(dir + "long.avi", dir + "long_PC.avi");
-    w.f1->dxButton16Click();
+    w.f1->preview();
     ASSERT_TRUE(WaitFor([&] { return JobProcessRunning(w.workspace); }, 60000))
         << "the engine did not start";
     w.f1->close();
@@ -359,8 +362,8 @@ TEST(PlayerWindow, EndingMovarinWhileThePlayerPlaysLeavesNoEngine) {
     WriteWholeFile(w.workspace + "mplayer", "#!/bin/sh\nprintf 'Starting playback...\\n'\n"
                                             "while read -r line; do :; done\n");
     ::chmod((w.workspace + "mplayer").c_str(), 0755);
-    w.f1->Edit1->setText(QString::fromStdString(w.home.path("clip.avi")));
-    w.f1->dxButton6Click();
+    w.f1->inputEdit->setText(QString::fromStdString(w.home.path("clip.avi")));
+    w.f1->resizePicture();
     ASSERT_TRUE(w.f12->core->Running());
     const pid_t engine = static_cast<pid_t>(w.f12->core->ProcessId());
     WaitFor([] { return false; }, 300);
@@ -379,9 +382,9 @@ TEST(PlayerWindow, SeekBarAndButtonsSendTheirCommands) {
                                             "  [ \"$line\" = quit ] && exit 0\n"
                                             "done\n");
     ::chmod((w.workspace + "mplayer").c_str(), 0755);
-    w.f1->Edit1->setText(QString::fromStdString(w.home.path("clip.avi")));
-    w.f1->dxButton11Click();
-    TForm12* f = w.f12.get();
+    w.f1->inputEdit->setText(QString::fromStdString(w.home.path("clip.avi")));
+    w.f1->cutInput();
+    PlayerWindow* f = w.f12.get();
     ASSERT_TRUE(f->core->Running());
     ASSERT_TRUE(f->SeekBarSlider->isVisibleTo(f));
     EXPECT_EQ(f->trackWidth(), 445);
@@ -399,11 +402,11 @@ TEST(PlayerWindow, SeekBarAndButtonsSendTheirCommands) {
     mouse(f->SeekBarSlider, QEvent::MouseMove, 106, Qt::LeftButton);
     EXPECT_EQ(f->SeekBarSlider->x(), 1 + 100);
     mouse(f->SeekBarSlider, QEvent::MouseButtonRelease, 106, Qt::NoButton);
-    f->futureImage12Click();
-    f->futureImage1Click();
-    f->futureImage7Click();
-    EXPECT_TRUE(f->futureImage8->isVisibleTo(f));
-    f->futureImage6Click();
+    f->seekForward();
+    f->seekBack();
+    f->pausePlayback();
+    EXPECT_TRUE(f->playButton->isVisibleTo(f));
+    f->frameStep();
     f->close();
     EXPECT_TRUE(WaitFor([&] { return !f->core->Running(); }, 3000));
 
@@ -423,11 +426,11 @@ TEST(PlayerWindow, PreviewRefusesNamesTheListCannotKeep) {
     const std::string input = w.home.path("a_comma_b.avi");
     ASSERT_TRUE(WriteWholeFile(input, "the user's video"));
     const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y"};
-    w.f1->RemplacerListeTaches(pending);
-    w.f1->VidsizeDVD = 1;
+    w.f1->replaceTasks(pending);
+    w.f1->probedSeconds = 1;
     w.setInput(input, w.home.path("sample_PC.avi"));
     ModalCloser closer;
-    w.f1->dxButton16Click();
+    w.f1->preview();
     ASSERT_EQ(closer.texts.size(), 1) << closer.texts.join("|").toStdString();
     EXPECT_TRUE(closer.texts[0].contains("_comma_")) << closer.texts[0].toStdString();
     EXPECT_TRUE(w.f1->isEnabled());

@@ -3,7 +3,7 @@
 // time label, closing the window ends the engine; "Movarin -play" and the
 // Play button show a file in the player's own window.
 #include "app/frame/qtstrings.h"
-#include "app/player/TForm12.h"
+#include "app/player/playerwindow.h"
 #include "common/fileio.h"
 #include "platform/processes.h"
 #include "tests/jobs/windowfixture.h"
@@ -107,28 +107,28 @@ std::vector<ProcessInfo> Players(const std::string& workspace) {
 
 TEST(PlayerX, VideoPlaysInThePanelPausesSeeksAndEndsWithTheWindow) {
     WindowFixture w;
-    TForm12 f12;
+    PlayerWindow f12;
     const std::string clip = w.home.path("green.avi");
     const QColor green(0x20, 0xc0, 0x40);
     ASSERT_TRUE(MakeColourClip(clip, "0x20c040", 20));
-    TForm1* f1 = w.f1.get();
+    MainWindow* f1 = w.f1.get();
     f1->Device = "PDA";
-    f1->Crop1 = 320;
-    f1->Crop2 = 240;
-    f1->VidInfo.dsMediaVideoWidth = "320";
-    f1->VidInfo.dsMediaVideoHeight = "240";
-    f1->VidInfo.dsMediaDuration = 20;
-    f1->VidInfo.dsMediaTimeShift = -1;
-    f1->dxCheckbox3->setChecked(true); // no sound on the test machine
-    f1->Edit1->setText(QString::fromStdString(clip));
+    f1->visibleWidth = 320;
+    f1->visibleHeight = 240;
+    f1->lastProbe.dsMediaVideoWidth = "320";
+    f1->lastProbe.dsMediaVideoHeight = "240";
+    f1->lastProbe.dsMediaDuration = 20;
+    f1->lastProbe.dsMediaTimeShift = -1;
+    f1->noAudioBox->setChecked(true); // no sound on the test machine
+    f1->inputEdit->setText(QString::fromStdString(clip));
 
-    f1->dxButton6Click();
+    f1->resizePicture();
     ASSERT_TRUE(f12.core->Running());
     const pid_t engine = static_cast<pid_t>(f12.core->ProcessId());
     f12.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return f12.Position >= 2; }, 15000))
-        << "no position; label " << f12.Label8->text().toStdString();
-    const QRect panel(f12.Panel1->mapToGlobal(QPoint(0, 0)), f12.Panel1->size());
+    ASSERT_TRUE(WaitFor([&] { return f12.playPosition >= 2; }, 15000))
+        << "no position; label " << f12.timeLabel->text().toStdString();
+    const QRect panel(f12.videoPanel->mapToGlobal(QPoint(0, 0)), f12.videoPanel->size());
     EXPECT_GT(ColourShare(panel, green), 0.9);
     // Around the screen the device picture shows, not the video.
     const QRect beside(f12.mapToGlobal(QPoint(5, 5)), QSize(40, 40));
@@ -136,25 +136,25 @@ TEST(PlayerX, VideoPlaysInThePanelPausesSeeksAndEndsWithTheWindow) {
     EXPECT_TRUE(f12.SeekBarSlider->isVisible());
 
     // Paused for three seconds, the position barely moves.
-    ASSERT_TRUE(WaitFor([&] { return f12.Position >= 3; }, 5000));
-    f12.futureImage7Click();
-    EXPECT_TRUE(f12.futureImage8->isVisible());
-    const int paused = f12.Position;
+    ASSERT_TRUE(WaitFor([&] { return f12.playPosition >= 3; }, 5000));
+    f12.pausePlayback();
+    EXPECT_TRUE(f12.playButton->isVisible());
+    const int paused = f12.playPosition;
     WaitFor([] { return false; }, 3000);
-    f12.futureImage8Click();
-    const QString before = f12.Label8->text();
-    ASSERT_TRUE(WaitFor([&] { return f12.Label8->text() != before; }, 5000));
-    EXPECT_LE(f12.Position, paused + 3);
+    f12.startPlayback();
+    const QString before = f12.timeLabel->text();
+    ASSERT_TRUE(WaitFor([&] { return f12.timeLabel->text() != before; }, 5000));
+    EXPECT_LE(f12.playPosition, paused + 3);
 
     // A click at three quarters of the seek bar.
     f12.SeekBarClick(f12.trackWidth() * 3 / 4);
-    EXPECT_TRUE(WaitFor([&] { return f12.Position >= 13; }, 5000))
-        << f12.Label8->text().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return f12.playPosition >= 13; }, 5000))
+        << f12.timeLabel->text().toStdString();
     EXPECT_GT(f12.SeekBarSlider->x(), f12.trackWidth() / 2);
-    const int there = f12.Position;
-    f12.futureImage1Click(); // 8 s back
-    EXPECT_TRUE(WaitFor([&] { return f12.Position <= there - 5; }, 5000))
-        << f12.Label8->text().toStdString();
+    const int there = f12.playPosition;
+    f12.seekBack(); // 8 s back
+    EXPECT_TRUE(WaitFor([&] { return f12.playPosition <= there - 5; }, 5000))
+        << f12.timeLabel->text().toStdString();
 
     // Closing the window mid-play ends the engine and gives the main window back.
     f12.close();
@@ -171,36 +171,54 @@ TEST(PlayerX, VideoPlaysInThePanelPausesSeeksAndEndsWithTheWindow) {
 // width slider narrows the panel.
 TEST(PlayerX, WholeFrameFillsThePanelWithoutXv) {
     WindowFixture w;
-    TForm12 f12;
+    PlayerWindow f12;
     const std::string clip = w.home.path("quarters.avi");
-    ASSERT_EQ(RunCapture("ffmpeg",
-                         {"-v", "error", "-y", "-f", "lavfi", "-i",
-                          "color=c=0xc02020:s=320x240:r=25:d=20", "-f", "lavfi", "-i",
-                          "color=c=0x20c020:s=320x240:r=25:d=20", "-f", "lavfi", "-i",
-                          "color=c=0x2020c0:s=320x240:r=25:d=20", "-f", "lavfi", "-i",
-                          "color=c=0xc0c020:s=320x240:r=25:d=20", "-filter_complex",
-                          "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack", "-c:v", "mpeg4",
-                          "-q:v", "2", clip}),
+    ASSERT_EQ(RunCapture("ffmpeg", {"-v",
+                                    "error",
+                                    "-y",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "color=c=0xc02020:s=320x240:r=25:d=20",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "color=c=0x20c020:s=320x240:r=25:d=20",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "color=c=0x2020c0:s=320x240:r=25:d=20",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "color=c=0xc0c020:s=320x240:r=25:d=20",
+                                    "-filter_complex",
+                                    "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack",
+                                    "-c:v",
+                                    "mpeg4",
+                                    "-q:v",
+                                    "2",
+                                    clip}),
               0);
-    TForm1* f1 = w.f1.get();
+    MainWindow* f1 = w.f1.get();
     f1->Device = "PDA";
-    f1->Crop1 = 320;
-    f1->Crop2 = 240;
-    f1->VidInfo.dsMediaVideoWidth = "640";
-    f1->VidInfo.dsMediaVideoHeight = "480";
-    f1->VidInfo.dsMediaDuration = 20;
-    f1->VidInfo.dsMediaTimeShift = -1;
-    f1->dxCheckbox3->setChecked(true);
-    f1->Edit1->setText(QString::fromStdString(clip));
-    f1->dxButton6Click();
+    f1->visibleWidth = 320;
+    f1->visibleHeight = 240;
+    f1->lastProbe.dsMediaVideoWidth = "640";
+    f1->lastProbe.dsMediaVideoHeight = "480";
+    f1->lastProbe.dsMediaDuration = 20;
+    f1->lastProbe.dsMediaTimeShift = -1;
+    f1->noAudioBox->setChecked(true);
+    f1->inputEdit->setText(QString::fromStdString(clip));
+    f1->resizePicture();
     ASSERT_TRUE(f12.core->Running());
     f12.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return f12.Position >= 1; }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return f12.playPosition >= 1; }, 15000));
 
     const QColor red(0xc0, 0x20, 0x20), green(0x20, 0xc0, 0x20), blue(0x20, 0x20, 0xc0),
         yellow(0xc0, 0xc0, 0x20);
     auto quartersShow = [&] {
-        const QRect panel(f12.Panel1->mapToGlobal(QPoint(0, 0)), f12.Panel1->size());
+        const QRect panel(f12.videoPanel->mapToGlobal(QPoint(0, 0)), f12.videoPanel->size());
         const int w2 = panel.width() / 2, h2 = panel.height() / 2;
         // The middle of each quarter, away from the scaled edges.
         auto middle = [&](int qx, int qy) {
@@ -211,8 +229,8 @@ TEST(PlayerX, WholeFrameFillsThePanelWithoutXv) {
                ColourShare(middle(0, 1), blue) > 0.9 && ColourShare(middle(1, 1), yellow) > 0.9;
     };
     EXPECT_TRUE(WaitFor(quartersShow, 5000)) << "the frame does not fill the panel";
-    f12.dxCheckbox1->setChecked(false); // the width alone
-    f12.TrackBar1->setValue(f12.TrackBar1->value() * 2 / 3);
+    f12.keepProportionsBox->setChecked(false); // the width alone
+    f12.widthSlider->setValue(f12.widthSlider->value() * 2 / 3);
     EXPECT_TRUE(WaitFor(quartersShow, 5000)) << "the frame does not follow the panel's size";
     f12.close();
 }
@@ -221,7 +239,7 @@ TEST(PlayerX, PlayShowsTheFileInThePlayersOwnWindow) {
     WindowFixture w;
     const std::string clip = w.home.path("it's a \"blue\" clip.avi");
     ASSERT_TRUE(MakeColourClip(clip, "0x2040c0", 4));
-    w.f1->JouerFichier(QString::fromStdString(clip));
+    w.f1->playFile(QString::fromStdString(clip));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_TRUE(
         WaitFor([&] { return ColourShare(screen, QColor(0x20, 0x40, 0xc0)) > 0.05; }, 10000));

@@ -35,8 +35,8 @@ double StreamEnd(const std::string& path, const char* selector) {
                &out);
     double end = 0;
     for (const std::string& line : SplitLines(out)) {
-        const std::string pts = ExtraitMot(line, 1, ',');
-        const std::string dur = ExtraitMot(line, 2, ',');
+        const std::string pts = ExtractWord(line, 1, ',');
+        const std::string dur = ExtractWord(line, 2, ',');
         if (pts.empty() || pts == "N/A")
             continue;
         const double e = std::atof(pts.c_str()) + (dur == "N/A" ? 0 : std::atof(dur.c_str()));
@@ -83,13 +83,13 @@ MediaFacts ProbeMedia(const std::string& path) {
                &out);
     // One line per stream: codec_name,codec_type,codec_tag_string[,width,height]
     for (const std::string& line : SplitLines(out)) {
-        const std::string name = ExtraitMot(line, 1, ',');
-        const std::string type = ExtraitMot(line, 2, ',');
+        const std::string name = ExtractWord(line, 1, ',');
+        const std::string type = ExtractWord(line, 2, ',');
         if (type == "video" && facts.videoCodec.empty()) {
             facts.videoCodec = name;
-            facts.fourcc = ExtraitMot(line, 3, ',');
-            facts.width = std::atoi(ExtraitMot(line, 4, ',').c_str());
-            facts.height = std::atoi(ExtraitMot(line, 5, ',').c_str());
+            facts.fourcc = ExtractWord(line, 3, ',');
+            facts.width = std::atoi(ExtractWord(line, 4, ',').c_str());
+            facts.height = std::atoi(ExtractWord(line, 5, ',').c_str());
         } else if (type == "audio") {
             ++facts.audioStreams;
             if (facts.audioCodec.empty())

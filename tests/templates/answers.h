@@ -1,7 +1,7 @@
 // Answers the template generator's message dialogs in a test.
 #pragma once
 
-#include "generator/TGeneratorForm.h"
+#include "generator/generatorwindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,7 +16,7 @@ public:
     explicit Answers(std::vector<bool> answers) : answers_(std::move(answers)) {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<TFormsDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<ThreeLineDialog*>(QApplication::activeModalWidget());
             if (!dialog || next_ >= answers_.size())
                 return;
             seen.push_back(dialog->lines[0]->text() + "|" + dialog->lines[1]->text() + "|" +

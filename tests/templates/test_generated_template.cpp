@@ -26,25 +26,25 @@ int RunCli(const std::vector<std::string>& args, std::string* out, std::string* 
 // Describes a 192 x 144 player with XviD only, forced FourCC XVID, in the
 // generator's window, and saves it into the user's templates folder.
 std::string MakeWithGenerator() {
-    TGeneratorForm generator;
-    generator.sEdit9->setText("Test");
-    generator.sEdit10->setText("Player 192");
-    generator.sScrollBar5->setValue(24);
-    generator.sScrollBar6->setValue(18);
-    generator.sScrollBar1->setValue(10);
-    generator.sScrollBar2->setValue(80);
-    generator.sScrollBar7->setValue(40);
-    generator.sScrollBar3->setValue(3);
-    generator.sScrollBar4->setValue(8);
-    generator.sScrollBar8->setValue(5);
-    generator.sCheckBox2->setChecked(true); // XviD supported
-    generator.sCheckBox1->setChecked(false);
-    generator.sComboBox1->setCurrentText("XVID");
-    generator.sCheckBox4->setChecked(true); // audio preload
-    const QString folder = DossierEnregistrement("");
-    const QString file = folder + NomPropose("Test", "Player 192");
+    TemplateGeneratorWindow generator;
+    generator.constructorEdit->setText("Test");
+    generator.modelEdit->setText("Player 192");
+    generator.widthSlider->setValue(24);
+    generator.heightSlider->setValue(18);
+    generator.videoMinSlider->setValue(10);
+    generator.videoMaxSlider->setValue(80);
+    generator.videoDefaultSlider->setValue(40);
+    generator.audioMinSlider->setValue(3);
+    generator.audioMaxSlider->setValue(8);
+    generator.audioDefaultSlider->setValue(5);
+    generator.supportsXvidBox->setChecked(true); // XviD supported
+    generator.supportsDivxBox->setChecked(false);
+    generator.fourccList->setCurrentText("XVID");
+    generator.preloadBox->setChecked(true); // audio preload
+    const QString folder = SaveFolder("");
+    const QString file = folder + ProposedName("Test", "Player 192");
     Answers answers({false});
-    return generator.Enregistrer(file) ? file.toStdString() : std::string();
+    return generator.save(file) ? file.toStdString() : std::string();
 }
 
 } // namespace
@@ -54,24 +54,24 @@ using GeneratedTemplate = FormTest;
 TEST_F(GeneratedTemplate, DrivesTheWindowTheCliAndARealEncode) {
     const std::string file = MakeWithGenerator();
     ASSERT_FALSE(file.empty());
-    EXPECT_EQ(file, DossierTemplatesUtilisateur() + "Test Player 192.mvrt");
+    EXPECT_EQ(file, UserTemplatesFolder() + "Test Player 192.mvrt");
 
     // Movarin's window: the strip shows it and a click applies it.
-    chooser->ouvrirPagePrincipale(673);
-    ASSERT_EQ(chooser->TemplateNb, 1);
-    chooser->montrerBande();
-    chooser->TabTempl[0]->click();
+    chooser->openMainPage(673);
+    ASSERT_EQ(chooser->templateCount, 1);
+    chooser->showStrip();
+    chooser->templateButtons[0]->click();
     EXPECT_EQ(form->Device, "Test Player 192");
     EXPECT_EQ(form->LMax, 192);
     EXPECT_EQ(form->HMax, 144);
-    EXPECT_EQ(form->ScrollBar1->minimum(), 10);
-    EXPECT_EQ(form->ScrollBar1->maximum(), 80);
-    EXPECT_EQ(form->ScrollBar1->value(), 40);
-    EXPECT_EQ(form->ScrollBar4->minimum(), 3);
-    EXPECT_EQ(form->ScrollBar4->maximum(), 8);
-    EXPECT_EQ(form->ScrollBar4->value(), 5);
-    EXPECT_TRUE(form->dxCheckbox10->isChecked());
-    EXPECT_FALSE(form->dxCheckbox10->isEnabled());
+    EXPECT_EQ(form->videoQualitySlider->minimum(), 10);
+    EXPECT_EQ(form->videoQualitySlider->maximum(), 80);
+    EXPECT_EQ(form->videoQualitySlider->value(), 40);
+    EXPECT_EQ(form->audioQualitySlider->minimum(), 3);
+    EXPECT_EQ(form->audioQualitySlider->maximum(), 8);
+    EXPECT_EQ(form->audioQualitySlider->value(), 5);
+    EXPECT_TRUE(form->xvidBox->isChecked());
+    EXPECT_FALSE(form->xvidBox->isEnabled());
     EXPECT_EQ(form->DevFourCC, "XVID");
     EXPECT_TRUE(form->DevPreload);
 
@@ -124,7 +124,7 @@ TEST_F(GeneratedTemplate, DrivesTheWindowTheCliAndARealEncode) {
 
 TEST(TemplateCli, BrokenTemplatesNeverStopIt) {
     TestHome home;
-    const std::string folder = DossierTemplatesUtilisateur();
+    const std::string folder = UserTemplatesFolder();
     QDir().mkpath(QString::fromStdString(folder));
     const std::string ini = Ini({"[Resolution]", "Width=40", "Height=30"});
     ASSERT_TRUE(MakeTemplate(folder + "Good One.mvrt", ini));

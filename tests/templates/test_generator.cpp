@@ -1,8 +1,8 @@
 // The template generator's window, offscreen: its ranges and consistency
 // rules, the picture, saving (the replace question, in-place update), the
 // mail offer and its fallback, the French captions.
-#include "generator/TGeneratorForm.h"
 #include "generator/generatorlogic.h"
+#include "generator/generatorwindow.h"
 #include "tests/support/testenv.h"
 #include "tests/templates/answers.h"
 #include "tests/templates/templatezip.h"
@@ -48,7 +48,7 @@ protected:
     static void SetUpTestSuite() { EnsureApp(); }
     void SetUp() override {
         home = std::make_unique<TestHome>();
-        form = std::make_unique<TGeneratorForm>();
+        form = std::make_unique<TemplateGeneratorWindow>();
     }
     void TearDown() override {
         form.reset();
@@ -56,7 +56,7 @@ protected:
         SetMailProgram("xdg-email");
     }
     std::unique_ptr<TestHome> home;
-    std::unique_ptr<TGeneratorForm> form;
+    std::unique_ptr<TemplateGeneratorWindow> form;
 };
 
 } // namespace
@@ -65,10 +65,10 @@ TEST_F(Generator, StartValuesAndRanges) {
     struct {
         QScrollBar* bar;
         int min, max, pos;
-    } sliders[] = {{form->sScrollBar5, 2, 250, 40}, {form->sScrollBar6, 2, 250, 30},
-                   {form->sScrollBar1, 0, 360, 0},  {form->sScrollBar2, 0, 360, 360},
-                   {form->sScrollBar3, 1, 10, 1},   {form->sScrollBar4, 1, 10, 10},
-                   {form->sScrollBar7, 0, 360, 0},  {form->sScrollBar8, 1, 10, 1}};
+    } sliders[] = {{form->widthSlider, 2, 250, 40},       {form->heightSlider, 2, 250, 30},
+                   {form->videoMinSlider, 0, 360, 0},     {form->videoMaxSlider, 0, 360, 360},
+                   {form->audioMinSlider, 1, 10, 1},      {form->audioMaxSlider, 1, 10, 10},
+                   {form->videoDefaultSlider, 0, 360, 0}, {form->audioDefaultSlider, 1, 10, 1}};
     for (const auto& s : sliders) {
         SCOPED_TRACE(s.bar->objectName().toStdString());
         EXPECT_EQ(s.bar->value(), s.pos);
@@ -76,70 +76,70 @@ TEST_F(Generator, StartValuesAndRanges) {
         EXPECT_LE(s.bar->minimum(), s.pos);
         EXPECT_GE(s.bar->maximum(), s.pos);
     }
-    EXPECT_EQ(form->sScrollBar5->maximum(), 250);
-    EXPECT_EQ(form->sScrollBar2->maximum(), 360);
-    EXPECT_EQ(form->sEdit5->text(), "320 pixels");
-    EXPECT_EQ(form->sEdit6->text(), "240 pixels");
-    EXPECT_EQ(form->sEdit1->text(), "80 kbps");
-    EXPECT_EQ(form->sEdit2->text(), "5120 kbps");
-    EXPECT_EQ(form->sEdit3->text(), "22kHz Mono 24kbps");
-    EXPECT_EQ(form->sEdit4->text(), "44kHz Stereo 224kbps");
-    EXPECT_EQ(form->Label27->text(), "360");
-    EXPECT_TRUE(form->sCheckBox1->isChecked());
-    EXPECT_FALSE(form->sCheckBox2->isChecked());
-    EXPECT_TRUE(form->sCheckBox7->isChecked());
-    EXPECT_FALSE(form->sCheckBox8->isEnabled());
-    EXPECT_TRUE(form->sCheckBox12->isChecked());
-    EXPECT_EQ(form->sComboBox1->currentText(), "DX50");
-    EXPECT_EQ(form->sComboBox2->currentText(), "any framerate");
-    EXPECT_EQ(form->sComboBox2->count(), 8);
+    EXPECT_EQ(form->widthSlider->maximum(), 250);
+    EXPECT_EQ(form->videoMaxSlider->maximum(), 360);
+    EXPECT_EQ(form->widthEdit->text(), "320 pixels");
+    EXPECT_EQ(form->heightEdit->text(), "240 pixels");
+    EXPECT_EQ(form->videoMinEdit->text(), "80 kbps");
+    EXPECT_EQ(form->videoMaxEdit->text(), "5120 kbps");
+    EXPECT_EQ(form->audioMinEdit->text(), "22kHz Mono 24kbps");
+    EXPECT_EQ(form->audioMaxEdit->text(), "44kHz Stereo 224kbps");
+    EXPECT_EQ(form->videoMaxUnit->text(), "360");
+    EXPECT_TRUE(form->supportsDivxBox->isChecked());
+    EXPECT_FALSE(form->supportsXvidBox->isChecked());
+    EXPECT_TRUE(form->defaultDivxBox->isChecked());
+    EXPECT_FALSE(form->defaultXvidBox->isEnabled());
+    EXPECT_TRUE(form->defaultNormaliseBox->isChecked());
+    EXPECT_EQ(form->fourccList->currentText(), "DX50");
+    EXPECT_EQ(form->frameRateList->currentText(), "any framerate");
+    EXPECT_EQ(form->frameRateList->count(), 8);
     EXPECT_EQ(form->image().size(), QSize(100, 100));
-    EXPECT_EQ(NomPropose("Sony", "PSP"), "Sony PSP.mvrt");
+    EXPECT_EQ(ProposedName("Sony", "PSP"), "Sony PSP.mvrt");
 }
 
 TEST_F(Generator, ConsistencyRules) {
     // The last supported codec cannot be unticked.
-    form->sCheckBox1->setChecked(false);
-    EXPECT_TRUE(form->sCheckBox1->isChecked());
+    form->supportsDivxBox->setChecked(false);
+    EXPECT_TRUE(form->supportsDivxBox->isChecked());
     // XviD supported and its default ticked; then XviD unsupported again.
-    form->sCheckBox2->setChecked(true);
-    EXPECT_TRUE(form->sCheckBox8->isEnabled());
-    form->sCheckBox8->setChecked(true);
-    EXPECT_FALSE(form->sCheckBox7->isChecked()) << "exactly one default codec";
-    form->sCheckBox2->setChecked(false);
-    EXPECT_FALSE(form->sCheckBox8->isChecked());
-    EXPECT_FALSE(form->sCheckBox8->isEnabled());
-    EXPECT_TRUE(form->sCheckBox7->isChecked());
+    form->supportsXvidBox->setChecked(true);
+    EXPECT_TRUE(form->defaultXvidBox->isEnabled());
+    form->defaultXvidBox->setChecked(true);
+    EXPECT_FALSE(form->defaultDivxBox->isChecked()) << "exactly one default codec";
+    form->supportsXvidBox->setChecked(false);
+    EXPECT_FALSE(form->defaultXvidBox->isChecked());
+    EXPECT_FALSE(form->defaultXvidBox->isEnabled());
+    EXPECT_TRUE(form->defaultDivxBox->isChecked());
     // DivX unsupported: its default is locked off, XviD's on.
-    form->sCheckBox2->setChecked(true);
-    form->sCheckBox1->setChecked(false);
-    EXPECT_FALSE(form->sCheckBox7->isChecked());
-    EXPECT_FALSE(form->sCheckBox7->isEnabled());
-    EXPECT_TRUE(form->sCheckBox8->isChecked());
+    form->supportsXvidBox->setChecked(true);
+    form->supportsDivxBox->setChecked(false);
+    EXPECT_FALSE(form->defaultDivxBox->isChecked());
+    EXPECT_FALSE(form->defaultDivxBox->isEnabled());
+    EXPECT_TRUE(form->defaultXvidBox->isChecked());
 
     // The video minimum drags the default's lower bound (and the default) up.
-    form->sScrollBar7->setValue(50);
-    form->sScrollBar1->setValue(100);
-    EXPECT_EQ(form->sScrollBar7->minimum(), 100);
-    EXPECT_EQ(form->sScrollBar7->value(), 100);
-    EXPECT_EQ(form->sEdit7->text(), "1480 kbps");
-    EXPECT_EQ(form->sScrollBar2->minimum(), 100);
-    form->sScrollBar2->setValue(200);
-    EXPECT_EQ(form->sScrollBar1->maximum(), 200);
-    EXPECT_EQ(form->sScrollBar7->maximum(), 200);
-    EXPECT_EQ(form->Label26->text(), "100");
+    form->videoDefaultSlider->setValue(50);
+    form->videoMinSlider->setValue(100);
+    EXPECT_EQ(form->videoDefaultSlider->minimum(), 100);
+    EXPECT_EQ(form->videoDefaultSlider->value(), 100);
+    EXPECT_EQ(form->videoDefaultEdit->text(), "1480 kbps");
+    EXPECT_EQ(form->videoMaxSlider->minimum(), 100);
+    form->videoMaxSlider->setValue(200);
+    EXPECT_EQ(form->videoMinSlider->maximum(), 200);
+    EXPECT_EQ(form->videoDefaultSlider->maximum(), 200);
+    EXPECT_EQ(form->videoMinUnit->text(), "100");
 
     // Audio: the default stays between minimum and maximum, its text too.
-    form->sScrollBar3->setValue(6);
-    EXPECT_EQ(form->sScrollBar8->value(), 6);
-    EXPECT_EQ(form->sEdit8->text(), "44kHz Stereo 96kbps");
-    EXPECT_EQ(form->sScrollBar4->minimum(), 6);
-    EXPECT_EQ(form->sScrollBar3->toolTip(), "44kHz Stereo 96kbps");
-    form->sScrollBar4->setValue(7);
-    EXPECT_EQ(form->sScrollBar8->maximum(), 7);
+    form->audioMinSlider->setValue(6);
+    EXPECT_EQ(form->audioDefaultSlider->value(), 6);
+    EXPECT_EQ(form->audioDefaultEdit->text(), "44kHz Stereo 96kbps");
+    EXPECT_EQ(form->audioMaxSlider->minimum(), 6);
+    EXPECT_EQ(form->audioMinSlider->toolTip(), "44kHz Stereo 96kbps");
+    form->audioMaxSlider->setValue(7);
+    EXPECT_EQ(form->audioDefaultSlider->maximum(), 7);
 
-    form->sScrollBar5->setValue(60);
-    EXPECT_EQ(form->sEdit5->text(), "480 pixels");
+    form->widthSlider->setValue(60);
+    EXPECT_EQ(form->widthEdit->text(), "480 pixels");
 }
 
 TEST_F(Generator, PictureFittedOnWhiteWithItsGlow) {
@@ -147,43 +147,43 @@ TEST_F(Generator, PictureFittedOnWhiteWithItsGlow) {
     wide.fill(QColor(200, 30, 30));
     const QString file = QString::fromStdString(home->path("wide.bmp"));
     ASSERT_TRUE(wide.save(file));
-    ASSERT_TRUE(form->ChargerImage(file));
+    ASSERT_TRUE(form->loadPicture(file));
     const QImage& p = form->image();
-    EXPECT_EQ(TailleAjustee(300, 150), QSize(100, 50));
+    EXPECT_EQ(FittedPictureSize(300, 150), QSize(100, 50));
     EXPECT_EQ(p.size(), QSize(100, 100));
     EXPECT_EQ(p.pixelColor(50, 24), QColor(Qt::white)) << "above the picture";
     EXPECT_EQ(p.pixelColor(0, 25), QColor(200, 30, 30)) << "drawn at (0, 25)";
     EXPECT_EQ(p.pixelColor(99, 74), QColor(200, 30, 30));
     EXPECT_EQ(p.pixelColor(50, 75), QColor(Qt::white)) << "below the picture";
-    EXPECT_EQ(TailleAjustee(50, 200), QSize(25, 100));
+    EXPECT_EQ(FittedPictureSize(50, 200), QSize(25, 100));
 
     // Unreadable pictures change nothing.
     ASSERT_TRUE(WriteWholeFile(home->path("bad.jpg"), "not a picture"));
-    EXPECT_FALSE(form->ChargerImage(QString::fromStdString(home->path("bad.jpg"))));
-    EXPECT_FALSE(form->ChargerImage(QString::fromStdString(home->path("missing.gif"))));
+    EXPECT_FALSE(form->loadPicture(QString::fromStdString(home->path("bad.jpg"))));
+    EXPECT_FALSE(form->loadPicture(QString::fromStdString(home->path("missing.gif"))));
     EXPECT_EQ(form->image().pixelColor(0, 25), QColor(200, 30, 30));
 
     QImage black(100, 100, QImage::Format_RGB888);
     black.fill(Qt::black);
-    const QImage glow = ImageLueur(black);
+    const QImage glow = GlowPicture(black);
     EXPECT_EQ(glow.pixelColor(50, 50), QColor(255, 255, 255));
     EXPECT_EQ(glow.pixelColor(0, 0), QColor(0, 0, 0));
     EXPECT_EQ(glow.pixelColor(50, 25).red(), 128); // r = 25: 255 x 25 / 50 rounded
     QImage white(100, 100, QImage::Format_RGB888);
     white.fill(Qt::white);
-    EXPECT_EQ(ImageLueur(white).pixelColor(50, 50), QColor(Qt::white));
+    EXPECT_EQ(GlowPicture(white).pixelColor(50, 50), QColor(Qt::white));
 }
 
 TEST_F(Generator, SavingAsksBeforeReplacingAndUpdatesInPlace) {
-    form->sEdit9->setText("Sony");
-    form->sEdit10->setText("PSP");
-    form->sScrollBar5->setValue(60);
-    form->sComboBox1->setCurrentText("XVID");
-    form->sComboBox2->setCurrentText("29.976 fps");
+    form->constructorEdit->setText("Sony");
+    form->modelEdit->setText("PSP");
+    form->widthSlider->setValue(60);
+    form->fourccList->setCurrentText("XVID");
+    form->frameRateList->setCurrentText("29.976 fps");
     const std::string file = home->path("Sony PSP.mvrt");
     {
         Answers answers({false});
-        ASSERT_TRUE(form->Enregistrer(QString::fromStdString(file)));
+        ASSERT_TRUE(form->save(QString::fromStdString(file)));
         ASSERT_EQ(answers.seen.size(), 1u);
         EXPECT_EQ(answers.seen[0], "The template \"Sony PSP.mvrt\" has been saved.|in " +
                                        QString::fromStdString(home->root()).chopped(1) +
@@ -192,7 +192,7 @@ TEST_F(Generator, SavingAsksBeforeReplacingAndUpdatesInPlace) {
     ZipEntries entries = ReadZip(file);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].first, "Template.ini");
-    EXPECT_EQ(entries[0].second, TexteTemplateIni(form->Valeurs()));
+    EXPECT_EQ(entries[0].second, TemplateIniText(form->values()));
     EXPECT_NE(entries[0].second.find("Width=60\r\n"), std::string::npos);
     EXPECT_NE(entries[0].second.find("FourCC=XVID\r\n"), std::string::npos);
     EXPECT_NE(entries[0].second.find("Framerate=29.976 fps\r\n"), std::string::npos);
@@ -205,10 +205,10 @@ TEST_F(Generator, SavingAsksBeforeReplacingAndUpdatesInPlace) {
     // An entry of another name stays when the template is saved again.
     entries.emplace_back("readme.txt", "keep me");
     ASSERT_TRUE(MakeZip(file, entries));
-    form->sScrollBar5->setValue(70);
+    form->widthSlider->setValue(70);
     {
         Answers answers({true, false});
-        ASSERT_TRUE(form->Enregistrer(QString::fromStdString(file)));
+        ASSERT_TRUE(form->save(QString::fromStdString(file)));
         ASSERT_EQ(answers.seen.size(), 2u);
         EXPECT_EQ(
             answers.seen[0],
@@ -222,10 +222,10 @@ TEST_F(Generator, SavingAsksBeforeReplacingAndUpdatesInPlace) {
     // No: the file stays as it was and no working file is left behind.
     const std::string before = *ReadWholeFile(file);
     const QStringList work = QDir(QDir::tempPath()).entryList({"movarin-generator-*"}, QDir::Dirs);
-    form->sScrollBar5->setValue(80);
+    form->widthSlider->setValue(80);
     {
         Answers answers({false});
-        EXPECT_FALSE(form->Enregistrer(QString::fromStdString(file)));
+        EXPECT_FALSE(form->save(QString::fromStdString(file)));
         EXPECT_EQ(answers.seen.size(), 1u);
     }
     EXPECT_EQ(*ReadWholeFile(file), before);
@@ -233,10 +233,10 @@ TEST_F(Generator, SavingAsksBeforeReplacingAndUpdatesInPlace) {
 }
 
 TEST_F(Generator, MailOfferThenMailtoFallback) {
-    form->sEdit9->setText("Sony");
-    form->sEdit10->setText("PSP");
-    form->sEdit11->setText("Jane");
-    form->sEdit12->setText("jane@example.org");
+    form->constructorEdit->setText("Sony");
+    form->modelEdit->setText("PSP");
+    form->authorEdit->setText("Jane");
+    form->emailEdit->setText("jane@example.org");
     const std::string script = home->path("fake-mail");
     const std::string record = home->path("mail-args.txt");
     ASSERT_TRUE(WriteWholeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; "
@@ -247,7 +247,7 @@ TEST_F(Generator, MailOfferThenMailtoFallback) {
     const std::string file = home->path("Sony PSP.mvrt");
     {
         Answers answers({true});
-        ASSERT_TRUE(form->Enregistrer(QString::fromStdString(file)));
+        ASSERT_TRUE(form->save(QString::fromStdString(file)));
     }
     const std::string args = ReadWholeFile(record).value_or("");
     EXPECT_NE(args.find("--subject\n--\nHey! I've made a template for Movarin!\n--\n"),
@@ -265,7 +265,7 @@ TEST_F(Generator, MailOfferThenMailtoFallback) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("mailto", &catcher, "open");
     SetMailProgram("/bin/false");
-    form->EnvoyerTemplate(QString::fromStdString(file));
+    form->sendTemplate(QString::fromStdString(file));
     QDesktopServices::unsetUrlHandler("mailto");
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].toString(QUrl::FullyEncoded).toStdString(),
@@ -275,31 +275,31 @@ TEST_F(Generator, MailOfferThenMailtoFallback) {
 }
 
 TEST_F(Generator, FrenchCaptionsAndWhereToSave) {
-    EXPECT_TRUE(LocaleFrancaise("fr_CA.UTF-8"));
-    EXPECT_TRUE(LocaleFrancaise("fr_BE"));
-    EXPECT_FALSE(LocaleFrancaise("de_DE.UTF-8"));
-    EXPECT_FALSE(LocaleFrancaise(""));
-    form->Traduire();
+    EXPECT_TRUE(FrenchLocale("fr_CA.UTF-8"));
+    EXPECT_TRUE(FrenchLocale("fr_BE"));
+    EXPECT_FALSE(FrenchLocale("de_DE.UTF-8"));
+    EXPECT_FALSE(FrenchLocale(""));
+    form->translateToFrench();
     EXPECT_EQ(form->findChild<QLabel*>("Label1")->text(),
               QString::fromUtf8("Bienvenue sur le générateur de templates de Movarin"));
     EXPECT_EQ(form->findChild<QLabel*>("Label17")->text(), QString::fromUtf8("Qualité vidéo"));
-    EXPECT_EQ(form->sBitBtn1->text(), "Quitter");
-    EXPECT_EQ(form->sBitBtn2->text(), "Enregistrer");
-    EXPECT_EQ(form->sCheckBox13->text(), "pas de son");
+    EXPECT_EQ(form->exitButton->text(), "Quitter");
+    EXPECT_EQ(form->saveButton->text(), "Enregistrer");
+    EXPECT_EQ(form->defaultNoAudioBox->text(), "pas de son");
     EXPECT_TRUE(form->windowTitle().isEmpty());
 
     // Movarin's program folder when it can be written, else the user's own.
     bool user = true;
     const QString program = QString::fromStdString(home->path("program"));
     QDir().mkpath(program);
-    EXPECT_EQ(DossierEnregistrement(program, &user), program + "/");
+    EXPECT_EQ(SaveFolder(program, &user), program + "/");
     EXPECT_FALSE(user);
-    const QString own = QString::fromStdString(DossierTemplatesUtilisateur());
-    EXPECT_EQ(DossierEnregistrement(program + "/gone", &user), own);
+    const QString own = QString::fromStdString(UserTemplatesFolder());
+    EXPECT_EQ(SaveFolder(program + "/gone", &user), own);
     EXPECT_TRUE(user);
     EXPECT_TRUE(QFileInfo(own).isDir());
-    EXPECT_EQ(DossierEnregistrement("", &user), own);
-    EXPECT_TRUE(ValeurPath().isEmpty()) << "no settings store yet, none created";
+    EXPECT_EQ(SaveFolder("", &user), own);
+    EXPECT_TRUE(PathValue().isEmpty()) << "no settings store yet, none created";
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(home->path(".config/movarin"))));
 }
 
@@ -313,29 +313,29 @@ TEST_F(Generator, TypedScreenSizesMoveTheirSliders) {
         int position;
         const char* shown;
     } cases[] = {
-        {"320", 40, "320 pixels"},   {"324 pixels", 41, "328 pixels"},
-        {"323", 40, "320 pixels"},   {"16", 2, "16 pixels"},
-        {"8", 2, "16 pixels"},       {"2000", 250, "2000 pixels"},
+        {"320", 40, "320 pixels"},    {"324 pixels", 41, "328 pixels"},
+        {"323", 40, "320 pixels"},    {"16", 2, "16 pixels"},
+        {"8", 2, "16 pixels"},        {"2000", 250, "2000 pixels"},
         {"2008", 250, "2000 pixels"}, {"wide", 250, "2000 pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        form->sEdit5->setText(c.typed);
-        emit form->sEdit5->editingFinished();
-        EXPECT_EQ(form->sScrollBar5->value(), c.position);
-        EXPECT_EQ(form->sEdit5->text(), c.shown);
+        form->widthEdit->setText(c.typed);
+        emit form->widthEdit->editingFinished();
+        EXPECT_EQ(form->widthSlider->value(), c.position);
+        EXPECT_EQ(form->widthEdit->text(), c.shown);
     }
-    form->sEdit6->setText("240");
-    emit form->sEdit6->editingFinished();
-    EXPECT_EQ(form->sScrollBar6->value(), 30);
-    EXPECT_FALSE(form->sEdit5->isReadOnly());
+    form->heightEdit->setText("240");
+    emit form->heightEdit->editingFinished();
+    EXPECT_EQ(form->heightSlider->value(), 30);
+    EXPECT_FALSE(form->widthEdit->isReadOnly());
 }
 
 // Without a maker and a model there is no name to save under (" .mvrt"):
 // the save is refused.
 TEST_F(Generator, SavingWithoutMakerAndModelIsRefused) {
-    EXPECT_FALSE(NomTemplateDonne(" ", ""));
-    EXPECT_FALSE(NomTemplateDonne("", ""));
-    EXPECT_TRUE(NomTemplateDonne("Acme", ""));
-    EXPECT_TRUE(NomTemplateDonne("", "X1"));
+    EXPECT_FALSE(TemplateNameGiven(" ", ""));
+    EXPECT_FALSE(TemplateNameGiven("", ""));
+    EXPECT_TRUE(TemplateNameGiven("Acme", ""));
+    EXPECT_TRUE(TemplateNameGiven("", "X1"));
 }

@@ -23,7 +23,7 @@
 namespace {
 
 std::string UserTemplates() {
-    const std::string folder = DossierTemplatesUtilisateur();
+    const std::string folder = UserTemplatesFolder();
     QDir().mkpath(QString::fromStdString(folder));
     return folder;
 }
@@ -87,14 +87,15 @@ TEST(TemplatePicture, DecodedScaledToTheButtonOrRefusedOnItsHeader) {
         {400, 200, {100, 50}}, {401, 10, {}},          {10, 401, {}},
     };
     for (const Case& c : cases) {
-        const QImage image = ImageTemplate(bitmap(c.w, c.h));
+        const QImage image = DecodeTemplatePicture(bitmap(c.w, c.h));
         if (c.shown.isEmpty())
             EXPECT_TRUE(image.isNull()) << c.w << " x " << c.h;
         else
             EXPECT_EQ(image.size(), c.shown) << c.w << " x " << c.h;
     }
-    EXPECT_TRUE(ImageTemplate(QByteArray::fromStdString(BitmapHeader(5700, 5700))).isNull());
-    EXPECT_TRUE(ImageTemplate("not a picture").isNull());
+    EXPECT_TRUE(
+        DecodeTemplatePicture(QByteArray::fromStdString(BitmapHeader(5700, 5700))).isNull());
+    EXPECT_TRUE(DecodeTemplatePicture("not a picture").isNull());
 }
 
 TEST_F(TemplateStrip, LayoutHoverAndScrolling) {
@@ -102,102 +103,102 @@ TEST_F(TemplateStrip, LayoutHoverAndScrolling) {
     ASSERT_TRUE(MakeTemplate(folder + "Zed.mvrt", kPsp));
     ASSERT_TRUE(MakeZip(folder + "alpha.mvrt", {{"Template.ini", kPsp}})); // no picture
     ASSERT_TRUE(MakeTemplate(folder + "Mid.mvrt", kPsp));
-    chooser->FormCreate();
-    ASSERT_EQ(chooser->TemplateNb, 3);
+    chooser->loadTemplates();
+    ASSERT_EQ(chooser->templateCount, 3);
     // The buttons wait for the strip to be shown.
-    EXPECT_TRUE(chooser->TabTempl.empty());
+    EXPECT_TRUE(chooser->templateButtons.empty());
 
-    chooser->ouvrirPagePrincipale(673);
+    chooser->openMainPage(673);
     EXPECT_EQ(chooser->height(), 324);
-    EXPECT_EQ(chooser->dxCheckbox5->y(), 248);
-    EXPECT_EQ(chooser->LabelURL1->y(), 240);
+    EXPECT_EQ(chooser->dontShowAgainBox->y(), 248);
+    EXPECT_EQ(chooser->moreTemplatesLink->y(), 240);
     EXPECT_TRUE(chooser->TemplateFrame->isVisible());
     EXPECT_EQ(chooser->TemplateFrame->width(), 633);
     // The strip waits behind "Templates List" for the mouse.
     EXPECT_FALSE(chooser->TemplateStrip->isVisible());
-    EXPECT_TRUE(chooser->Label2->isVisible());
-    EXPECT_TRUE(chooser->TabTempl.empty());
-    Move(chooser->Label2, 20);
+    EXPECT_TRUE(chooser->templatesCaption->isVisible());
+    EXPECT_TRUE(chooser->templateButtons.empty());
+    Move(chooser->templatesCaption, 20);
     EXPECT_TRUE(chooser->TemplateStrip->isVisible());
-    EXPECT_FALSE(chooser->Label2->isVisible());
+    EXPECT_FALSE(chooser->templatesCaption->isVisible());
 
-    ASSERT_EQ(chooser->TabTempl.size(), 3u);
+    ASSERT_EQ(chooser->templateButtons.size(), 3u);
     const char* names[] = {"alpha", "Mid", "Zed"};
     for (int n = 1; n <= 3; ++n) {
-        QPushButton* b = chooser->TabTempl[static_cast<std::size_t>(n - 1)];
+        QPushButton* b = chooser->templateButtons[static_cast<std::size_t>(n - 1)];
         EXPECT_EQ(b->toolTip(), names[n - 1]);
         EXPECT_EQ(b->objectName(), QString("ImTempl%1").arg(n));
         EXPECT_EQ(b->geometry(), QRect(n * 160 + 240, 15, 100, 100));
-        QLabel* l = chooser->TabLab[static_cast<std::size_t>(n - 1)];
+        QLabel* l = chooser->templateCaptions[static_cast<std::size_t>(n - 1)];
         EXPECT_EQ(l->text(), names[n - 1]);
         EXPECT_EQ(l->geometry(), QRect(n * 160 + 216, 112, 148, 28));
     }
-    EXPECT_TRUE(AsImage(chooser->TabTempl[0])->picture().isNull());
-    EXPECT_FALSE(AsImage(chooser->TabTempl[1])->picture().isNull());
+    EXPECT_TRUE(AsImage(chooser->templateButtons[0])->picture().isNull());
+    EXPECT_FALSE(AsImage(chooser->templateButtons[1])->picture().isNull());
     EXPECT_EQ(chooser->TemplateStrip->width(), 3 * 160 + 240 + 400);
 
-    Hover(chooser->TabTempl[1]);
+    Hover(chooser->templateButtons[1]);
     EXPECT_EQ(chooser->windowTitle(), "Select Your Target Device Below :  Mid");
     // The glow of the hovered picture: its centre brightened.
-    const ImageButton* mid = AsImage(chooser->TabTempl[1]);
+    const ImageButton* mid = AsImage(chooser->templateButtons[1]);
     EXPECT_EQ(mid->rollover().size(), mid->picture().size());
     EXPECT_NE(mid->rollover().pixelColor(50, 50), mid->picture().pixelColor(50, 50));
     // left = x * (633 - W) div W, W = 3 x 160 + 800, x in strip coordinates.
     Move(chooser->TemplateStrip, 560);
     EXPECT_EQ(chooser->TemplateStrip->x(), 560 * (633 - 1280) / 1280);
-    Move(chooser->TabTempl[2], 10);
+    Move(chooser->templateButtons[2], 10);
     EXPECT_EQ(chooser->TemplateStrip->x(), (10 + 720) * (633 - 1280) / 1280);
 
     // The Archos page hides the strip.
-    chooser->futureImage9->click();
+    chooser->archosButton->click();
     EXPECT_FALSE(chooser->TemplateFrame->isVisible());
 }
 
 TEST_F(TemplateStrip, ClickAppliesEveryFieldAndRestoresApplyItAgain) {
     ASSERT_TRUE(MakeTemplate(UserTemplates() + "Sony PSP.mvrt", kPsp));
-    chooser->FormCreate();
+    chooser->loadTemplates();
     choose("PDA");
-    form->ListBox5->addItem("/videos/clip.avi");
+    form->chosenInputs->addItem("/videos/clip.avi");
     form->setEnabled(false);
-    chooser->ouvrirPagePrincipale(673);
-    Move(chooser->Label2, 20);
-    chooser->TabTempl[0]->click();
+    chooser->openMainPage(673);
+    Move(chooser->templatesCaption, 20);
+    chooser->templateButtons[0]->click();
 
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_TRUE(form->isEnabled());
-    EXPECT_EQ(form->ListBox5->count(), 0);
+    EXPECT_EQ(form->chosenInputs->count(), 0);
     EXPECT_EQ(form->Device, "Sony PSP");
     EXPECT_EQ(form->DevFile, "Sony PSP");
     Registry reg;
     EXPECT_EQ(reg.getString(RegRoot::HKCU, kSettingsKey, "Device"), "Sony PSP");
-    EXPECT_EQ(form->Label27->text(), "Select Your Target Device Below :  Sony PSP");
+    EXPECT_EQ(form->deviceCaption->text(), "Select Your Target Device Below :  Sony PSP");
     EXPECT_EQ(form->LMax, 192);
     EXPECT_EQ(form->HMax, 144);
-    EXPECT_EQ(form->VidL, "192");
-    EXPECT_EQ(form->ScrollBar1->minimum(), 10);
-    EXPECT_EQ(form->ScrollBar1->maximum(), 60);
-    EXPECT_EQ(form->ScrollBar1->value(), 40);
-    EXPECT_EQ(form->ScrollBar4->minimum(), 3);
-    EXPECT_EQ(form->ScrollBar4->maximum(), 8);
-    EXPECT_EQ(form->ScrollBar4->value(), 5);
-    EXPECT_TRUE(form->dxCheckbox2->isChecked());
-    EXPECT_FALSE(form->dxCheckbox2->isEnabled());
-    EXPECT_EQ(form->Edit3->text(), "25.000");
-    EXPECT_FALSE(form->Edit3->isEnabled());
-    EXPECT_TRUE(form->dxCheckbox10->isChecked());
-    EXPECT_FALSE(form->dxCheckbox10->isEnabled());
-    EXPECT_TRUE(form->dxCheckbox12->isChecked());
-    EXPECT_TRUE(form->dxCheckbox1->isChecked());
+    EXPECT_EQ(form->outputWidth, "192");
+    EXPECT_EQ(form->videoQualitySlider->minimum(), 10);
+    EXPECT_EQ(form->videoQualitySlider->maximum(), 60);
+    EXPECT_EQ(form->videoQualitySlider->value(), 40);
+    EXPECT_EQ(form->audioQualitySlider->minimum(), 3);
+    EXPECT_EQ(form->audioQualitySlider->maximum(), 8);
+    EXPECT_EQ(form->audioQualitySlider->value(), 5);
+    EXPECT_TRUE(form->fixedRateBox->isChecked());
+    EXPECT_FALSE(form->fixedRateBox->isEnabled());
+    EXPECT_EQ(form->frameRateEdit->text(), "25.000");
+    EXPECT_FALSE(form->frameRateEdit->isEnabled());
+    EXPECT_TRUE(form->xvidBox->isChecked());
+    EXPECT_FALSE(form->xvidBox->isEnabled());
+    EXPECT_TRUE(form->bFramesBox->isChecked());
+    EXPECT_TRUE(form->twoPassBox->isChecked());
     EXPECT_EQ(form->DevFourCC, "XVID");
     EXPECT_TRUE(form->DevPreload);
     // An external screen shows the choice-1 button at once.
-    EXPECT_FALSE(form->futureImage18->isHidden());
-    EXPECT_TRUE(form->futureImage17->isHidden());
-    EXPECT_FALSE(AsImage(form->futureImage11)->picture().isNull());
+    EXPECT_FALSE(form->resolutionButton1->isHidden());
+    EXPECT_TRUE(form->resolutionButton0->isHidden());
+    EXPECT_FALSE(AsImage(form->devicePictureButton)->picture().isNull());
 
     // A restore (as at start-up) applies the stored template again.
-    form->NettoyerTemplate();
-    form->RestoreConfig();
+    form->clearTemplate();
+    form->restoreSettings();
     EXPECT_EQ(form->DevFile, "Sony PSP");
     EXPECT_EQ(form->DevFourCC, "XVID");
 
@@ -205,24 +206,24 @@ TEST_F(TemplateStrip, ClickAppliesEveryFieldAndRestoresApplyItAgain) {
     SettingsFile pc;
     pc.Device = "PC";
     const QString file = QString::fromStdString(home->path("pc.mvrx"));
-    ASSERT_TRUE(EcrireFichierReglages(file, pc));
-    form->ReadConfig(file);
+    ASSERT_TRUE(WriteSettingsFile(file, pc));
+    form->loadSettingsFile(file);
     EXPECT_EQ(form->Device, "PC");
     EXPECT_TRUE(form->DevFile.isEmpty());
-    EXPECT_EQ(form->ScrollBar1->minimum(), 0);
-    EXPECT_TRUE(form->dxCheckbox10->isEnabled());
+    EXPECT_EQ(form->videoQualitySlider->minimum(), 0);
+    EXPECT_TRUE(form->xvidBox->isEnabled());
 }
 
 TEST_F(TemplateStrip, StartupPromptAppliesTheStoredTemplateSilently) {
     // The chooser has read no template yet, as at start-up.
     ASSERT_TRUE(MakeTemplate(UserTemplates() + "Sony PSP.mvrt", kPsp));
-    EcrireSeenDeviceWarning(true);
-    EcrireDevice("Sony PSP");
+    WriteSeenDeviceWarning(true);
+    WriteDevice("Sony PSP");
     form->Device = "Sony PSP"; // as the first activation restored it
-    form->Timer5Timer();
+    form->promptForDevice();
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_EQ(form->DevFile, "Sony PSP");
-    EXPECT_EQ(form->ScrollBar1->value(), 40);
+    EXPECT_EQ(form->videoQualitySlider->value(), 40);
     EXPECT_TRUE(form->isEnabled());
 }
 
@@ -233,49 +234,49 @@ TEST_F(TemplateStrip, BrokenTemplatesAreSkippedWithOneStatusLine) {
     // An empty archive: the end record alone.
     ASSERT_TRUE(WriteWholeFile(folder + "empty.mvrt",
                                std::string("PK\x05\x06", 4) + std::string(18, '\0')));
-    chooser->FormCreate();
-    EXPECT_EQ(chooser->TemplateNb, 1);
-    const QString line = form->StatusBar1->currentMessage();
+    chooser->loadTemplates();
+    EXPECT_EQ(chooser->templateCount, 1);
+    const QString line = form->statusBar->currentMessage();
     EXPECT_TRUE(line.startsWith("2 templates skipped: broken.mvrt: ")) << line.toStdString();
     EXPECT_TRUE(line.contains("empty.mvrt")) << line.toStdString();
 
     // A template gone bad while the chooser shows it changes nothing when
     // clicked.
     choose("PDA");
-    chooser->ouvrirPagePrincipale(673);
-    Move(chooser->Label2, 20);
+    chooser->openMainPage(673);
+    Move(chooser->templatesCaption, 20);
     ASSERT_TRUE(WriteWholeFile(folder + "good.mvrt", "gone"));
-    chooser->TabTempl[0]->click();
+    chooser->templateButtons[0]->click();
     EXPECT_EQ(form->Device, "PDA");
     EXPECT_TRUE(form->DevFile.isEmpty());
-    EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith("Template skipped: good.mvrt"));
+    EXPECT_TRUE(form->statusBar->currentMessage().startsWith("Template skipped: good.mvrt"));
     EXPECT_FALSE(chooser->isVisible());
 }
 
 TEST_F(TemplateStrip, TemplatesSavedMeanwhileAppearAtTheNextOpening) {
     const std::string folder = UserTemplates();
     ASSERT_TRUE(MakeTemplate(folder + "First.mvrt", kPsp));
-    chooser->ouvrirPagePrincipale(673);
-    Move(chooser->Label2, 20);
-    ASSERT_EQ(chooser->TemplateNb, 1);
+    chooser->openMainPage(673);
+    Move(chooser->templatesCaption, 20);
+    ASSERT_EQ(chooser->templateCount, 1);
     chooser->close();
 
     // Saved while the program runs (as the generator does), one removed.
     ASSERT_TRUE(MakeTemplate(folder + "Second.mvrt", kPsp));
     ASSERT_TRUE(MakeTemplate(folder + "Third.mvrt", kPsp));
     ASSERT_TRUE(QFile::remove(QString::fromStdString(folder + "First.mvrt")));
-    chooser->ouvrirPagePrincipale(673);
-    EXPECT_EQ(chooser->TemplateNb, 2);
+    chooser->openMainPage(673);
+    EXPECT_EQ(chooser->templateCount, 2);
     EXPECT_FALSE(chooser->TemplateStrip->isVisible());
-    Move(chooser->Label2, 20);
-    ASSERT_EQ(chooser->TabTempl.size(), 2u);
-    EXPECT_EQ(chooser->TabTempl[0]->toolTip(), "Second");
-    EXPECT_EQ(chooser->TabTempl[1]->objectName(), "ImTempl2");
-    chooser->TabTempl[1]->click();
+    Move(chooser->templatesCaption, 20);
+    ASSERT_EQ(chooser->templateButtons.size(), 2u);
+    EXPECT_EQ(chooser->templateButtons[0]->toolTip(), "Second");
+    EXPECT_EQ(chooser->templateButtons[1]->objectName(), "ImTempl2");
+    chooser->templateButtons[1]->click();
     EXPECT_EQ(form->Device, "Third");
 
     // Nothing changed: the strip stays as it is.
-    QPushButton* kept = chooser->TabTempl[0];
-    chooser->ouvrirPagePrincipale(673);
-    EXPECT_EQ(chooser->TabTempl[0], kept);
+    QPushButton* kept = chooser->templateButtons[0];
+    chooser->openMainPage(673);
+    EXPECT_EQ(chooser->templateButtons[0], kept);
 }

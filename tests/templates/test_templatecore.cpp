@@ -18,11 +18,11 @@ DeviceState Applied(const std::vector<std::string>& lines) {
     ini.parse(Ini(lines));
     LoadedTemplate t;
     t.name = "My Player";
-    t.ini = LireTemplateIni(ini);
+    t.ini = ReadTemplateIni(ini);
     DeviceState device;
     device.Device = "PDA";
     device.ArchosScreen = 2;
-    AppliquerTemplate(device, t);
+    ApplyTemplate(device, t);
     return device;
 }
 
@@ -37,12 +37,12 @@ TEST(TemplateDevice, SizesOrientationAndScreen) {
     EXPECT_EQ(tall.DevHeight, 320);
     EXPECT_EQ(tall.getShortDevice(), "Encoded");
     EXPECT_EQ(tall.getResolution(), "320x240");
-    EXPECT_TRUE(OffreOrientation(tall));
-    EXPECT_FALSE(OffreResolution(tall));
+    EXPECT_TRUE(OffersOrientation(tall));
+    EXPECT_FALSE(OffersResolution(tall));
 
     DeviceState tv = Applied({"[Resolution]", "Width=60", "Height=34", "ExternalScreen=1"});
-    EXPECT_FALSE(OffreOrientation(tv));
-    EXPECT_TRUE(OffreResolution(tv));
+    EXPECT_FALSE(OffersOrientation(tv));
+    EXPECT_TRUE(OffersResolution(tv));
     const char* sizes[] = {"480x272", "512x384", "800x600"};
     for (int choice = 0; choice < 3; ++choice) {
         tv.ArchosScreen = choice;
@@ -110,7 +110,7 @@ TEST(TemplateFolders, BothFoldersSortedWithoutCaseAndAtMost600) {
     TestHome home;
     const QString program = QString::fromStdString(home.path("program/"));
     QDir().mkpath(program);
-    const QStringList folders = DossiersTemplates(program);
+    const QStringList folders = TemplateFolders(program);
     ASSERT_EQ(folders.size(), 2);
     EXPECT_EQ(folders[1], QString::fromStdString(home.root() + ".local/share/movarin/templates/"));
     QDir().mkpath(folders[1]);
@@ -119,7 +119,7 @@ TEST(TemplateFolders, BothFoldersSortedWithoutCaseAndAtMost600) {
         ASSERT_TRUE(MakeTemplate(program.toStdString() + name, good));
     for (const char* name : {"gamma.mvrt", "ALPHA2.mvrt", "same.mvrt"})
         ASSERT_TRUE(MakeTemplate(folders[1].toStdString() + name, good));
-    const QStringList files = ListerFichiersTemplates(folders);
+    const QStringList files = ListTemplateFiles(folders);
     QStringList names;
     for (const QString& f : files)
         names << QFileInfo(f).fileName();
@@ -132,10 +132,9 @@ TEST(TemplateFolders, BothFoldersSortedWithoutCaseAndAtMost600) {
         ASSERT_TRUE(MakeTemplate(
             folders[1].toStdString() + "t" + std::to_string(1000 + i) + ".mvrt", good));
     int calls = 0;
-    const TemplatesReport report =
-        ChargerTemplates(folders, [&](const LoadedTemplate&) { ++calls; });
+    const TemplatesReport report = LoadTemplates(folders, [&](const LoadedTemplate&) { ++calls; });
     EXPECT_EQ(calls, kMaxTemplates);
     EXPECT_EQ(report.loaded, kMaxTemplates);
     EXPECT_EQ(report.leftOut, 5);
-    EXPECT_EQ(TexteTemplatesIgnores(report), "5 more templates not loaded (at most 600)");
+    EXPECT_EQ(TemplatesLeftOutText(report), "5 more templates not loaded (at most 600)");
 }

@@ -19,7 +19,7 @@ namespace {
 TemplateIni Read(const std::vector<std::string>& lines) {
     IniFile ini;
     ini.parse(Ini(lines));
-    return LireTemplateIni(ini);
+    return ReadTemplateIni(ini);
 }
 
 // Every name below a folder, relative to it ("a", "a/b").
@@ -128,7 +128,7 @@ TEST(TemplateIni, WriterOrderAndRoundTrip) {
     t.Description = "two\nlines";
     t.Author = "Me";
     t.Email = "me@example.org";
-    const std::string text = TexteTemplateIni(t);
+    const std::string text = TemplateIniText(t);
     EXPECT_EQ(text.rfind("[Resolution]\r\nWidth=60\r\nHeight=34\r\nExternalScreen=1\r\n"
                          "[Video Quality]\r\nMin=5\r\nMax=90\r\n",
                          0),
@@ -140,7 +140,7 @@ TEST(TemplateIni, WriterOrderAndRoundTrip) {
         << text;
     IniFile ini;
     ini.parse(text);
-    const TemplateIni back = LireTemplateIni(ini);
+    const TemplateIni back = ReadTemplateIni(ini);
     EXPECT_EQ(back.Width, 60);
     EXPECT_TRUE(back.ExternalScreen);
     EXPECT_EQ(back.DefaultVideo, 33);
@@ -205,7 +205,7 @@ TEST(TemplateArchive, BrokenArchivesAreSkippedWithAReason) {
         const std::string path = home.path(std::string(c.name) + ".mvrt");
         ASSERT_TRUE(c.make(path)) << c.name;
         QString reason;
-        EXPECT_FALSE(LireTemplate(QString::fromStdString(path), &reason)) << c.name;
+        EXPECT_FALSE(ReadTemplate(QString::fromStdString(path), &reason)) << c.name;
         EXPECT_TRUE(reason.contains(c.reason)) << c.name << ": " << reason.toStdString();
     }
 
@@ -213,11 +213,11 @@ TEST(TemplateArchive, BrokenArchivesAreSkippedWithAReason) {
     ASSERT_TRUE(MakeTemplate(home.path("Zeta.mvrt"), kGoodIni));
     ASSERT_TRUE(MakeTemplate(home.path("alpha.MVRT"), kGoodIni));
     QStringList names;
-    const TemplatesReport report = ChargerTemplates(
-        {QString::fromStdString(home.root())}, [&](const LoadedTemplate& t) { names << t.name; });
+    const TemplatesReport report = LoadTemplates({QString::fromStdString(home.root())},
+                                                 [&](const LoadedTemplate& t) { names << t.name; });
     EXPECT_EQ(names, QStringList({"alpha", "good", "Zeta"}));
     EXPECT_EQ(report.skipped.size(), 9);
-    EXPECT_TRUE(TexteTemplatesIgnores(report).startsWith("9 templates skipped: "));
+    EXPECT_TRUE(TemplatesLeftOutText(report).startsWith("9 templates skipped: "));
 }
 
 TEST(TemplateArchive, IsReadInMemoryAndEntriesWithAFolderAreRefused) {
@@ -229,7 +229,7 @@ TEST(TemplateArchive, IsReadInMemoryAndEntriesWithAFolderAreRefused) {
         const std::string archive = home.path("evil.mvrt");
         ASSERT_TRUE(MakeZip(archive, {{name, "[Resolution]"}, {"Template.bmp", SmallBitmap()}}));
         const std::set<std::string> before = Tree(root);
-        const auto read = LireFichierTemplate(archive);
+        const auto read = ReadTemplateFile(archive);
         EXPECT_FALSE(read) << name;
         EXPECT_NE(read.error().find("folder part"), std::string::npos) << read.error();
         EXPECT_EQ(Tree(root), before) << name << ": nothing is written";
@@ -239,7 +239,7 @@ TEST(TemplateArchive, IsReadInMemoryAndEntriesWithAFolderAreRefused) {
     const std::string good = home.path("good.mvrt");
     ASSERT_TRUE(MakeTemplate(good, kGoodIni));
     const std::set<std::string> before = Tree(root);
-    const auto read = LireFichierTemplate(good);
+    const auto read = ReadTemplateFile(good);
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->picture, SmallBitmap());
     EXPECT_EQ(read->ini.Width, 24);
@@ -301,14 +301,13 @@ TEST(TemplateArchive, AnArchiveDeclaringManyEntriesIsRefusedOnItsCount) {
     for (const Case& c : cases) {
         const std::string path = home.path("bomb.mvrt");
         ASSERT_TRUE(WriteWholeFile(path, EndRecords(c.entries, c.zip64)));
-        const auto read = LireFichierTemplate(path);
+        const auto read = ReadTemplateFile(path);
         EXPECT_FALSE(read) << c.name;
         EXPECT_NE(read.error().find(c.reason), std::string::npos) << c.name << ": " << read.error();
     }
     // At the bound the archive is opened (and, empty, lacks its INI).
     ASSERT_TRUE(WriteWholeFile(home.path("two.mvrt"), EndRecords(2, false)));
-    EXPECT_EQ(LireFichierTemplate(home.path("two.mvrt")).error().find("at most"),
-              std::string::npos);
+    EXPECT_EQ(ReadTemplateFile(home.path("two.mvrt")).error().find("at most"), std::string::npos);
 }
 
 TEST(TemplateArchive, APictureIsRefusedOnItsHeaderSizeAndTheTemplateStays) {
@@ -325,7 +324,7 @@ TEST(TemplateArchive, APictureIsRefusedOnItsHeaderSizeAndTheTemplateStays) {
         const std::string path = home.path("picture.mvrt");
         ASSERT_TRUE(MakeZip(
             path, {{"Template.ini", kGoodIni}, {"Template.bmp", BitmapHeader(c.width, c.height)}}));
-        const auto read = LireFichierTemplate(path);
+        const auto read = ReadTemplateFile(path);
         ASSERT_TRUE(read) << read.error();
         EXPECT_EQ(!read->picture.empty(), c.kept) << c.width << " x " << c.height;
         if (!c.kept) {
@@ -334,8 +333,8 @@ TEST(TemplateArchive, APictureIsRefusedOnItsHeaderSizeAndTheTemplateStays) {
         }
     }
     int w = 0, h = 0;
-    EXPECT_FALSE(TailleBmp("BM" + std::string(30, '\0'), &w, &h)) << "no header size";
-    EXPECT_FALSE(TailleBmp("GIF89a" + std::string(30, '\0'), &w, &h));
+    EXPECT_FALSE(BitmapSize("BM" + std::string(30, '\0'), &w, &h)) << "no header size";
+    EXPECT_FALSE(BitmapSize("GIF89a" + std::string(30, '\0'), &w, &h));
 }
 
 TEST(TemplateArchive, RandomDamageNeverCrashesOrWritesElsewhere) {
@@ -360,7 +359,7 @@ TEST(TemplateArchive, RandomDamageNeverCrashesOrWritesElsewhere) {
         }
         ASSERT_TRUE(WriteWholeFile(damagedFile, damaged));
         QString reason;
-        if (LireTemplate(QString::fromStdString(damagedFile), &reason))
+        if (ReadTemplate(QString::fromStdString(damagedFile), &reason))
             ++loaded;
         for (const std::string& name : Tree(box))
             ASSERT_TRUE(allowed.count(name)) << "round " << round << " wrote " << name;
@@ -376,8 +375,8 @@ TEST(TemplateArchive, AddingKeepsOtherEntriesAndReplacesTheTemplate) {
     ASSERT_TRUE(WriteWholeFile(home.path("Template.ini"), kGoodIni));
     ASSERT_TRUE(WriteWholeFile(home.path("Template.bmp"), SmallBitmap()));
     std::string error;
-    ASSERT_TRUE(AjouterFichiers(archive, {home.path("Template.ini"), home.path("Template.bmp")},
-                                false, &error))
+    ASSERT_TRUE(AddToArchive(archive, {home.path("Template.ini"), home.path("Template.bmp")}, false,
+                             &error))
         << error;
     const ZipEntries entries = ReadZip(archive);
     ASSERT_EQ(entries.size(), 3u);
@@ -388,8 +387,8 @@ TEST(TemplateArchive, AddingKeepsOtherEntriesAndReplacesTheTemplate) {
     // A file that is not an archive is replaced only when asked to.
     const std::string other = home.path("notes.mvrt");
     ASSERT_TRUE(WriteWholeFile(other, "not a zip"));
-    EXPECT_FALSE(AjouterFichiers(other, {home.path("Template.ini")}, false, &error));
+    EXPECT_FALSE(AddToArchive(other, {home.path("Template.ini")}, false, &error));
     EXPECT_EQ(*ReadWholeFile(other), "not a zip");
-    EXPECT_TRUE(AjouterFichiers(other, {home.path("Template.ini")}, true, &error)) << error;
+    EXPECT_TRUE(AddToArchive(other, {home.path("Template.ini")}, true, &error)) << error;
     EXPECT_EQ(ReadZip(other).size(), 1u);
 }

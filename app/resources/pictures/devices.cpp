@@ -67,7 +67,7 @@ void VgaPda(QPainter& p, const QRectF& S, const QRectF& B, const Look& look) {
     ScreenWithBezel(p, S, 9, 6, look);
     const double cx = S.center().x();
     Label(p, QPointF(cx, S.top() - 28), "VGA", 34, QColor(30, 36, 48), look, true, 110);
-    Grille(p, QRectF(B.left() + 14, B.top() + 20, 28, 40), 8, QColor(20, 22, 26));
+    Grid(p, QRectF(B.left() + 14, B.top() + 20, 28, 40), 8, QColor(20, 22, 26));
     Led(p, QPointF(B.right() - 26, B.top() + 26), 4, QColor(255, 150, 40));
     const double y = S.bottom() + 64;
     PillButton(p, QRectF(cx - 52, y - 24, 104, 48), QColor(165, 172, 184), look);
@@ -158,8 +158,8 @@ void ArchosAv700(QPainter& p, const QRectF& S, const QRectF& B, const Look& look
     const double lx = S.left() - 46, rx = S.right() + 46;
     RingPad(p, QPointF(lx, S.center().y() + 20), 34, QColor(196, 200, 208), QColor(80, 84, 92),
             look);
-    Grille(p, QRectF(lx - 24, S.top() + 2, 48, 64), 10, QColor(40, 42, 48));
-    Grille(p, QRectF(rx - 24, S.top() + 2, 48, 64), 10, QColor(40, 42, 48));
+    Grid(p, QRectF(lx - 24, S.top() + 2, 48, 64), 10, QColor(40, 42, 48));
+    Grid(p, QRectF(rx - 24, S.top() + 2, 48, 64), 10, QColor(40, 42, 48));
     const QColor b(84, 88, 96);
     for (int i = 0; i < 3; ++i)
         RoundButton(p, QPointF(rx, S.center().y() + 8 + i * 44), 13, b, look);
@@ -210,7 +210,7 @@ void IriverPmp(QPainter& p, const QRectF& S, const QRectF& B, const Look& look) 
     Label(p, QPointF(S.center().x(), (B.bottom() + S.bottom()) / 2), "PMP", 15, QColor(90, 98, 114),
           look, true, 110);
     const double lx = (B.left() + S.left()) / 2;
-    Grille(p, QRectF(lx - 36, S.top() + 6, 72, 96), 11, QColor(110, 118, 134));
+    Grid(p, QRectF(lx - 36, S.top() + 6, 72, 96), 11, QColor(110, 118, 134));
     PillButton(p, QRectF(lx - 28, S.bottom() - 84, 56, 18), accent, look);
     PillButton(p, QRectF(lx - 28, S.bottom() - 50, 56, 18), accent, look);
     const QPointF joy((B.right() + S.right()) / 2, S.center().y());
@@ -222,8 +222,8 @@ void GenericHandheld(QPainter& p, const QRectF& S, const QRectF& B, const Look& 
     Body(p, B, 30, QColor(112, 120, 134), QColor(36, 40, 48), QColor(18, 20, 24), look);
     ScreenWithBezel(p, S, 10, 7, look);
     const double cx = S.center().x();
-    Grille(p, QRectF(B.left() + 14, S.top() + 20, 20, 60), 8, QColor(20, 22, 26));
-    Grille(p, QRectF(B.right() - 34, S.top() + 20, 20, 60), 8, QColor(20, 22, 26));
+    Grid(p, QRectF(B.left() + 14, S.top() + 20, 20, 60), 8, QColor(20, 22, 26));
+    Grid(p, QRectF(B.right() - 34, S.top() + 20, 20, 60), 8, QColor(20, 22, 26));
     const double y = (S.bottom() + B.bottom()) / 2 + 2;
     RingPad(p, QPointF(cx, y), 21, QColor(176, 182, 194), QColor(96, 102, 114), look);
     const QColor b(150, 156, 168);
@@ -294,7 +294,7 @@ void Television(QPainter& p, const QRectF& S, const QRectF& B, bool hd, bool cab
         // Centre speaker and the receiver with its display.
         const QRectF centre(cx - 90, unit.top() + 10, 180, unit.height() - 20);
         Body(p, centre, 10, QColor(64, 66, 72), QColor(20, 20, 24), QColor(0, 0, 0), look);
-        Grille(p, centre.adjusted(8, 6, -8, -6), 8, QColor(120, 124, 132));
+        Grid(p, centre.adjusted(8, 6, -8, -6), 8, QColor(120, 124, 132));
         const QRectF amp(unit.left() + 24, unit.top() + 12, 150, unit.height() - 24);
         Body(p, amp, 6, QColor(70, 72, 78), QColor(24, 24, 28), QColor(0, 0, 0), look);
         p.fillRect(QRectF(amp.left() + 14, amp.top() + 9, 72, amp.height() - 18),
@@ -375,7 +375,7 @@ void ArchosOnTv(QPainter& p, const QRectF& S, const QRectF& B, const Look& look)
     const double kx = S.right() + 56;
     RoundButton(p, QPointF(kx, S.top() + 40), 24, QColor(60, 60, 66), look);
     RoundButton(p, QPointF(kx, S.top() + 104), 24, QColor(60, 60, 66), look);
-    Grille(p, QRectF(kx - 30, S.top() + 144, 60, 90), 12, QColor(70, 44, 24));
+    Grid(p, QRectF(kx - 30, S.top() + 144, 60, 90), 12, QColor(70, 44, 24));
     // The player in front, its cable running to the set.
     const QRectF player(B.right() - 190, B.bottom() - 110, 190, 110);
     p.save();
@@ -424,7 +424,7 @@ void Projector(QPainter& p, const QRectF& S, const QRectF& B, const Look& look) 
     p.restore();
     SoftShadow(p, box.adjusted(4, 10, -4, 8), 18, 10, 80);
     Body(p, box, 20, QColor(236, 238, 242), QColor(150, 156, 166), QColor(100, 106, 118), look);
-    Grille(p, QRectF(box.right() - 90, box.top() + 18, 70, 50), 10, QColor(90, 96, 106));
+    Grid(p, QRectF(box.right() - 90, box.top() + 18, 70, 50), 10, QColor(90, 96, 106));
     RoundButton(p, lens, 42, QColor(50, 52, 58), look);
     QRadialGradient glass(lens - QPointF(8, 8), 34);
     glass.setColorAt(0, QColor(200, 230, 255));

@@ -193,7 +193,7 @@ void CrossPad(QPainter& p, QPointF c, double r, QColor base, const Look& look) {
     p.restore();
 }
 
-void Grille(QPainter& p, const QRectF& r, double pitch, QColor hole) {
+void Grid(QPainter& p, const QRectF& r, double pitch, QColor hole) {
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(hole);

@@ -47,7 +47,7 @@ void RingPad(QPainter& p, QPointF c, double r, QColor ring, QColor centre, const
 // A cross-shaped direction pad.
 void CrossPad(QPainter& p, QPointF c, double r, QColor base, const Look& look);
 // A grid of small holes.
-void Grille(QPainter& p, const QRectF& r, double pitch, QColor hole);
+void Grid(QPainter& p, const QRectF& r, double pitch, QColor hole);
 // A small dot of light.
 void Led(QPainter& p, QPointF c, double r, QColor colour);
 

@@ -12,32 +12,32 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TForm7 : public QWidget {
+class InputInfoWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm7(QWidget* parent = nullptr);
+    explicit InputInfoWindow(QWidget* parent = nullptr);
 
     // Per row, in the sheet's order; their object names are the controls'
     // names (Label9, Edit9, Image6...). Rows without a mark have none.
     std::array<QLabel*, kInfoRows> Labels{};
     std::array<QLineEdit*, kInfoRows> Edits{};
     std::array<QLabel*, kInfoRows> Images{};
-    QLabel* sLabel1 = nullptr; // group titles: video, audio, system
-    QLabel* sLabel2 = nullptr;
-    QLabel* sLabel3 = nullptr;
-    QPushButton* dxButton13 = nullptr; // play the input
-    QPushButton* dxButton15 = nullptr; // problem report
-    QPushButton* dxButton5 = nullptr;  // close
+    QLabel* videoTitle = nullptr; // group titles: video, audio, system
+    QLabel* audioTitle = nullptr;
+    QLabel* systemTitle = nullptr;
+    QPushButton* playButton = nullptr;   // play the input
+    QPushButton* reportButton = nullptr; // problem report
+    QPushButton* closeButton = nullptr;  // close
 
     // Fills the rows and the marks from the main window's probe record and
     // device.
-    void FormActivate();
-    void dxButton13Click();
-    void dxButton15Click();
-    void dxButton5Click();
+    void fillSheet();
+    void playInput();
+    void reportProblem();
+    void closeSheet();
     // A click on a row's mark: its explanation in a message box.
-    void ImageClick(InfoRow row);
+    void explainMark(InfoRow row);
 
     const InfoSheet& sheet() const { return sheet_; }
     // The address the problem report opens.
@@ -53,4 +53,4 @@ private:
 };
 
 // The one instance, created at start-up.
-TForm7* Form7();
+InputInfoWindow* inputInfoWindow();

@@ -1,7 +1,7 @@
 // The picture tools of the main window: resize and cut in the player
 // window, the preview sample, playing an encoded file and resynchronising
 // one. The rules live in app/player/pictureactions.h and picturegeometry.h.
-#include "app/frame/TForm1.h"
+#include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
 #include "app/jobs/commandbuilder.h"
 #include "app/jobs/encodingsession.h"
@@ -9,11 +9,11 @@
 #include "app/jobs/taskpaths.h"
 #include "app/jobs/taskrecord.h"
 #include "app/lang/language.h"
-#include "app/monitor/TForm2.h"
 #include "app/monitor/jobstop.h"
+#include "app/monitor/progresswindow.h"
 #include "app/monitor/runqueue.h"
-#include "app/player/TForm12.h"
 #include "app/player/pictureactions.h"
+#include "app/player/playerwindow.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/processes.h"
@@ -43,7 +43,7 @@ QString EncodedFileDialog(QWidget* parent, const QString& output) {
     QFileDialog dialog(
         parent, LangSetting("Form1", "OpenDialog3", LangProperty::Title, "Select an encoded file"),
         QString(), filter);
-    const QString folder = Q(ReductionChemin(S(output)));
+    const QString folder = Q(ParentFolder(S(output)));
     dialog.setDirectory(!output.isEmpty() && QDir(folder).exists() ? folder : QDir::homePath());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -54,105 +54,105 @@ QString EncodedFileDialog(QWidget* parent, const QString& output) {
 
 } // namespace
 
-void TForm1::connectPlayer() {
-    const std::pair<QPushButton*, void (TForm1::*)()> buttons[] = {
-        {dxButton6, &TForm1::dxButton6Click},
-        {dxButton11, &TForm1::dxButton11Click},
-        {dxButton16, &TForm1::dxButton16Click},
-        {dxButton13, &TForm1::dxButton13Click},
-        {dxButton12, &TForm1::dxButton12Click}};
+void MainWindow::connectPlayer() {
+    const std::pair<QPushButton*, void (MainWindow::*)()> buttons[] = {
+        {resizeButton, &MainWindow::resizePicture},
+        {cutButton, &MainWindow::cutInput},
+        {previewButton, &MainWindow::preview},
+        {playOutputButton, &MainWindow::playOutput},
+        {resyncButton, &MainWindow::resynchronise}};
     for (const auto& [button, handler] : buttons)
         if (button)
             connect(button, &QPushButton::clicked, this, handler);
 }
 
-void TForm1::OuvrirLecteur(bool resize) {
-    TForm12* f12 = Form12();
-    if (!f12 || !Edit1)
+void MainWindow::openPlayer(bool resize) {
+    PlayerWindow* f12 = playerWindow();
+    if (!f12 || !inputEdit)
         return;
-    f12->dxButton4->setVisible(resize);
-    if (Edit1->text().isEmpty()) {
-        QMessageBox::information(this, "Movarin",
-                                 EmptyFieldMessage());
+    f12->fillScreenButton->setVisible(resize);
+    if (inputEdit->text().isEmpty()) {
+        QMessageBox::information(this, "Movarin", EmptyFieldMessage());
         return;
     }
-    f12->SetupForm12(resize);
+    f12->prepare(resize);
     f12->show();
     f12->move(f12->x(), 0);
     setEnabled(false);
-    if (Edit1->text().size() <= 2)
+    if (inputEdit->text().size() <= 2)
         return;
 
     const SliderMaxima max =
-        SliderMaximaFor(VidInfo.dsMediaVideoWidth.toInt(), VidInfo.dsMediaVideoHeight.toInt(), LMax,
-                        HMax, resize ? 160 : 60);
-    f12->dxCheckbox1->setChecked(false);
+        SliderMaximaFor(lastProbe.dsMediaVideoWidth.toInt(), lastProbe.dsMediaVideoHeight.toInt(),
+                        LMax, HMax, resize ? 160 : 60);
+    f12->keepProportionsBox->setChecked(false);
     {
-        const QSignalBlocker b1(f12->TrackBar1), b2(f12->TrackBar2);
-        f12->TrackBar1->setMaximum(max.width);
-        f12->TrackBar2->setMaximum(max.height);
-        f12->TrackBar1->setValue(SliderPositionFor(Crop1, max.width));
-        f12->TrackBar2->setValue(SliderPositionFor(Crop2, max.height));
+        const QSignalBlocker b1(f12->widthSlider), b2(f12->heightSlider);
+        f12->widthSlider->setMaximum(max.width);
+        f12->heightSlider->setMaximum(max.height);
+        f12->widthSlider->setValue(SliderPositionFor(visibleWidth, max.width));
+        f12->heightSlider->setValue(SliderPositionFor(visibleHeight, max.height));
     }
-    f12->TrackBar1Change();
-    f12->TrackBar2Change();
-    f12->dxCheckbox1->setChecked(true);
-    f12->Coefficient = ProportionCoefficient(f12->TrackBar1->value(), f12->TrackBar2->value());
+    f12->widthChanged();
+    f12->heightChanged();
+    f12->keepProportionsBox->setChecked(true);
+    f12->coefficient = ProportionCoefficient(f12->widthSlider->value(), f12->heightSlider->value());
 
     QStringList media;
-    if (resize && modeDVD) {
-        for (int i = 1; i <= nbVobs; ++i)
-            media << Q(ResolveCase(S(fich_vob) + "_" + std::to_string(i) + ".vob"));
+    if (resize && dvdMode) {
+        for (int i = 1; i <= dvdParts; ++i)
+            media << Q(ResolveCase(S(dvdTitleBase) + "_" + std::to_string(i) + ".vob"));
     } else {
-        media << Edit1->text();
+        media << inputEdit->text();
     }
     f12->DoOpen(media);
 }
 
-void TForm1::dxButton6Click() {
-    OuvrirLecteur(true);
+void MainWindow::resizePicture() {
+    openPlayer(true);
 }
 
-void TForm1::dxButton11Click() {
-    OuvrirLecteur(false);
+void MainWindow::cutInput() {
+    openPlayer(false);
 }
 
-void TForm1::dxButton16Click() {
-    if (!Edit1 || !Edit2 || Edit1->text().isEmpty()) {
-        QMessageBox::information(this, "Movarin",
-                                 EmptyFieldMessage());
+void MainWindow::preview() {
+    if (!inputEdit || !outputEdit || inputEdit->text().isEmpty()) {
+        QMessageBox::information(this, "Movarin", EmptyFieldMessage());
         return;
     }
-    AnalysedInput in = EntreeCourante();
-    if (modeDVD) {
-        in.input = Q(ResolveCase(S(fich_vob) + "_1.vob"));
-        in.output = Edit2->text();
+    AnalysedInput in = currentInput();
+    if (dvdMode) {
+        in.input = Q(ResolveCase(S(dvdTitleBase) + "_1.vob"));
+        in.output = outputEdit->text();
     } else {
-        in.input = Edit1->text();
-        in.output = ListBox6 && ListBox6->count() > 0 ? ListBox6->item(0)->text() : Edit2->text();
+        in.input = inputEdit->text();
+        in.output = outputNames && outputNames->count() > 0 ? outputNames->item(0)->text()
+                                                            : outputEdit->text();
     }
-    if (!NomsTransmissibles({in.input, in.output}))
+    if (!namesFitRecords({in.input, in.output}))
         return;
-    in.output = Q(PreviewSampleFile(S(TempRep), S(in.output)));
-    AlignerSortie();
-    in.vidL = VidL.toInt(), in.vidH = VidH.toInt(), in.scaledL = Crop1, in.scaledH = Crop2;
+    in.output = Q(PreviewSampleFile(S(workspaceDir), S(in.output)));
+    alignOutputSize();
+    in.vidL = outputWidth.toInt(), in.vidH = outputHeight.toInt(), in.scaledL = visibleWidth,
+    in.scaledH = visibleHeight;
 
-    QDir::setCurrent(TempRep);
-    sub = Q(EscapeSubOptions(S(sub)));
-    if (sub.isEmpty())
-        sub = " ";
-    in.subOptions = sub;
+    QDir::setCurrent(workspaceDir);
+    subtitleOptions = Q(EscapeSubOptions(S(subtitleOptions)));
+    if (subtitleOptions.isEmpty())
+        subtitleOptions = " ";
+    in.subOptions = subtitleOptions;
 
     const TaskSettings t =
-        PreviewTask(OptionsShown(), *this, in, modeDVD, RandomPreviewStart(VidsizeDVD, modeDVD));
+        PreviewTask(OptionsShown(), *this, in, dvdMode, RandomPreviewStart(probedSeconds, dvdMode));
     // The pending tasks and the DVD flag wait in the session until the
     // sample is made. A sample refused before the run changes nothing.
-    Session->setWorkspace(S(TempRep));
-    if (const Status started = Session->preview(MakeTaskRecord(t), modeDVD); !started) {
+    Session->setWorkspace(S(workspaceDir));
+    if (const Status started = Session->preview(MakeTaskRecord(t), dvdMode); !started) {
         QMessageBox::critical(this, "Movarin", Q(started.error()));
         return;
     }
-    modeDVD = false;
+    dvdMode = false;
     // One whose job could not start is a failed task whose reason is
     // shown; the run it was ends by itself and gives everything back.
     const RunSummary run = Session->summary();
@@ -160,12 +160,12 @@ void TForm1::dxButton16Click() {
         QMessageBox::critical(this, "Movarin", Q(run.outcomes.front().reason));
 }
 
-bool TForm1::PreviewRunning() {
-    TForm2* f2 = Form2();
-    return f2 && f2->dxCheckbox3 && !f2->dxCheckbox3->isEnabled();
+bool MainWindow::PreviewRunning() {
+    ProgressWindow* f2 = progressWindow();
+    return f2 && f2->shutDownBox && !f2->shutDownBox->isEnabled();
 }
 
-void TForm1::ArreterApercu() {
+void MainWindow::stopPreview() {
     if (!Session || !Session->previewPending())
         return;
     // The sample is worth nothing once Movarin ends: its job goes, and the
@@ -173,52 +173,52 @@ void TForm1::ArreterApercu() {
     if (Session->running())
         Session->stop();
     RequestStop();
-    EndRunProcesses(S(TempRep));
+    EndRunProcesses(S(workspaceDir));
     Session->forgetPersistence();
-    RestaurerTachesApercu();
+    restorePreviewTasks();
 }
 
-void TForm1::RestaurerTachesApercu() {
+void MainWindow::restorePreviewTasks() {
     if (Session->previewPending())
-        modeDVD = Session->endPreview();
-    if (TForm2* f2 = Form2())
-        f2->dxCheckbox3->setEnabled(true);
+        dvdMode = Session->endPreview();
+    if (ProgressWindow* f2 = progressWindow())
+        f2->shutDownBox->setEnabled(true);
 }
 
-void TForm1::dxButton13Click() {
-    const QString file = EncodedFileDialog(this, Edit2 ? Edit2->text() : QString());
+void MainWindow::playOutput() {
+    const QString file = EncodedFileDialog(this, outputEdit ? outputEdit->text() : QString());
     if (!file.isEmpty())
-        JouerFichier(file);
+        playFile(file);
 }
 
-bool TForm1::JouerFichier(const QString& file, const QStringList& options) {
+bool MainWindow::playFile(const QString& file, const QStringList& options) {
     if (file.isEmpty())
         return false;
-    const std::string workspace = S(TempRep);
+    const std::string workspace = S(workspaceDir);
     std::vector<std::string> args = ToStdLines(options);
     args.push_back(PlayerMediaArgument(S(file)));
     return StartDetached(workspace + "mplayer", args, workspace) > 0;
 }
 
-void TForm1::dxButton12Click() {
-    const QString file = EncodedFileDialog(this, Edit2 ? Edit2->text() : QString());
+void MainWindow::resynchronise() {
+    const QString file = EncodedFileDialog(this, outputEdit ? outputEdit->text() : QString());
     if (!file.isEmpty())
-        Resynchroniser(file);
+        startResync(file);
 }
 
-bool TForm1::Resynchroniser(const QString& file) {
+bool MainWindow::startResync(const QString& file) {
     // The resync script is not a task list: only a line break is in the way.
     PathCheck name;
     if (file.contains('\n') || file.contains('\r'))
         name = {PathProblem::LineBreak, S(file), {}};
-    if (!MontrerProblemeChemin(name))
+    if (!showPathProblem(name))
         return false;
     const std::string f = S(file);
     const std::string r = ResyncTarget(f);
-    QDir::setCurrent(TempRep);
+    QDir::setCurrent(workspaceDir);
     // A run of one job outside the list: the pending tasks stay where they
     // are, and the rewritten file is checked like any task's output.
-    Session->setWorkspace(S(TempRep));
+    Session->setWorkspace(S(workspaceDir));
     RunQueue::SingleJob job;
     job.script = ResyncScript(f, r, S(Device));
     job.launcherArguments = ResyncLauncherArguments(f);

@@ -24,50 +24,50 @@ class QStatusBar;
 class QSystemTrayIcon;
 class QTimer;
 
-class TForm2 : public QWidget {
+class ProgressWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm2(QWidget* parent = nullptr);
-    ~TForm2() override;
+    explicit ProgressWindow(QWidget* parent = nullptr);
+    ~ProgressWindow() override;
 
-    QLabel* Label3 = nullptr;
-    QProgressBar* ProgressCyl1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QCheckBox* dxCheckbox3 = nullptr;
-    QLabel* Label1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* futureImage16 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* Panels[4] = {};
-    QListWidget* ListBox2 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer3 = nullptr;
+    QLabel* stepLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QLabel* fileLabel = nullptr;
+    QCheckBox* shutDownBox = nullptr;
+    QLabel* priorityCaption = nullptr;
+    QComboBox* priorityList = nullptr;
+    QPushButton* stopButton = nullptr;
+    QPushButton* trayButton = nullptr;
+    QStatusBar* statusBar = nullptr;
+    QLabel* statusPanels[4] = {};
+    QListWidget* hiddenList = nullptr;
+    QTimer* pollTimer = nullptr;
+    QTimer* remainingTimer = nullptr;
 
-    // Vieux, Jeune, modeogg, progress, gauge...: the run queue's tracker.
-    ProgressTracker& Suivi;
-    RemainingTime Restant; // temps_restant
-    QString Fichier;       // output file name of the current task
-    bool stopper = true;
-    bool Iconify = false;
-    QElapsedTimer debut;
+    // stageStartPercent, stageEndPercent, stageKind, progress, gauge...: the run queue's tracker.
+    ProgressTracker& tracker;
+    RemainingTime remaining; // remainingSeconds
+    QString outputFile;      // output file name of the current task
+    bool stopOnClose = true;
+    bool iconified = false;
+    QElapsedTimer started;
 
     // A run begins: counters, texts, priority list, start time,
     // remaining-time timer; the window shows.
-    void DebutRun();
+    void beginRun();
     // Follows a job whose starter is gone to its end, as a run.
-    void SuivreTravail(const std::vector<HeldJob>& jobs);
+    void followJobs(const std::vector<HeldJob>& jobs);
 
-    void Timer1Timer();        // polling step
-    void Timer3Timer();        // remaining time
-    void Button1Click();       // stop
-    void futureImage16Click(); // to the tray
-    void ComboBox1Change();
+    void pollStep();            // polling step
+    void updateRemainingTime(); // remaining time
+    void stopRun();             // stop
+    void hideToTray();          // to the tray
+    void priorityChanged();
     // True while a process of the job (its name holds "mencoder") runs.
-    bool ChoperPoucentage();
+    bool jobRunning();
     // Switches the computer off with the configured command.
-    bool MyExitWindows();
+    bool powerOff();
     // Closes the window once the completion window is done with the run:
     // the run is not stopped again and nothing more is reported.
     void closeAfterRun();
@@ -86,4 +86,4 @@ private:
 };
 
 // The one instance, created at start-up.
-TForm2* Form2();
+ProgressWindow* progressWindow();

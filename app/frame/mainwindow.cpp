@@ -1,21 +1,22 @@
-#include "TForm1.h"
+#include "mainwindow.h"
 
-#include "app/analysis/TForm5.h"
-#include "app/analysis/TForm7.h"
-#include "app/devices/TForm11.h"
+#include "app/analysis/inputinfowindow.h"
+#include "app/analysis/inputsel.h"
+#include "app/analysis/trackchooser.h"
 #include "app/devices/catalogue.h"
+#include "app/devices/devicechooser.h"
 #include "app/frame/instance.h"
 #include "app/frame/qtstrings.h"
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
 #include "app/jobs/encodingsession.h"
-#include "app/lang/TForm6.h"
+#include "app/lang/helpwindow.h"
 #include "app/lang/language.h"
-#include "app/monitor/TForm2.h"
-#include "app/monitor/TForm8.h"
+#include "app/monitor/completionwindow.h"
 #include "app/monitor/jobstop.h"
-#include "app/player/TForm12.h"
+#include "app/monitor/progresswindow.h"
 #include "app/player/pictureactions.h"
+#include "app/player/playerwindow.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/desktop.h"
@@ -44,93 +45,93 @@
 #include <unistd.h>
 
 namespace {
-TForm1* instance = nullptr;
+MainWindow* instance = nullptr;
 } // namespace
 
-TForm1* Form1() {
+MainWindow* mainWindow() {
     return instance;
 }
 
-TForm1::TForm1(const QStringList& arguments, QWidget* parent)
+MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     : QWidget(parent), Arguments(arguments) {
     instance = this;
     setObjectName("Form1");
     createControls();
-    if (dxButton5)
-        connect(dxButton5, &QPushButton::clicked, this, &TForm1::dxButton5Click);
+    if (exitButton)
+        connect(exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
     connectOptions();
     connectJobs();
     connectAnalysis();
     connectPlayer();
-    FormCreate();
+    startUp();
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     if (instance == this)
         instance = nullptr;
 }
 
-void TForm1::FormCreate() {
-    const QString premier = Arguments.value(0);
+void MainWindow::startUp() {
+    const QString firstArgument = Arguments.value(0);
 
-    CurDir = Q(ProgramDirectory());
-    regkey = kSettingsKey;
+    programFolder = Q(ProgramDirectory());
+    settingsKey = kSettingsKey;
     Registry registry;
-    registry.setString(RegRoot::HKCU, kSettingsKey, "Path", S(CurDir));
+    registry.setString(RegRoot::HKCU, kSettingsKey, "Path", S(programFolder));
 
-    Tag = 1;
-    Coup2 = " ";
+    building = 1;
+    cutLength = " ";
 
     // Numbers are written and read with "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
 
-    encoding = EncodingPourLocale(CharacterLocale());
+    subtitleEncoding = EncodingForLocale(CharacterLocale());
 
-    Vidsize = 1;
-    TempRep = TmpRep(registry);
-    Session->setWorkspace(S(TempRep));
+    inputSeconds = 1;
+    workspaceDir = WorkspaceFolder(registry);
+    Session->setWorkspace(S(workspaceDir));
 
     // A job that outlived its starter still runs from the workspace (it
     // holds the lock this program then could not take): its tools and
     // files stay as they are until it ends. Nothing is deleted in a folder
     // that is not ours alone.
     const WorkspaceLock* lock = WorkspaceLock::Current();
-    const bool jobRunning = !(lock && lock->held()) && RunProcessRunning(S(TempRep));
-    const FolderCheck dossier = MakePrivateFolder(S(TempRep), "workspace");
-    if (!jobRunning && dossier.ok()) {
-        DeleteFileIfExists(ResolveCase(S(TempRep) + "movarinEtat.txt"));
-        DeleteFileIfExists(ResolveCase(S(TempRep) + "Stagor"));
+    const bool jobRunning = !(lock && lock->held()) && RunProcessRunning(S(workspaceDir));
+    const FolderCheck workspaceCheck = MakePrivateFolder(S(workspaceDir), "workspace");
+    if (!jobRunning && workspaceCheck.ok()) {
+        DeleteFileIfExists(ResolveCase(S(workspaceDir) + "movarinEtat.txt"));
+        DeleteFileIfExists(ResolveCase(S(workspaceDir) + "Stagor"));
     }
 
-    VidL = "320";
-    VidH = "240";
-    Crop1 = 320;
-    Crop2 = 240;
+    outputWidth = "320";
+    outputHeight = "240";
+    visibleWidth = 320;
+    visibleHeight = 240;
 
-    QString refusEspace;
-    bool espacePret = false;
+    QString workspaceRefusal;
+    bool workspaceReady = false;
     if (!jobRunning) {
-        espacePret = PreparerEspaceTravail(TempRep, &refusEspace);
-    } else if (dossier.ok()) {
+        workspaceReady = PrepareWorkspace(workspaceDir, &workspaceRefusal);
+    } else if (workspaceCheck.ok()) {
         // The running job's tools are left as they are.
-        espacePret = true;
-        QDir::setCurrent(TempRep);
+        workspaceReady = true;
+        QDir::setCurrent(workspaceDir);
     } else {
-        refusEspace = Q(dossier.message);
+        workspaceRefusal = Q(workspaceCheck.message);
     }
 
-    FontFile = FntFile(registry, TempRep, &SubSize);
+    fontFile = FntFile(registry, workspaceDir, &subtitleSize);
 
-    if (premier == "-play") {
+    if (firstArgument == "-play") {
         // The player runs only from a workspace that is ours and filled.
-        if (espacePret) {
+        if (workspaceReady) {
             SpawnOptions options;
-            options.workingDirectory = S(TempRep);
-            RunAndWait(S(TempRep) + "mplayer", {PlayerMediaArgument(S(Arguments.value(1)))},
+            options.workingDirectory = S(workspaceDir);
+            RunAndWait(S(workspaceDir) + "mplayer", {PlayerMediaArgument(S(Arguments.value(1)))},
                        options);
         } else {
-            QMessageBox::warning(nullptr, "Movarin", refusEspace);
+            QMessageBox::warning(nullptr, "Movarin", workspaceRefusal);
         }
         hide();
         close();
@@ -139,32 +140,33 @@ void TForm1::FormCreate() {
 
     // A workspace that is refused or cannot be filled is named with its
     // reason before another folder is asked for.
-    if (!espacePret) {
-        QMessageBox::warning(nullptr, "Movarin", refusEspace);
-        if (!DemanderAutreRepertoire()) {
-            Abandon = true;
+    if (!workspaceReady) {
+        QMessageBox::warning(nullptr, "Movarin", workspaceRefusal);
+        if (!askOtherWorkspace()) {
+            abandoned = true;
             return;
         }
     }
 
-    ChargerImages();
+    loadPictures();
 
-    EcrireAssociations(registry, ProgramPath());
+    WriteAssociations(registry, ProgramPath());
     // Without the file types only the file manager's entries are missing;
     // the help window's button installs them again and says why it cannot.
     std::string typesError;
     if (!InstallFileTypes(ProgramPath(), &typesError))
         qWarning("Movarin: the file types are not installed: %s", typesError.c_str());
 
-    if (!SuppressesDevicePrompt(premier) && Timer5) {
-        Timer5->setSingleShot(true);
-        Timer5->start(360);
+    if (!SuppressesDevicePrompt(firstArgument) && devicePromptTimer) {
+        devicePromptTimer->setSingleShot(true);
+        devicePromptTimer->start(360);
     }
 }
 
-QString TForm1::EmptyFieldMessage() const {
+QString MainWindow::EmptyFieldMessage() const {
     QString message = LangText("Lang_EmptyField", "A needed field is empty !");
-    const QLabel* caption = !Edit1 || Edit1->text().isEmpty() ? Label1 : Label2;
+    const QLabel* caption =
+        !inputEdit || inputEdit->text().isEmpty() ? inputCaption : outputCaption;
     if (caption) {
         QString name = caption->text().trimmed();
         if (name.endsWith(':'))
@@ -174,33 +176,33 @@ QString TForm1::EmptyFieldMessage() const {
     return message;
 }
 
-void TForm1::RecevoirArguments(const QStringList& arguments) {
+void MainWindow::RecevoirArguments(const QStringList& arguments) {
     if (isMinimized())
         showNormal();
     show();
     raise();
     activateWindow();
-    const QString premier = arguments.value(0);
-    if (premier == "-play") {
+    const QString firstArgument = arguments.value(0);
+    if (firstArgument == "-play") {
         if (arguments.size() > 1)
-            JouerFichier(arguments.value(1));
+            playFile(arguments.value(1));
         return;
     }
     // A window busy with a run, a player or a question only comes forward.
-    if (!isEnabled() || Fois != 2 || QApplication::activeModalWidget())
+    if (!isEnabled() || activations != 2 || QApplication::activeModalWidget())
         return;
-    switch (KindOfArgument(premier)) {
+    switch (KindOfArgument(firstArgument)) {
     case ArgumentKind::Settings:
-        ReadConfig(premier);
+        loadSettingsFile(firstArgument);
         break;
     case ArgumentKind::TaskList:
-        OuvrirListe(premier);
+        loadTaskListFile(firstArgument);
         break;
     case ArgumentKind::Video:
         // The output follows the new file, not the previous one.
-        if (Edit2)
-            Edit2->clear();
-        OuvrirVideo(premier);
+        if (outputEdit)
+            outputEdit->clear();
+        openVideo(firstArgument);
         break;
     case ArgumentKind::Play:
     case ArgumentKind::None:
@@ -208,97 +210,97 @@ void TForm1::RecevoirArguments(const QStringList& arguments) {
     }
 }
 
-void TForm1::DevicePromptAfterRun() {
-    if (!Timer5 || !Timer5->isActive() || !Session)
+void MainWindow::DevicePromptAfterRun() {
+    if (!devicePromptTimer || !devicePromptTimer->isActive() || !Session)
         return;
-    Timer5->stop();
+    devicePromptTimer->stop();
     connect(
-        Session, &EncodingSession::runEnded, Timer5, [this] { Timer5->start(360); },
-        Qt::SingleShotConnection);
+        Session, &EncodingSession::runEnded, devicePromptTimer,
+        [this] { devicePromptTimer->start(360); }, Qt::SingleShotConnection);
 }
 
 // The workspace could not be filled: let the user pick a folder that can.
-bool TForm1::DemanderAutreRepertoire() {
-    QString choix = QFileDialog::getExistingDirectory(
+bool MainWindow::askOtherWorkspace() {
+    QString chosen = QFileDialog::getExistingDirectory(
         nullptr, QStringLiteral("Select a temporary directory for extracting files"));
-    if (choix.isEmpty() || fermee_)
+    if (chosen.isEmpty() || closed_)
         return false;
-    if (!choix.endsWith('/'))
-        choix += '/';
-    choix += "Temp/";
-    QString refus;
-    if (!PreparerEspaceTravail(choix, &refus)) {
-        QMessageBox::warning(nullptr, "Movarin", refus);
-        return DemanderAutreRepertoire();
+    if (!chosen.endsWith('/'))
+        chosen += '/';
+    chosen += "Temp/";
+    QString refusal;
+    if (!PrepareWorkspace(chosen, &refusal)) {
+        QMessageBox::warning(nullptr, "Movarin", refusal);
+        return askOtherWorkspace();
     }
     Registry registry;
-    registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", S(choix));
-    QDir::setCurrent(choix);
-    TempRep = choix;
-    Session->setWorkspace(S(TempRep));
+    registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", S(chosen));
+    QDir::setCurrent(chosen);
+    workspaceDir = chosen;
+    Session->setWorkspace(S(workspaceDir));
     return true;
 }
 
-void TForm1::ChargerImages() {
-    ChargerImagesIndicateurs();
-    if (ListBox4) {
-        const QPixmap fond(Q(ResolveCase(S(TempRep) + "Form1_glassy.jpg")));
+void MainWindow::loadPictures() {
+    loadIndicatorPictures();
+    if (taskList) {
+        const QPixmap fond(Q(ResolveCase(S(workspaceDir) + "Form1_glassy.jpg")));
         if (!fond.isNull()) {
-            QPalette palette = ListBox4->viewport()->palette();
+            QPalette palette = taskList->viewport()->palette();
             palette.setBrush(QPalette::Base, fond);
-            ListBox4->viewport()->setPalette(palette);
-            ListBox4->viewport()->setAutoFillBackground(true);
+            taskList->viewport()->setPalette(palette);
+            taskList->viewport()->setAutoFillBackground(true);
         }
     }
 }
 
-void TForm1::FormActivate() {
-    if (Fois == 2) {
-        ChangerListBox4();
+void MainWindow::onActivation() {
+    if (activations == 2) {
+        refreshTaskList();
         return;
     }
     // The question below opens a window; reactivation must not ask again.
     // While a job of another starter is followed, its list is still in use.
-    if (activationEnCours_ || (Session && Session->running()))
+    if (activating_ || (Session && Session->running()))
         return;
-    activationEnCours_ = true;
+    activating_ = true;
 
-    if (!ProposerReprise())
+    if (!offerResume())
         return; // the program is closing
-    if (dxButton5)
-        dxButton5->setFocus();
+    if (exitButton)
+        exitButton->setFocus();
 
-    RestoreConfig();
-    MAJDevice();
+    restoreSettings();
+    applyDevice();
 
-    Fois = 2;
+    activations = 2;
 
-    const QString premier = Arguments.value(0);
-    switch (KindOfArgument(premier)) {
+    const QString firstArgument = Arguments.value(0);
+    switch (KindOfArgument(firstArgument)) {
     case ArgumentKind::Settings:
-        ReadConfig(premier);
+        loadSettingsFile(firstArgument);
         break;
     case ArgumentKind::TaskList:
-        OuvrirListe(premier);
+        loadTaskListFile(firstArgument);
         break;
     case ArgumentKind::Video:
-        OuvrirVideo(premier);
+        openVideo(firstArgument);
         break;
     case ArgumentKind::Play:
     case ArgumentKind::None:
         break;
     }
 
-    ChangerListBox4();
-    activationEnCours_ = false;
+    refreshTaskList();
+    activating_ = false;
 }
 
-bool TForm1::ProposerReprise() {
-    Session->setWorkspace(S(TempRep));
+bool MainWindow::offerResume() {
+    Session->setWorkspace(S(workspaceDir));
     if (!Session->resumeOffered())
         return true;
     // A task whose job went on after Movarin ended may have finished since.
-    if (!RetirerTacheTerminee(ResolveCase(Session->persistenceFile())))
+    if (!DropFinishedTask(ResolveCase(Session->persistenceFile())))
         return true;
     QMessageBox question(QMessageBox::Question, "Movarin",
                          LangText("Lang_RemainingTask", "Last time, a task didn't reach its end. "
@@ -311,7 +313,7 @@ bool TForm1::ProposerReprise() {
     question.setEscapeButton(plusTard);
     question.exec();
     // A question closed by the program's end answers nothing either.
-    if (fermee_)
+    if (closed_)
         return false;
     if (question.clickedButton() == question.button(QMessageBox::Yes)) {
         if (const Status loaded = Session->acceptResume(); !loaded)
@@ -322,13 +324,13 @@ bool TForm1::ProposerReprise() {
     return true;
 }
 
-void TForm1::OuvrirVideo(const QString& fileName) {
-    if (!Edit1 || !VerifierEntrees({fileName}))
+void MainWindow::openVideo(const QString& fileName) {
+    if (!inputEdit || !checkInputs({fileName}))
         return;
-    Edit1->setText(fileName);
+    inputEdit->setText(fileName);
     // The analysis may finish on the event loop; it gets 10 s.
-    for (int polls = 0; Lockage; ++polls) {
-        if (polls >= AttenteAnalyse) {
+    for (int polls = 0; analysing; ++polls) {
+        if (polls >= analysisWaitPolls) {
             QMessageBox::information(
                 this, "Movarin",
                 QStringLiteral("Sorry, can't open this file : file format not recognized."));
@@ -339,98 +341,100 @@ void TForm1::OuvrirVideo(const QString& fileName) {
     }
 
     const QString court = getShortDevice();
-    if (ListBox5) {
-        ListBox5->clear();
-        ListBox5->addItem(fileName);
+    if (chosenInputs) {
+        chosenInputs->clear();
+        chosenInputs->addItem(fileName);
     }
-    if (Edit4)
-        Edit4->setText(fileName);
-    if (!Edit2)
+    if (inputsEdit)
+        inputsEdit->setText(fileName);
+    if (!outputEdit)
         return;
-    const QString base = Edit2->text().isEmpty() ? fileName : Edit2->text();
-    Edit2->setText(SansExtension(base) + "_" + court + ".avi");
-    const QString sortie = Edit2->text();
-    if (sortie.size() > 2) {
-        if (FileExists(ResolveCase(S(sortie))) || FileExists(ResolveCase(S(ArchosVariant(sortie)))))
+    const QString base = outputEdit->text().isEmpty() ? fileName : outputEdit->text();
+    outputEdit->setText(RemoveExtension(base) + "_" + court + ".avi");
+    const QString output = outputEdit->text();
+    if (output.size() > 2) {
+        if (FileExists(ResolveCase(S(output))) || FileExists(ResolveCase(S(ArchosVariant(output)))))
             QMessageBox::warning(this, "Attention !",
                                  LangText("Lang_ExistingFile",
                                           "The output file already exists.\n"
                                           "If you continue, it will be overwritten..."),
                                  QMessageBox::Ok);
-        const QString entree = Q(ReductionChemin(S(sortie))) + "/" +
-                               SansExtension(Q(DernierComposant(S(fileName)))) + "_" + court +
-                               ".avi";
-        if (ListBox6) {
-            ListBox6->clear();
-            ListBox6->addItem(entree);
+        const QString listedOutput = Q(ParentFolder(S(output))) + "/" +
+                                     RemoveExtension(Q(LastComponent(S(fileName)))) + "_" + court +
+                                     ".avi";
+        if (outputNames) {
+            outputNames->clear();
+            outputNames->addItem(listedOutput);
         }
-        if (Edit5)
-            Edit5->setText(entree);
-    } else if (Edit5) {
-        Edit5->clear();
+        if (outputNamesEdit)
+            outputNamesEdit->setText(listedOutput);
+    } else if (outputNamesEdit) {
+        outputNamesEdit->clear();
     }
 }
 
-void TForm1::dxButton5Click() {
+void MainWindow::exitProgram() {
     close();
 }
 
-void TForm1::FormClose() {
-    if (fermee_)
+void MainWindow::shutDown() {
+    if (closed_)
         return;
-    fermee_ = true;
+    closed_ = true;
     Closing = true;
     const bool play = Arguments.value(0) == "-play";
     // The chooser's template buttons go with their window; none is loaded
     // any more.
-    if (Form11())
-        Form11()->TemplateNb = 0;
+    if (deviceChooser())
+        deviceChooser()->templateCount = 0;
     if (!play) {
-        ArreterApercu();
+        stopPreview();
         // Settings are saved only once they were restored: a close before
         // that would overwrite them with the defaults.
-        if (Fois == 2 && !(Form6() && Form6()->Uninstall == "Oui"))
-            SaveConfig();
-        for (QWidget* fenetre : std::initializer_list<QWidget*>{Form8(), Form7(), Form6(), Form5(),
-                                                                Form12(), Form11(), Form2()})
-            if (fenetre)
-                fenetre->close();
+        if (activations == 2 && !(helpWindow() && helpWindow()->uninstalled == "Oui"))
+            saveSettings();
+        for (QWidget* window : std::initializer_list<QWidget*>{
+                 completionWindow(), inputInfoWindow(), helpWindow(), trackChooser(),
+                 playerWindow(), deviceChooser(), progressWindow()})
+            if (window)
+                window->close();
     }
     // A job that goes on after this program keeps its tools and files.
     if (Session && Session->jobRunning())
         return;
     // Each step says by its result whether it left something behind.
-    bool reussi = effacerFichiers(TempRep);
+    bool reussi = ClearWorkspace(workspaceDir);
     if (reussi) {
-        NettoyerJPG(TempRep);
+        RemoveWorkspacePictures(workspaceDir);
         Registry registry;
-        reussi = EffacerValeursCanal(registry);
+        reussi = ClearChannelValues(registry);
     }
     if (!reussi) {
         // Something was left behind: make sure no encoder keeps running.
         for (int i = 0; i < 7; ++i)
-            KillProcess("mencoder", S(TempRep));
+            KillProcess("mencoder", S(workspaceDir));
     }
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    const bool animation = (Timer1 && Timer1->isActive()) || (Timer2 && Timer2->isActive());
+    const bool animation = (taskPanelCloseTimer && taskPanelCloseTimer->isActive()) ||
+                           (taskPanelOpenTimer && taskPanelOpenTimer->isActive());
     if (Arguments.value(0) != "-play" && !animation)
-        ChangerListBox4();
-    Tag = 0;
+        refreshTaskList();
+    building = 0;
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+        onActivation();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // An encode goes on without Movarin, unseen: the user decides. A preview
     // simply ends with the program.
-    if (!fermee_ && isVisible() && Session && Session->jobRunning() && !Session->previewPending()) {
+    if (!closed_ && isVisible() && Session && Session->jobRunning() && !Session->previewPending()) {
         const auto answer = QMessageBox::question(
             this, "Movarin",
             LangText("Lang_QuitWhileEncoding",
@@ -442,12 +446,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    FormClose();
+    shutDown();
     QWidget::closeEvent(event);
     // Closing the main window ends the program, whatever windows remain.
     QCoreApplication::quit();
 }
 
-void TForm1::paintEvent(QPaintEvent* event) {
+void MainWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
 }

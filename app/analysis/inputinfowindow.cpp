@@ -1,7 +1,7 @@
-#include "TForm7.h"
+#include "inputinfowindow.h"
 
-#include "app/frame/TForm1.h"
 #include "app/frame/mainhold.h"
+#include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
 #include "app/lang/language.h"
 #include "app/monitor/mail.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-TForm7* instance = nullptr;
+InputInfoWindow* instance = nullptr;
 
 constexpr int kIconSize = 18;
 
@@ -69,11 +69,12 @@ QPixmap VerdictIcon(Verdict verdict) {
 
 } // namespace
 
-TForm7* Form7() {
+InputInfoWindow* inputInfoWindow() {
     return instance;
 }
 
-TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+InputInfoWindow::InputInfoWindow(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
     instance = this;
     setObjectName("Form7");
     setWindowTitle(LangCaption("Form7", QString(), "Input file information"));
@@ -87,7 +88,7 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
         grid->setVerticalSpacing(3);
         grid->setColumnStretch(1, 1);
     }
-    QLabel** titles[] = {&sLabel1, &sLabel2, &sLabel3};
+    QLabel** titles[] = {&videoTitle, &audioTitle, &systemTitle};
     for (int g = 0; g < 3; ++g) {
         QLabel* title = *titles[g] = new QLabel(InfoGroupTitle(static_cast<InfoGroup>(g)), this);
         title->setObjectName(QString("sLabel%1").arg(g + 1));
@@ -120,7 +121,7 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
             Images[i]->setObjectName(rowInfo.mark);
             Images[i]->setFixedSize(kIconSize, kIconSize);
             const InfoRow row = rowInfo.row;
-            new ClickFilter(Images[i], [this, row] { ImageClick(row); });
+            new ClickFilter(Images[i], [this, row] { explainMark(row); });
             Images[i]->setCursor(Qt::ArrowCursor);
             grid->addWidget(Images[i], line, 2);
         } else {
@@ -128,20 +129,20 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
         }
     }
 
-    dxButton13 = new QPushButton(LangCaption("Form7", "dxButton13", "Play this file"), this);
-    dxButton13->setToolTip(
+    playButton = new QPushButton(LangCaption("Form7", "dxButton13", "Play this file"), this);
+    playButton->setToolTip(
         LangHint("Form7", "dxButton13",
                  "Press \"f\" for fullscreen mode and the keyboard arrows for forward/rewind"));
-    dxButton15 = new QPushButton(LangCaption("Form7", "dxButton15", "Bug report"), this);
-    dxButton15->setToolTip(LangHint("Form7", "dxButton15"));
-    dxButton5 = new QPushButton(LangCaption("Form7", "dxButton5", "Close"), this);
-    dxButton5->setToolTip(LangHint("Form7", "dxButton5", "Close this window"));
-    dxButton13->setObjectName("dxButton13");
-    dxButton15->setObjectName("dxButton15");
-    dxButton5->setObjectName("dxButton5");
-    connect(dxButton13, &QPushButton::clicked, this, &TForm7::dxButton13Click);
-    connect(dxButton15, &QPushButton::clicked, this, &TForm7::dxButton15Click);
-    connect(dxButton5, &QPushButton::clicked, this, &TForm7::dxButton5Click);
+    reportButton = new QPushButton(LangCaption("Form7", "dxButton15", "Bug report"), this);
+    reportButton->setToolTip(LangHint("Form7", "dxButton15"));
+    closeButton = new QPushButton(LangCaption("Form7", "dxButton5", "Close"), this);
+    closeButton->setToolTip(LangHint("Form7", "dxButton5", "Close this window"));
+    playButton->setObjectName("dxButton13");
+    reportButton->setObjectName("dxButton15");
+    closeButton->setObjectName("dxButton5");
+    connect(playButton, &QPushButton::clicked, this, &InputInfoWindow::playInput);
+    connect(reportButton, &QPushButton::clicked, this, &InputInfoWindow::reportProblem);
+    connect(closeButton, &QPushButton::clicked, this, &InputInfoWindow::closeSheet);
 
     auto* right = new QVBoxLayout;
     right->addLayout(grids[1]);
@@ -151,10 +152,10 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
     columns->addLayout(grids[0], 1);
     columns->addLayout(right, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(dxButton13);
-    buttons->addWidget(dxButton15);
+    buttons->addWidget(playButton);
+    buttons->addWidget(reportButton);
     buttons->addStretch(1);
-    buttons->addWidget(dxButton5);
+    buttons->addWidget(closeButton);
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(14, 12, 14, 12);
     whole->addLayout(columns);
@@ -165,18 +166,18 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
     HoldsMainWindow(this);
 }
 
-void TForm7::FormActivate() {
-    TForm1* f1 = Form1();
+void InputInfoWindow::fillSheet() {
+    MainWindow* f1 = mainWindow();
     if (!f1)
         return;
     // The display system is kept when it cannot be told.
     const QString previousDisplay = Edits[static_cast<int>(InfoRow::DisplaySystem)]->text();
-    sheet_ = CheckInput(f1->VidInfo, *f1, ThisSystem());
+    sheet_ = CheckInput(f1->lastProbe, *f1, ThisSystem());
     if (sheet_.text(InfoRow::DisplaySystem).isEmpty())
         sheet_.text(InfoRow::DisplaySystem) = previousDisplay;
-    sLabel1->setText(InfoGroupTitle(InfoGroup::Video));
-    sLabel2->setText(InfoGroupTitle(InfoGroup::Audio));
-    sLabel3->setText(InfoGroupTitle(InfoGroup::System));
+    videoTitle->setText(InfoGroupTitle(InfoGroup::Video));
+    audioTitle->setText(InfoGroupTitle(InfoGroup::Audio));
+    systemTitle->setText(InfoGroupTitle(InfoGroup::System));
     for (int i = 0; i < kInfoRows; ++i) {
         Labels[i]->setText(InfoRowLabel(static_cast<InfoRow>(i)));
         Edits[i]->setText(sheet_.field[i]);
@@ -194,54 +195,54 @@ void TForm7::FormActivate() {
     reportedError_ = sheet_.error;
 }
 
-void TForm7::ImageClick(InfoRow row) {
+void InputInfoWindow::explainMark(InfoRow row) {
     const QString& explanation = sheet_.markOf(row).explanation;
     if (!explanation.isEmpty())
         AnalysisNote(this, windowTitle(), explanation);
 }
 
-void TForm7::dxButton13Click() {
-    TForm1* f1 = Form1();
-    if (!f1 || f1->Edit1->text().isEmpty())
+void InputInfoWindow::playInput() {
+    MainWindow* f1 = mainWindow();
+    if (!f1 || f1->inputEdit->text().isEmpty())
         return;
     // The player's window must not open behind this one; the window stays on
     // top again when it is next activated.
     if (QWindow* w = windowHandle())
         w->setFlag(Qt::WindowStaysOnTopHint, false);
-    if (!f1->JouerFichier(f1->Edit1->text(), {"-vo", "directx"}))
+    if (!f1->playFile(f1->inputEdit->text(), {"-vo", "directx"}))
         AnalysisMessage(this, windowTitle(),
                         LangText("Form7/Lang_PlayFailed", "The player could not be started."));
 }
 
-QString TForm7::ProblemReportAddress() const {
-    const TForm1* f1 = Form1();
+QString InputInfoWindow::ProblemReportAddress() const {
+    const MainWindow* f1 = mainWindow();
     const QStringList lines =
-        ProblemReportLines(sheet_, windowTitle(), f1 ? f1->Edit1->text() : QString(),
+        ProblemReportLines(sheet_, windowTitle(), f1 ? f1->inputEdit->text() : QString(),
                            f1 ? f1->windowTitle() : QString());
-    return Q(MailtoAddress(kProblemReportAddress, S(dxButton15->text()), ToStdLines(lines)));
+    return Q(MailtoAddress(kProblemReportAddress, S(reportButton->text()), ToStdLines(lines)));
 }
 
-void TForm7::dxButton15Click() {
+void InputInfoWindow::reportProblem() {
     QDesktopServices::openUrl(QUrl::fromEncoded(ProblemReportAddress().toUtf8()));
 }
 
-void TForm7::dxButton5Click() {
+void InputInfoWindow::closeSheet() {
     close();
 }
 
-void TForm7::showEvent(QShowEvent* event) {
+void InputInfoWindow::showEvent(QShowEvent* event) {
     reportedError_.clear();
-    dxButton5->setFocus();
-    FormActivate();
+    closeButton->setFocus();
+    fillSheet();
     PlaceOnScreen(this);
     QWidget::showEvent(event);
 }
 
-void TForm7::changeEvent(QEvent* event) {
+void InputInfoWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (QWindow* w = windowHandle())
             w->setFlag(Qt::WindowStaysOnTopHint, true);
-        FormActivate();
+        fillSheet();
     }
 }

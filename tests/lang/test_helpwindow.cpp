@@ -1,15 +1,15 @@
 // The help and settings window and the language switch, with every window
 // of the program, offscreen.
-#include "app/analysis/TForm5.h"
-#include "app/analysis/TForm7.h"
-#include "app/devices/TForm11.h"
-#include "app/frame/TForm1.h"
+#include "app/analysis/inputinfowindow.h"
+#include "app/analysis/trackchooser.h"
+#include "app/devices/devicechooser.h"
+#include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
-#include "app/lang/TForm6.h"
 #include "app/lang/applytexts.h"
-#include "app/monitor/TForm2.h"
-#include "app/monitor/TForm8.h"
-#include "app/player/TForm12.h"
+#include "app/lang/helpwindow.h"
+#include "app/monitor/completionwindow.h"
+#include "app/monitor/progresswindow.h"
+#include "app/player/playerwindow.h"
 #include "common/fileio.h"
 #include "platform/desktop.h"
 #include "platform/registry.h"
@@ -32,8 +32,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -50,7 +50,7 @@ public:
     Q_INVOKABLE void open(const QUrl& url) { urls << url.toString(); }
 };
 
-class HelpWindow : public ::testing::Test {
+class HelpWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!qApp) {
@@ -66,34 +66,34 @@ protected:
         for (const char* scheme : {"file", "https", "mailto"})
             QDesktopServices::setUrlHandler(scheme, &opened, "open");
         PlaceMissingPicture(PrivateTempDir(), "PDA_gauche.bmp");
-        form1 = std::make_unique<TForm1>(QStringList{});
-        form1->Timer5->stop();
-        form2 = std::make_unique<TForm2>();
-        form6 = std::make_unique<TForm6>();
-        form7 = std::make_unique<TForm7>();
-        form5 = std::make_unique<TForm5>();
-        form8 = std::make_unique<TForm8>();
-        form11 = std::make_unique<TForm11>();
-        form12 = std::make_unique<TForm12>();
-        form1->Tag = 0;
-        form1->Langue = "en";
+        mainWin = std::make_unique<MainWindow>(QStringList{});
+        mainWin->devicePromptTimer->stop();
+        progressWin = std::make_unique<ProgressWindow>();
+        helpWin = std::make_unique<HelpWindow>();
+        infoWin = std::make_unique<InputInfoWindow>();
+        tracksWin = std::make_unique<TrackChooser>();
+        completionWin = std::make_unique<CompletionWindow>();
+        chooserWin = std::make_unique<DeviceChooser>();
+        playerWin = std::make_unique<PlayerWindow>();
+        mainWin->building = 0;
+        mainWin->languageCode = "en";
     }
 
     void TearDown() override {
-        form12.reset();
-        form11.reset();
-        form8.reset();
-        form5.reset();
-        form7.reset();
-        form6.reset();
-        form2.reset();
-        form1.reset();
+        playerWin.reset();
+        chooserWin.reset();
+        completionWin.reset();
+        tracksWin.reset();
+        infoWin.reset();
+        helpWin.reset();
+        progressWin.reset();
+        mainWin.reset();
         for (const char* scheme : {"file", "https", "mailto"})
             QDesktopServices::unsetUrlHandler(scheme);
         home.reset();
     }
 
-    std::string Workspace() const { return S(form1->TempRep); }
+    std::string Workspace() const { return S(mainWin->workspaceDir); }
 
     // en.ini with every value marked, as a translation would change them.
     void WriteMarkedLanguage(const std::string& code) {
@@ -124,14 +124,14 @@ protected:
 
     std::unique_ptr<TestHome> home;
     Opened opened;
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
-    std::unique_ptr<TForm6> form6;
-    std::unique_ptr<TForm7> form7;
-    std::unique_ptr<TForm5> form5;
-    std::unique_ptr<TForm8> form8;
-    std::unique_ptr<TForm11> form11;
-    std::unique_ptr<TForm12> form12;
+    std::unique_ptr<MainWindow> mainWin;
+    std::unique_ptr<ProgressWindow> progressWin;
+    std::unique_ptr<HelpWindow> helpWin;
+    std::unique_ptr<InputInfoWindow> infoWin;
+    std::unique_ptr<TrackChooser> tracksWin;
+    std::unique_ptr<CompletionWindow> completionWin;
+    std::unique_ptr<DeviceChooser> chooserWin;
+    std::unique_ptr<PlayerWindow> playerWin;
 };
 
 QString CaptionOf(QWidget* widget, bool isWindow) {
@@ -148,16 +148,16 @@ QString CaptionOf(QWidget* widget, bool isWindow) {
 
 } // namespace
 
-TEST_F(HelpWindow, ALanguageSwitchRelabelsEveryWindow) {
+TEST_F(HelpWindowTest, ALanguageSwitchRelabelsEveryWindow) {
     WriteMarkedLanguage("xx");
-    form1->Device = "Smartphone";
-    form1->Coup2 = " ";
-    form1->Version.clear();
-    form1->setWindowTitle("Movarin");
-    Apply_Language("xx");
+    mainWin->Device = "Smartphone";
+    mainWin->cutLength = " ";
+    mainWin->languageVersion.clear();
+    mainWin->setWindowTitle("Movarin");
+    ApplyLanguage("xx");
 
-    EXPECT_EQ(form1->windowTitle(), "");
-    EXPECT_EQ(form1->Version, "0.4.5");
+    EXPECT_EQ(mainWin->windowTitle(), "");
+    EXPECT_EQ(mainWin->languageVersion, "0.4.5");
     int checked = 0;
     for (const LangAssignment& a : CurrentLanguage().assignments()) {
         if (a.property != LangProperty::Caption && a.property != LangProperty::Hint)
@@ -188,82 +188,82 @@ TEST_F(HelpWindow, ALanguageSwitchRelabelsEveryWindow) {
     EXPECT_GT(checked, 100);
 
     // The main window's own steps and the duration label without a cut.
-    EXPECT_TRUE(form1->Label27->text().startsWith(kMark + "Select"));
-    EXPECT_TRUE(form1->Label27->text().endsWith(" Smartphone"));
-    EXPECT_TRUE(form1->Label36->text().contains("Smartphone"));
-    EXPECT_TRUE(form1->Label15->text().startsWith(kMark));
-    EXPECT_TRUE(form1->Label7->text().startsWith(kMark));
-    EXPECT_EQ(form1->Label14->text(), LangCaption("Form7", "Label4") + " 00:00:00");
-    EXPECT_TRUE(form1->Label14->text().startsWith(kMark));
+    EXPECT_TRUE(mainWin->deviceCaption->text().startsWith(kMark + "Select"));
+    EXPECT_TRUE(mainWin->deviceCaption->text().endsWith(" Smartphone"));
+    EXPECT_TRUE(mainWin->resolutionHint->text().contains("Smartphone"));
+    EXPECT_TRUE(mainWin->resolutionLabel->text().startsWith(kMark));
+    EXPECT_TRUE(mainWin->outputSizeLabel->text().startsWith(kMark));
+    EXPECT_EQ(mainWin->durationLabel->text(), LangCaption("Form7", "Label4") + " 00:00:00");
+    EXPECT_TRUE(mainWin->durationLabel->text().startsWith(kMark));
 
     // Back to English; a cut of 10 s leaves the duration as it is.
-    form1->Coup2 = "10";
-    form1->Label14->setText("kept");
-    Apply_Language("en");
-    EXPECT_EQ(form1->dxButton3->text(), "Add to the list");
-    EXPECT_EQ(form6->dxButton4->text(), "Add a right-click menu");
-    EXPECT_EQ(form1->Label14->text(), "kept");
+    mainWin->cutLength = "10";
+    mainWin->durationLabel->setText("kept");
+    ApplyLanguage("en");
+    EXPECT_EQ(mainWin->addButton->text(), "Add to the list");
+    EXPECT_EQ(helpWin->fileTypesButton->text(), "Add a right-click menu");
+    EXPECT_EQ(mainWin->durationLabel->text(), "kept");
 
     // A code without a file changes nothing but the duration rule.
-    form1->Coup2 = "5";
-    Apply_Language("zz");
-    EXPECT_EQ(form1->dxButton3->text(), "Add to the list");
-    EXPECT_EQ(form1->Label14->text(), "Duration : 00:00:00");
+    mainWin->cutLength = "5";
+    ApplyLanguage("zz");
+    EXPECT_EQ(mainWin->addButton->text(), "Add to the list");
+    EXPECT_EQ(mainWin->durationLabel->text(), "Duration : 00:00:00");
 }
 
-TEST_F(HelpWindow, ChoosingALanguageStoresItAndSetsTheCodePage) {
+TEST_F(HelpWindowTest, ChoosingALanguageStoresItAndSetsTheCodePage) {
     Registry registry;
     // A system whose character set is not UTF-8: the language sets the code page.
     const char* ctype = std::getenv("LC_ALL");
     const std::string savedCtype = ctype ? ctype : "";
     ::setenv("LC_ALL", "C", 1);
     WriteMarkedLanguage("ru");
-    form6->show();
-    form6->ComboBox1Change("ru");
-    EXPECT_EQ(form1->Langue, "ru");
+    helpWin->show();
+    helpWin->languageChosen("ru");
+    EXPECT_EQ(mainWin->languageCode, "ru");
     EXPECT_EQ(registry.getString(RegRoot::HKCU, kSettingsKey, "Locale"), "ru");
     EXPECT_EQ(registry.getString(RegRoot::HKCU, kSettingsKey, "Version"), "0.4.5");
-    EXPECT_TRUE(form6->dxButton3->text().startsWith(kMark));
-    EXPECT_EQ(form1->encoding, "cp1251");
-    EXPECT_EQ(form5->findChild<QComboBox*>("ComboBox2")->currentText(), "cp1251");
+    EXPECT_TRUE(helpWin->uninstallButton->text().startsWith(kMark));
+    EXPECT_EQ(mainWin->subtitleEncoding, "cp1251");
+    EXPECT_EQ(tracksWin->findChild<QComboBox*>("ComboBox2")->currentText(), "cp1251");
     // The English read-me, its version filled in, and no read-me left behind.
-    EXPECT_TRUE(form6->Memo1->toPlainText().startsWith("Movarin 0.4.5\n"));
+    EXPECT_TRUE(helpWin->textView->toPlainText().startsWith("Movarin 0.4.5\n"));
     EXPECT_FALSE(FileExists(Workspace() + "readme.txt"));
 
     // French has its own read-me; the change log shows on its link.
     WriteMarkedLanguage("fr");
-    form6->ComboBox1Change("fr");
-    EXPECT_TRUE(form6->Memo1->toPlainText().contains(QString::fromUtf8("vidéos")));
-    EXPECT_EQ(form1->encoding, "latin1");
+    helpWin->languageChosen("fr");
+    EXPECT_TRUE(helpWin->textView->toPlainText().contains(QString::fromUtf8("vidéos")));
+    EXPECT_EQ(mainWin->subtitleEncoding, "latin1");
     // On a UTF-8 system the subtitles stay UTF-8 whatever the language.
     ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
-    form1->encoding = "utf8";
-    form6->ComboBox1Change("ru");
-    EXPECT_EQ(form1->encoding, "utf8");
-    form6->ComboBox1Change("fr");
-    EXPECT_EQ(form1->encoding, "utf8");
+    mainWin->subtitleEncoding = "utf8";
+    helpWin->languageChosen("ru");
+    EXPECT_EQ(mainWin->subtitleEncoding, "utf8");
+    helpWin->languageChosen("fr");
+    EXPECT_EQ(mainWin->subtitleEncoding, "utf8");
     savedCtype.empty() ? ::unsetenv("LC_ALL") : ::setenv("LC_ALL", savedCtype.c_str(), 1);
-    form6->LabelURL9Click();
-    EXPECT_TRUE(form6->Memo1->toPlainText().contains("Changelog") ||
-                form6->Memo1->toPlainText().contains("Movarin for Linux"));
+    helpWin->showChangelog();
+    EXPECT_TRUE(helpWin->textView->toPlainText().contains("Changelog") ||
+                helpWin->textView->toPlainText().contains("Movarin for Linux"));
 
     // "test": a working copy of English, made once and never replaced.
-    form6->ComboBox1Change("test");
+    helpWin->languageChosen("test");
     EXPECT_EQ(ReadWholeFile(Workspace() + "test.ini"), ReadWholeFile(Workspace() + "en.ini"));
     WriteWholeFile(Workspace() + "test.ini", "[Form1]\r\ndxButton3.Caption=Mine\r\n");
-    form6->ComboBox1Change("test");
-    EXPECT_EQ(form1->dxButton3->text(), "Mine");
+    helpWin->languageChosen("test");
+    EXPECT_EQ(mainWin->addButton->text(), "Mine");
     EXPECT_EQ(ReadWholeFile(Workspace() + "test.ini"),
               std::optional<std::string>("[Form1]\r\ndxButton3.Caption=Mine\r\n"));
-    form6->close();
-    EXPECT_TRUE(form1->isEnabled());
+    helpWin->close();
+    EXPECT_TRUE(mainWin->isEnabled());
 }
 
-TEST_F(HelpWindow, TheHelpPageHasItsPicturesAndOpens) {
+TEST_F(HelpWindowTest, TheHelpPageHasItsPicturesAndOpens) {
     for (const char* langue : {"en", "fr"}) {
         SCOPED_TRACE(langue);
-        form1->Langue = langue;
-        ASSERT_TRUE(form6->dxButton15Click());
+        mainWin->languageCode = langue;
+        ASSERT_TRUE(helpWin->openHelpPage());
         const auto page = ReadWholeFile(Workspace() + "Help.htm");
         ASSERT_TRUE(page.has_value());
         EXPECT_EQ(page->rfind("\xEF\xBB\xBF<HTML><TITLE>Movarin help</TITLE>", 0), 0u);
@@ -282,52 +282,53 @@ TEST_F(HelpWindow, TheHelpPageHasItsPicturesAndOpens) {
         EXPECT_GT(images, 20);
         // A capture is a picture of the control.
         EXPECT_EQ(ReadWholeFile(Workspace() + "Button1.bmp")->substr(0, 2), "BM");
-        EXPECT_TRUE(form6->isVisible());
-        EXPECT_FALSE(form1->isEnabled());
+        EXPECT_TRUE(helpWin->isVisible());
+        EXPECT_FALSE(mainWin->isEnabled());
         ASSERT_EQ(opened.urls.size(), 1);
-        EXPECT_EQ(opened.urls[0], QUrl::fromLocalFile(form1->TempRep + "Help.htm").toString());
+        EXPECT_EQ(opened.urls[0],
+                  QUrl::fromLocalFile(mainWin->workspaceDir + "Help.htm").toString());
         opened.urls.clear();
     }
 }
 
-TEST_F(HelpWindow, UninstallRemovesTheSettingsAndEndsWithoutSavingThem) {
+TEST_F(HelpWindowTest, UninstallRemovesTheSettingsAndEndsWithoutSavingThem) {
     Registry registry;
-    form1->show();
+    mainWin->show();
     AnswerNextDialog(QMessageBox::Ok);
-    form6->dxButton4Click();
+    helpWin->installFileTypes();
     EXPECT_TRUE(FileExists(EncodeEntryPath()));
     EXPECT_TRUE(registry.keyExists(RegRoot::HKCU, kSettingsKey));
 
     // Uninstall asks first: No leaves everything in place.
-    form6->show();
+    helpWin->show();
     AnswerNextDialog(QMessageBox::No);
-    form6->dxButton3Click();
-    EXPECT_TRUE(form6->Uninstall.isEmpty());
+    helpWin->uninstall();
+    EXPECT_TRUE(helpWin->uninstalled.isEmpty());
     EXPECT_TRUE(FileExists(EncodeEntryPath()));
-    EXPECT_TRUE(form1->isVisible());
+    EXPECT_TRUE(mainWin->isVisible());
 
     OnNextDialog([](QWidget* modal) {
         AnswerNextDialog(QMessageBox::Ok); // the report that follows
         qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
     });
-    form6->dxButton3Click();
-    EXPECT_EQ(form6->Uninstall, "Oui");
-    EXPECT_FALSE(form1->isVisible());
+    helpWin->uninstall();
+    EXPECT_EQ(helpWin->uninstalled, "Oui");
+    EXPECT_FALSE(mainWin->isVisible());
     EXPECT_FALSE(FileExists(EncodeEntryPath()));
     EXPECT_FALSE(FileExists(PlayEntryPath()));
     // The close handler did not write the settings back.
     EXPECT_TRUE(registry.valueNames(RegRoot::HKCU, kSettingsKey).empty());
 }
 
-TEST_F(HelpWindow, LinksOpenThePagesOfTheLanguage) {
-    form1->Langue = "pt_br";
-    form6->LabelURL2Click();
-    form6->LabelURL5Click();
-    form6->LabelURL1Click();
-    form6->LabelURL4->setText("Download \"TCPMP\", the recommended player for your PDA");
-    form6->LabelURL4Click();
-    form6->LabelURL4->setText("Visit iRiver Website !");
-    form6->LabelURL4Click();
+TEST_F(HelpWindowTest, LinksOpenThePagesOfTheLanguage) {
+    mainWin->languageCode = "pt_br";
+    helpWin->openProductPage();
+    helpWin->openDonation();
+    helpWin->mailAuthor();
+    helpWin->deviceLink->setText("Download \"TCPMP\", the recommended player for your PDA");
+    helpWin->openDeviceLink();
+    helpWin->deviceLink->setText("Visit iRiver Website !");
+    helpWin->openDeviceLink();
     ASSERT_EQ(opened.urls.size(), 4);
     EXPECT_TRUE(opened.urls[0].endsWith("lang=BR"));
     EXPECT_TRUE(opened.urls[1].contains("donation_en"));
@@ -335,14 +336,14 @@ TEST_F(HelpWindow, LinksOpenThePagesOfTheLanguage) {
     EXPECT_TRUE(opened.urls[3].contains("tcpmp"));
 }
 
-TEST_F(HelpWindow, ADoubleClickOnTheCornerLabelExportsTheSources) {
-    form1->show();
+TEST_F(HelpWindowTest, ADoubleClickOnTheCornerLabelExportsTheSources) {
+    mainWin->show();
     QString title;
     AnswerNextDialog(QMessageBox::Ok, &title);
-    QTest::mouseDClick(form1->Label6, Qt::LeftButton);
+    QTest::mouseDClick(mainWin->cornerLabel, Qt::LeftButton);
     EXPECT_EQ(title, "Movarin");
-    EXPECT_TRUE(FileExists(home->path("Sources_Movarin/app/lang/TForm6.cpp")));
+    EXPECT_TRUE(FileExists(home->path("Sources_Movarin/app/lang/helpwindow.cpp")));
     EXPECT_TRUE(FileExists(home->path("Sources_Movarin/Vera.ttf")));
 }
 
-#include "test_form6.moc"
+#include "test_helpwindow.moc"

@@ -8,24 +8,24 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
-class TForm8 : public QWidget {
+class CompletionWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm8(QWidget* parent = nullptr);
+    explicit CompletionWindow(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* dxButton17 = nullptr;
-    QPushButton* dxButton5 = nullptr;
-    QTimer* Timer1 = nullptr;
+    QLabel* messageLabel = nullptr;
+    QPlainTextEdit* logView = nullptr;
+    QPushButton* viewLogButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QTimer* epilogueTimer = nullptr;
 
     // Assembles the report of the run that ended and shows the window.
     void AssembleReport();
-    void dxButton17Click(); // view, then send
-    void dxButton5Click();  // close
-    void Timer1Timer();     // preview epilogue
-    void FormActivate();
+    void viewThenSendLog(); // view, then send
+    void closeReport();     // close
+    void previewEpilogue(); // preview epilogue
+    void onActivation();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,4 +39,4 @@ private:
 };
 
 // The one instance, created at start-up.
-TForm8* Form8();
+CompletionWindow* completionWindow();

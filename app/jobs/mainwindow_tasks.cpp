@@ -2,8 +2,8 @@
 // side: they read the controls, call the record, builder and script code,
 // and start the launcher.
 #include "app/analysis/inputsel.h"
-#include "app/frame/TForm1.h"
 #include "app/frame/filedialogs.h"
+#include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
 #include "app/jobs/commandbuilder.h"
 #include "app/jobs/encodingsession.h"
@@ -12,7 +12,7 @@
 #include "app/jobs/taskpaths.h"
 #include "app/jobs/taskrecord.h"
 #include "app/lang/language.h"
-#include "app/monitor/TForm2.h"
+#include "app/monitor/progresswindow.h"
 #include "app/monitor/runqueue.h"
 #include "common/fileio.h"
 #include "common/words.h"
@@ -52,19 +52,19 @@ class ListFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (TForm1* f1 = Form1()) {
+        if (MainWindow* f1 = mainWindow()) {
             switch (event->type()) {
             case QEvent::MouseButtonPress:
-                f1->ListBox4MouseDown();
+                f1->taskListPressed();
                 break;
             case QEvent::Resize:
-                if (watched == f1->Panel10)
-                    f1->ChangerListBox4();
+                if (watched == f1->taskListScroll)
+                    f1->refreshTaskList();
                 break;
             case QEvent::FontChange:
             case QEvent::StyleChange:
-                if (watched == f1->ListBox4)
-                    f1->ChangerListBox4();
+                if (watched == f1->taskList)
+                    f1->refreshTaskList();
                 break;
             default:
                 break;
@@ -76,17 +76,18 @@ public:
 
 } // namespace
 
-BuildSettings TForm1::JobSettings() const {
-    return JobSettingsFor(*this, FontFile, SubSize, encoding, VidInfo.dsMediaAudioFormatTag);
+BuildSettings MainWindow::JobSettings() const {
+    return JobSettingsFor(*this, fontFile, subtitleSize, subtitleEncoding,
+                          lastProbe.dsMediaAudioFormatTag);
 }
 
-void TForm1::connectJobs() {
+void MainWindow::connectJobs() {
     Session = new EncodingSession(this);
     Session->setSettingsProvider([this] { return JobSettings(); });
     TaskList = new TaskListModel(Session, this);
-    if (ListBox4)
-        ListBox4->setModel(TaskList);
-    connect(Session, &EncodingSession::tasksChanged, this, &TForm1::ChangerListBox4);
+    if (taskList)
+        taskList->setModel(TaskList);
+    connect(Session, &EncodingSession::tasksChanged, this, &MainWindow::refreshTaskList);
     // A run keeps the window away until its end, except a resynchronisation.
     connect(Session, &EncodingSession::runStarted, this, [this](RunKind kind) {
         if (kind != RunKind::Resync)
@@ -98,59 +99,63 @@ void TForm1::connectJobs() {
         if (!Session->queue().runsList())
             return;
         ShowSwitches(job.switches);
-        if (Edit3) {
-            const QSignalBlocker blocker(Edit3);
-            Edit3->setText(Q(job.framerate));
+        if (frameRateEdit) {
+            const QSignalBlocker blocker(frameRateEdit);
+            frameRateEdit->setText(Q(job.framerate));
         }
-        Framerate = Q(job.framerate);
-        modeDVD = job.dvd;
+        frameRate = Q(job.framerate);
+        dvdMode = job.dvd;
     });
-    const std::pair<QPushButton*, void (TForm1::*)()> buttons[] = {
-        {dxButton3, &TForm1::dxButton3Click},   {dxButton1, &TForm1::dxButton1Click},
-        {dxButton4, &TForm1::dxButton4Click},   {dxButton7, &TForm1::dxButton7Click},
-        {dxButton10, &TForm1::dxButton10Click}, {dxButton8, &TForm1::dxButton8Click},
-        {dxButton9, &TForm1::dxButton9Click}};
+    const std::pair<QPushButton*, void (MainWindow::*)()> buttons[] = {
+        {addButton, &MainWindow::addToList},
+        {encodeNowButton, &MainWindow::encodeNow},
+        {encodeAllButton, &MainWindow::encodeAll},
+        {openListButton, &MainWindow::openTaskList},
+        {saveListButton, &MainWindow::saveTaskListAs},
+        {deleteTaskButton, &MainWindow::deleteSelectedTask},
+        {clearListButton, &MainWindow::clearTaskList}};
     for (const auto& [button, handler] : buttons)
         if (button)
             connect(button, &QPushButton::clicked, this, handler);
-    if (ListBox4) {
+    if (taskList) {
         // The scroll box scrolls, never the list: a list scrolling inside it
         // would hide lines behind a second pair of scroll bars.
-        ListBox4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        ListBox4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* filter = new ListFilter(ListBox4);
-        ListBox4->viewport()->installEventFilter(filter);
-        ListBox4->installEventFilter(filter);
-        if (Panel10)
-            Panel10->installEventFilter(filter);
+        taskList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        taskList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* filter = new ListFilter(taskList);
+        taskList->viewport()->installEventFilter(filter);
+        taskList->installEventFilter(filter);
+        if (taskListScroll)
+            taskListScroll->installEventFilter(filter);
     }
 }
 
-void TForm1::ChangerListBox4() {
-    if (EnChangerListBox4 || !ListBox4)
+void MainWindow::refreshTaskList() {
+    if (refreshingTaskList || !taskList)
         return;
-    EnChangerListBox4 = true;
-    ListBox4->setVisible(true);
+    refreshingTaskList = true;
+    taskList->setVisible(true);
     // The list gets the size of all its lines (at least 13 pixels each), so
     // that every record shows as a line and only the scroll box scrolls; it
     // fills the box's view when it is smaller.
-    ListBox4->doItemsLayout();
-    const int frame = 2 * ListBox4->frameWidth();
+    taskList->doItemsLayout();
+    const int frame = 2 * taskList->frameWidth();
     int height = frame, width = 0;
-    const int rows = ListBox4->model() ? ListBox4->model()->rowCount() : 0;
+    const int rows = taskList->model() ? taskList->model()->rowCount() : 0;
     for (int i = 0; i < rows; ++i) {
-        height += std::max(13, ListBox4->sizeHintForRow(i));
+        height += std::max(13, taskList->sizeHintForRow(i));
         // 6 pixels a character, as a mouse press widens it, or the text's own width.
-        const QString text = ListBox4->model()->index(i, 0).data().toString();
+        const QString text = taskList->model()->index(i, 0).data().toString();
         width = std::max(width, 6 * static_cast<int>(text.size()));
     }
     if (rows > 0)
-        width = std::max(width, ListBox4->sizeHintForColumn(0));
+        width = std::max(width, taskList->sizeHintForColumn(0));
     width += frame;
-    if (Panel10) {
-        QSize view = Panel10->maximumViewportSize();
-        const int bar = Panel10->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Panel10);
-        const bool barsShown = Panel10->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    if (taskListScroll) {
+        QSize view = taskListScroll->maximumViewportSize();
+        const int bar = taskListScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                             taskListScroll);
+        const bool barsShown = taskListScroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
         bool vertical = barsShown && height > view.height();
         const bool horizontal = barsShown && width > view.width() - (vertical ? bar : 0);
         vertical = vertical || (horizontal && height > view.height() - bar);
@@ -158,41 +163,42 @@ void TForm1::ChangerListBox4() {
         width = std::max(width, view.width());
         height = std::max(height, view.height());
     }
-    ListBox4->resize(width, height);
-    EnChangerListBox4 = false;
+    taskList->resize(width, height);
+    refreshingTaskList = false;
 }
 
-void TForm1::ListBox4MouseDown() {
+void MainWindow::taskListPressed() {
     // The refresh makes the list as wide as its longest entry, at least
     // 6 pixels a character and the scroll box's width.
-    ChangerListBox4();
+    refreshTaskList();
 }
 
-void TForm1::RemplacerListeTaches(const QStringList& lines) {
+void MainWindow::replaceTasks(const QStringList& lines) {
     Session->setRecords(ToStdLines(lines));
 }
 
-bool TForm1::AjouterTaches() {
-    const bool emptyField = !Edit1 || !Edit2 || Edit1->text().isEmpty() || Edit2->text().isEmpty();
+bool MainWindow::addTasks() {
+    const bool emptyField =
+        !inputEdit || !outputEdit || inputEdit->text().isEmpty() || outputEdit->text().isEmpty();
     if (emptyField) {
         Message(this, EmptyFieldMessage());
-        ChangerListBox4();
+        refreshTaskList();
         return false;
     }
     // The names must survive the list and the script, and no output may
     // be an input: the job deletes and rewrites its outputs.
-    std::vector<std::string> inputs, outputs = {S(Edit2->text())};
-    if (modeDVD) {
-        inputs.push_back(S(fich_vob));
-        for (int k = 1; k <= std::max(1, nbVobs); ++k)
-            inputs.push_back(S(PartPath(fich_vob, k)));
+    std::vector<std::string> inputs, outputs = {S(outputEdit->text())};
+    if (dvdMode) {
+        inputs.push_back(S(dvdTitleBase));
+        for (int k = 1; k <= std::max(1, dvdParts); ++k)
+            inputs.push_back(S(PartPath(dvdTitleBase, k)));
     }
-    inputs.push_back(S(Edit1->text()));
-    for (int i = 0; ListBox5 && i < ListBox5->count(); ++i)
-        inputs.push_back(S(ListBox5->item(i)->text()));
-    for (int i = 0; ListBox6 && i < ListBox6->count(); ++i)
-        outputs.push_back(S(ListBox6->item(i)->text()));
-    if (!MontrerProblemeChemin(CheckTaskPaths(inputs, outputs, S(Device))))
+    inputs.push_back(S(inputEdit->text()));
+    for (int i = 0; chosenInputs && i < chosenInputs->count(); ++i)
+        inputs.push_back(S(chosenInputs->item(i)->text()));
+    for (int i = 0; outputNames && i < outputNames->count(); ++i)
+        outputs.push_back(S(outputNames->item(i)->text()));
+    if (!showPathProblem(CheckTaskPaths(inputs, outputs, S(Device))))
         return false;
     // Nor may it write what a task of the list reads, or read what one writes.
     std::vector<TaskFiles> listed;
@@ -204,74 +210,74 @@ bool TForm1::AjouterTaches() {
         Message(this, Q(clash));
         return false;
     }
-    if (dxCheckbox2 && dxCheckbox2->isChecked() && Edit3 && !VerifierFramerate())
+    if (fixedRateBox && fixedRateBox->isChecked() && frameRateEdit && !checkFrameRate())
         return false;
-    AlignerSortie();
-    if (sPanel5 && sPanel5->height() < 200 && Timer2)
-        Timer2->start(); // unfolds the task-list panel
+    alignOutputSize();
+    if (taskListPanel && taskListPanel->height() < 200 && taskPanelOpenTimer)
+        taskPanelOpenTimer->start(); // unfolds the task-list panel
 
-    const long long freeMiB = EspaceLibreMo(S(Edit2->text()));
-    if (freeMiB < 1.1 * EstimationMo) {
+    const long long freeMiB = FreeSpaceMiB(S(outputEdit->text()));
+    if (freeMiB < 1.1 * estimatedMegabytes) {
         Message(this, LangText("Lang_notEnoughFreeSpace",
                                "There's not enough free space on the destination disk.") +
                           "\n" + LangText("Lang_FreeSpace", "Available free space") + " : " +
                           QString::number(freeMiB) + " MB\n" +
                           LangText("Lang_NeededSpace", "Free space needed") + " : " +
-                          QString::number(std::lround(1.1 * EstimationMo)) + " MB");
+                          QString::number(std::lround(1.1 * estimatedMegabytes)) + " MB");
         return false;
     }
-    sub = Q(EscapeSubOptions(S(sub)));
-    if (sub.isEmpty())
-        sub = " ";
+    subtitleOptions = Q(EscapeSubOptions(S(subtitleOptions)));
+    if (subtitleOptions.isEmpty())
+        subtitleOptions = " ";
 
-    const AnalysedInput in = EntreeCourante();
+    const AnalysedInput in = currentInput();
     TaskSettings t = TaskFromOptions(OptionsShown(), *this, in);
 
-    if (modeDVD) {
+    if (dvdMode) {
         t.dvd = true;
-        t.dvdParts = std::max(1, nbVobs);
-        t.dvdStem = S(fich_vob);
-        t.output = S(Edit2->text());
+        t.dvdParts = std::max(1, dvdParts);
+        t.dvdStem = S(dvdTitleBase);
+        t.output = S(outputEdit->text());
         Session->addTask(
-            {MakeTaskRecord(t), VisibleEntryForPaths(S(Edit1->text()), S(Edit2->text()))});
+            {MakeTaskRecord(t), VisibleEntryForPaths(S(inputEdit->text()), S(outputEdit->text()))});
     } else {
         QStringList inputs, outputs;
-        for (int i = 0; ListBox5 && i < ListBox5->count(); ++i) {
-            inputs << ListBox5->item(i)->text();
-            outputs << (ListBox6 && i < ListBox6->count() ? ListBox6->item(i)->text()
-                                                          : Edit2->text());
+        for (int i = 0; chosenInputs && i < chosenInputs->count(); ++i) {
+            inputs << chosenInputs->item(i)->text();
+            outputs << (outputNames && i < outputNames->count() ? outputNames->item(i)->text()
+                                                                : outputEdit->text());
         }
         // Without the analysis' lists, the fields name the one input.
         if (inputs.isEmpty())
-            inputs << Edit1->text(), outputs << Edit2->text();
+            inputs << inputEdit->text(), outputs << outputEdit->text();
         for (int i = 0; i < inputs.size(); ++i) {
             t.input = S(inputs[i]);
             t.output = S(outputs[i]);
             Session->addTask({MakeTaskRecord(t), VisibleEntryForPaths(t.input, t.output)});
         }
     }
-    if (ListBox5)
-        ListBox5->clear();
-    if (ListBox6)
-        ListBox6->clear();
-    Edit1->clear();
-    Edit2->clear();
-    if (Label8)
-        Label8->clear();
-    ChangerListBox4();
+    if (chosenInputs)
+        chosenInputs->clear();
+    if (outputNames)
+        outputNames->clear();
+    inputEdit->clear();
+    outputEdit->clear();
+    if (sizeEstimateLabel)
+        sizeEstimateLabel->clear();
+    refreshTaskList();
     return true;
 }
 
-bool TForm1::NomsTransmissibles(const QStringList& names) {
+bool MainWindow::namesFitRecords(const QStringList& names) {
     // A task record is a line of comma- and semicolon-separated fields: a
     // name with a line break or with the list's escape texts cannot be kept.
     std::vector<std::string> all;
     for (const QString& name : names)
         all.push_back(S(name));
-    return MontrerProblemeChemin(CheckTaskPaths(all, {}, ""));
+    return showPathProblem(CheckTaskPaths(all, {}, ""));
 }
 
-bool TForm1::MontrerProblemeChemin(const PathCheck& paths) {
+bool MainWindow::showPathProblem(const PathCheck& paths) {
     if (paths.ok())
         return true;
     Message(this, LangText(PathProblemKey(paths.problem), Q(PathProblemText(paths.problem))) +
@@ -279,53 +285,53 @@ bool TForm1::MontrerProblemeChemin(const PathCheck& paths) {
     return false;
 }
 
-void TForm1::AlignerSortie() {
-    int width = VidL.toInt(), height = VidH.toInt();
+void MainWindow::alignOutputSize() {
+    int width = outputWidth.toInt(), height = outputHeight.toInt();
     AlignToDevice(*this, width, height);
-    VidL = QString::number(width);
-    VidH = QString::number(height);
-    Crop1 = std::max(Crop1, width);
-    Crop2 = std::max(Crop2, height);
+    outputWidth = QString::number(width);
+    outputHeight = QString::number(height);
+    visibleWidth = std::max(visibleWidth, width);
+    visibleHeight = std::max(visibleHeight, height);
 }
 
-AnalysedInput TForm1::EntreeCourante() const {
+AnalysedInput MainWindow::currentInput() const {
     AnalysedInput in;
-    in.vidsize = Vidsize;
-    in.fourCC = FourCC;
-    in.framerate = Framerate;
-    in.audioId = nb_audio;
-    in.vidL = VidL.toInt();
-    in.vidH = VidH.toInt();
-    in.scaledL = Crop1;
-    in.scaledH = Crop2;
-    in.cutStart = Coup1;
-    in.cutLength = Coup2;
-    in.subOptions = sub;
+    in.vidsize = inputSeconds;
+    in.fourCC = inputFourCC;
+    in.framerate = frameRate;
+    in.audioId = audioStream;
+    in.vidL = outputWidth.toInt();
+    in.vidH = outputHeight.toInt();
+    in.scaledL = visibleWidth;
+    in.scaledH = visibleHeight;
+    in.cutStart = cutStart;
+    in.cutLength = cutLength;
+    in.subOptions = subtitleOptions;
     return in;
 }
 
-void TForm1::dxButton3Click() {
-    AjouterTaches();
+void MainWindow::addToList() {
+    addTasks();
 }
 
-void TForm1::dxButton1Click() {
-    if (!Edit1 || !Edit2 || Edit1->text().isEmpty() || Edit2->text().isEmpty()) {
+void MainWindow::encodeNow() {
+    if (!inputEdit || !outputEdit || inputEdit->text().isEmpty() || outputEdit->text().isEmpty()) {
         Message(this, EmptyFieldMessage());
         return;
     }
     Session->clearTasks();
-    AjouterTaches();
-    dxButton4Click();
+    addTasks();
+    encodeAll();
 }
 
-void TForm1::dxButton4Click() {
+void MainWindow::encodeAll() {
     if (Session->tasks().empty()) {
         Message(this, LangText("Lang_EmptyTaskList",
                                "The task list is empty: add videos with \"Add to the list\" "
                                "first."));
         return;
     }
-    Session->setWorkspace(S(TempRep));
+    Session->setWorkspace(S(workspaceDir));
     Session->setJobs(CoresToUse());
     // A list from a file may hold what no job can run: the session says so
     // before anything starts or changes.
@@ -333,7 +339,7 @@ void TForm1::dxButton4Click() {
         QMessageBox::critical(this, "Movarin", Q(started.error()));
 }
 
-void TForm1::dxButton7Click() {
+void MainWindow::openTaskList() {
     QFileDialog dialog(this, LangSetting("Form1", "OpenDialog2", LangProperty::Title,
                                          "Open a Movarin batch list"));
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -342,10 +348,10 @@ void TForm1::dxButton7Click() {
         LangSetting("Form1", "OpenDialog2", LangProperty::Filter, "Movarin file|*.mvr"));
     const QString file = ExecFileDialog(dialog, DialogKind::TaskList).value(0);
     if (!file.isEmpty())
-        OuvrirListe(file);
+        loadTaskListFile(file);
 }
 
-bool TForm1::OuvrirListe(const QString& file) {
+bool MainWindow::loadTaskListFile(const QString& file) {
     if (const Status loaded = Session->loadTasks(S(file)); !loaded) {
         QMessageBox::critical(this, "Movarin", Q(loaded.error()));
         return false;
@@ -353,7 +359,7 @@ bool TForm1::OuvrirListe(const QString& file) {
     return true;
 }
 
-void TForm1::dxButton10Click() {
+void MainWindow::saveTaskListAs() {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("mvr");
@@ -365,10 +371,10 @@ void TForm1::dxButton10Click() {
         LangSetting("Form1", "SaveDialog2", LangProperty::FileName, "Movarin_tasks.mvr"));
     const QString file = ExecFileDialog(dialog, DialogKind::TaskList).value(0);
     if (!file.isEmpty())
-        EnregistrerListe(file);
+        writeTaskListFile(file);
 }
 
-bool TForm1::EnregistrerListe(const QString& file) {
+bool MainWindow::writeTaskListFile(const QString& file) {
     if (FileExists(S(file)) &&
         QMessageBox::question(this, "Movarin",
                               LangText("Lang_ExistingFile",
@@ -383,15 +389,15 @@ bool TForm1::EnregistrerListe(const QString& file) {
     return true;
 }
 
-void TForm1::dxButton8Click() {
-    if (!ListBox4)
+void MainWindow::deleteSelectedTask() {
+    if (!taskList)
         return;
-    const int i = ListBox4->currentIndex().row();
+    const int i = taskList->currentIndex().row();
     if (!Session->removeTask(i))
         return;
-    ListBox4->setCurrentIndex(i > 0 ? TaskList->index(i - 1) : QModelIndex());
+    taskList->setCurrentIndex(i > 0 ? TaskList->index(i - 1) : QModelIndex());
 }
 
-void TForm1::dxButton9Click() {
+void MainWindow::clearTaskList() {
     Session->clearTasks();
 }

@@ -1,9 +1,9 @@
-#include "TForm11.h"
+#include "devicechooser.h"
 
 #include "app/devices/imagebutton.h"
 #include "app/devices/templatepicture.h"
-#include "app/frame/TForm1.h"
 #include "app/frame/mainhold.h"
+#include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
 #include "app/lang/language.h"
 #include "app/options/clickfilter.h"
@@ -27,14 +27,14 @@
 #include <QUrl>
 
 namespace {
-TForm11* instance = nullptr;
+DeviceChooser* instance = nullptr;
 
 QString DeviceType() {
     return LangText("Lang_DeviceType", "Select Your Target Device Below : ");
 }
 
 struct MainButton {
-    QPushButton* TForm11::*member;
+    QPushButton* DeviceChooser::*member;
     const char* name;
     int left;
     const char* picture;
@@ -43,20 +43,22 @@ struct MainButton {
 };
 
 const MainButton kMain[] = {
-    {&TForm11::futureImage3, "futureImage3", 16, "Smartphone.bmp", " Smartphone", "Smartphone"},
-    {&TForm11::futureImage1, "futureImage1", 88, "PDA_normal.bmp", " PDA", "PDA"},
-    {&TForm11::futureImage7, "futureImage7", 160, "Palm.bmp", " Palm Tungsten", "Palm"},
-    {&TForm11::futureImage2, "futureImage2", 232, "VGA.bmp", " VGA (E800)", "VGA"},
-    {&TForm11::futureImage9, "futureImage9", 304, "Archos.bmp", " Archos", "Archos"},
-    {&TForm11::futureImage13, "futureImage13", 376, "PMP.bmp", " iRiver PMP100", "iRiver"},
-    {&TForm11::futureImage8, "futureImage8", 448, "Screen.bmp", " PC", "PC"},
-    {&TForm11::futureImage16, "futureImage16", 520, "HomeCinema.bmp", " HomeCinema", "Home cinema"},
-    {&TForm11::futureImage17, "futureImage17", 592, "HighDefinitionTV.bmp", " High Definition TV",
-     "HDTV"},
+    {&DeviceChooser::smartphoneButton, "futureImage3", 16, "Smartphone.bmp", " Smartphone",
+     "Smartphone"},
+    {&DeviceChooser::pdaButton, "futureImage1", 88, "PDA_normal.bmp", " PDA", "PDA"},
+    {&DeviceChooser::palmButton, "futureImage7", 160, "Palm.bmp", " Palm Tungsten", "Palm"},
+    {&DeviceChooser::vgaButton, "futureImage2", 232, "VGA.bmp", " VGA (E800)", "VGA"},
+    {&DeviceChooser::archosButton, "futureImage9", 304, "Archos.bmp", " Archos", "Archos"},
+    {&DeviceChooser::iriverPmpButton, "futureImage13", 376, "PMP.bmp", " iRiver PMP100", "iRiver"},
+    {&DeviceChooser::pcButton, "futureImage8", 448, "Screen.bmp", " PC", "PC"},
+    {&DeviceChooser::homeCinemaButton, "futureImage16", 520, "HomeCinema.bmp", " HomeCinema",
+     "Home cinema"},
+    {&DeviceChooser::hdTvButton, "futureImage17", 592, "HighDefinitionTV.bmp",
+     " High Definition TV", "HDTV"},
 };
 
 struct ModelButton {
-    QPushButton* TForm11::*member;
+    QPushButton* DeviceChooser::*member;
     const char* name;
     int left;
     const char* picture;
@@ -64,39 +66,40 @@ struct ModelButton {
 };
 
 const ModelButton kModels[] = {
-    {&TForm11::futureImage5, "futureImage5", 288, "AV300.bmp", "Archos AV100/AV300 series"},
-    {&TForm11::futureImage6, "futureImage6", 520, "AV400.bmp", "Archos AV400/PMA400 series"},
-    {&TForm11::futureImage11, "futureImage11", 752, "Gmini400.bmp", "Archos Gmini400"},
-    {&TForm11::futureImage14, "futureImage14", 984, "AV500.bmp", "Archos AV500/Gmini500 series"},
-    {&TForm11::futureImage15, "futureImage15", 1216, "AV700.bmp", "Archos AV700 series"},
-    {&TForm11::futureImage18, "futureImage18", 1448, "A404.bmp", "Archos 404 series"},
-    {&TForm11::futureImage19, "futureImage19", 1680, "A504.bmp", "Archos 504 series"},
-    {&TForm11::futureImage20, "futureImage20", 1912, "A604.bmp", "Archos 604 series"},
+    {&DeviceChooser::av300Button, "futureImage5", 288, "AV300.bmp", "Archos AV100/AV300 series"},
+    {&DeviceChooser::av400Button, "futureImage6", 520, "AV400.bmp", "Archos AV400/PMA400 series"},
+    {&DeviceChooser::gmini400Button, "futureImage11", 752, "Gmini400.bmp", "Archos Gmini400"},
+    {&DeviceChooser::av500Button, "futureImage14", 984, "AV500.bmp",
+     "Archos AV500/Gmini500 series"},
+    {&DeviceChooser::av700Button, "futureImage15", 1216, "AV700.bmp", "Archos AV700 series"},
+    {&DeviceChooser::archos404Button, "futureImage18", 1448, "A404.bmp", "Archos 404 series"},
+    {&DeviceChooser::archos504Button, "futureImage19", 1680, "A504.bmp", "Archos 504 series"},
+    {&DeviceChooser::archos604Button, "futureImage20", 1912, "A604.bmp", "Archos 604 series"},
 };
 
 const char* kTemplatesPage = "https://www.zazadodi.com/movarin/templates.html";
 
 // One line over the main window's status bar, for a while; the panels
 // come back after it.
-void AfficherLigneEtat(const QString& line) {
-    TForm1* main = Form1();
-    if (line.isEmpty() || !main || !main->StatusBar1)
+void ShowStatusLine(const QString& line) {
+    MainWindow* main = mainWindow();
+    if (line.isEmpty() || !main || !main->statusBar)
         return;
-    QStatusBar* bar = main->StatusBar1;
-    for (QLabel* panel : main->StatusPanel)
+    QStatusBar* bar = main->statusBar;
+    for (QLabel* panel : main->statusPanels)
         if (panel)
             panel->hide();
     if (!bar->property("ligneEtat").toBool()) {
         bar->setProperty("ligneEtat", true);
         QObject::connect(bar, &QStatusBar::messageChanged, bar, [](const QString& text) {
-            if (text.isEmpty() && Form1())
-                Form1()->MAJBar();
+            if (text.isEmpty() && mainWindow())
+                mainWindow()->updateStatusBar();
         });
     }
     bar->showMessage(line, 20000);
 }
 
-void CentrerSurEcran(QWidget* window) {
+void CentreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -105,11 +108,11 @@ void CentrerSurEcran(QWidget* window) {
 }
 } // namespace
 
-TForm11* Form11() {
+DeviceChooser* deviceChooser() {
     return instance;
 }
 
-TForm11::TForm11(QWidget* parent) : QWidget(parent) {
+DeviceChooser::DeviceChooser(QWidget* parent) : QWidget(parent) {
     instance = this;
     setObjectName("Form11");
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
@@ -131,18 +134,17 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent) {
         connect(button, &ImageButton::mouseEntered, this,
                 [this, caption] { setWindowTitle(DeviceType() + caption); });
     }
-    connect(futureImage3, &QPushButton::clicked, this, [this] { deviceClick("Smartphone"); });
-    connect(futureImage1, &QPushButton::clicked, this, [this] { deviceClick("PDA"); });
-    connect(futureImage7, &QPushButton::clicked, this, [this] { deviceClick("Palm Tungsten"); });
-    connect(futureImage2, &QPushButton::clicked, this, [this] { deviceClick("VGA (e800)"); });
-    connect(futureImage13, &QPushButton::clicked, this, [this] { deviceClick("iRiver PMP100"); });
-    connect(futureImage8, &QPushButton::clicked, this, [this] { deviceClick("PC"); });
-    connect(futureImage16, &QPushButton::clicked, this, [this] { deviceClick("HomeCinema"); });
-    connect(futureImage17, &QPushButton::clicked, this,
-            [this] { deviceClick("High Definition TV"); });
-    connect(futureImage9, &QPushButton::clicked, this, [] {
-        if (TForm1* main = Form1())
-            main->futureImage9Click();
+    connect(smartphoneButton, &QPushButton::clicked, this, [this] { deviceClick("Smartphone"); });
+    connect(pdaButton, &QPushButton::clicked, this, [this] { deviceClick("PDA"); });
+    connect(palmButton, &QPushButton::clicked, this, [this] { deviceClick("Palm Tungsten"); });
+    connect(vgaButton, &QPushButton::clicked, this, [this] { deviceClick("VGA (e800)"); });
+    connect(iriverPmpButton, &QPushButton::clicked, this, [this] { deviceClick("iRiver PMP100"); });
+    connect(pcButton, &QPushButton::clicked, this, [this] { deviceClick("PC"); });
+    connect(homeCinemaButton, &QPushButton::clicked, this, [this] { deviceClick("HomeCinema"); });
+    connect(hdTvButton, &QPushButton::clicked, this, [this] { deviceClick("High Definition TV"); });
+    connect(archosButton, &QPushButton::clicked, this, [] {
+        if (MainWindow* main = mainWindow())
+            main->chooseArchos();
     });
 
     ArchosFrame = new QFrame(this);
@@ -168,15 +170,15 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent) {
     }
     ArchosFrame->hide();
 
-    dxCheckbox5 =
+    dontShowAgainBox =
         new QCheckBox(LangCaption("Form11", "dxCheckbox5", "Don't show this message again"), this);
-    dxCheckbox5->setObjectName("dxCheckbox5");
-    dxCheckbox5->setToolTip(LangHint("Form11", "dxCheckbox5", "Remember these settings"));
-    LabelURL1 =
+    dontShowAgainBox->setObjectName("dxCheckbox5");
+    dontShowAgainBox->setToolTip(LangHint("Form11", "dxCheckbox5", "Remember these settings"));
+    moreTemplatesLink =
         new QLabel(LangCaption("Form11", "LabelURL1", "Download more device templates >>"), this);
-    LabelURL1->setObjectName("LabelURL1");
-    LabelURL1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    new ClickFilter(LabelURL1, [] { QDesktopServices::openUrl(QUrl(kTemplatesPage)); });
+    moreTemplatesLink->setObjectName("LabelURL1");
+    moreTemplatesLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    new ClickFilter(moreTemplatesLink, [] { QDesktopServices::openUrl(QUrl(kTemplatesPage)); });
 
     TemplateFrame = new QFrame(this);
     TemplateFrame->setObjectName("TemplateFrame");
@@ -190,17 +192,17 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent) {
     TemplateStrip->setMouseTracking(true);
     TemplateStrip->installEventFilter(this);
     TemplateStrip->hide();
-    Label2 = new QLabel("Templates List", TemplateFrame);
-    Label2->setObjectName("Label2");
-    Label2->setAlignment(Qt::AlignCenter);
-    Label2->setGeometry(0, 0, 633, 140);
-    Label2->setMouseTracking(true);
-    Label2->installEventFilter(this);
+    templatesCaption = new QLabel("Templates List", TemplateFrame);
+    templatesCaption->setObjectName("Label2");
+    templatesCaption->setAlignment(Qt::AlignCenter);
+    templatesCaption->setGeometry(0, 0, 633, 140);
+    templatesCaption->setMouseTracking(true);
+    templatesCaption->installEventFilter(this);
 
-    placerBas(168, 96, 80);
+    placeBottom(168, 96, 80);
     // The templates are read when the chooser first needs them: the start
     // of the program does not wait for hundreds of archives.
-    NettoyerTemplate();
+    clearTemplates();
 }
 
 namespace {
@@ -208,7 +210,7 @@ namespace {
 // removed changes it.
 QStringList EmpreinteTemplates(const QStringList& folders) {
     QStringList empreinte;
-    for (const QString& path : ListerFichiersTemplates(folders)) {
+    for (const QString& path : ListTemplateFiles(folders)) {
         const QFileInfo file(path);
         empreinte << path + '\n' + QString::number(file.size()) + '\n' +
                          QString::number(file.lastModified().toMSecsSinceEpoch());
@@ -218,57 +220,58 @@ QStringList EmpreinteTemplates(const QStringList& folders) {
 
 // The picture of a template file, or a null image.
 QImage PictureOfTemplate(const QString& path) {
-    const auto t = LireTemplate(path);
-    return t ? ImageTemplate(t->bitmap) : QImage();
+    const auto t = ReadTemplate(path);
+    return t ? DecodeTemplatePicture(t->bitmap) : QImage();
 }
 } // namespace
 
-void TForm11::FormCreate() {
+void DeviceChooser::loadTemplates() {
     viderBande();
-    modeles_.clear();
-    TemplateNb = 0;
-    TForm1* main = Form1();
-    if (!main || main->TempRep.isEmpty())
+    templates_.clear();
+    templateCount = 0;
+    MainWindow* main = mainWindow();
+    if (!main || main->workspaceDir.isEmpty())
         return;
-    const QStringList folders = DossiersTemplates(main->CurDir);
+    const QStringList folders = TemplateFolders(main->programFolder);
     // Taken first: a file saved during the reading shows as a change later.
     empreinte_ = EmpreinteTemplates(folders);
     charges_ = true;
-    Rapport = ChargerTemplates(folders, [this](const LoadedTemplate& t) {
-        modeles_.push_back({t.name, t.path});
+    loadReport = LoadTemplates(folders, [this](const LoadedTemplate& t) {
+        templates_.push_back({t.name, t.path});
     });
-    TemplateNb = static_cast<int>(modeles_.size());
-    AfficherLigneEtat(TexteTemplatesIgnores(Rapport));
+    templateCount = static_cast<int>(templates_.size());
+    ShowStatusLine(TemplatesLeftOutText(loadReport));
 }
 
-void TForm11::ActualiserTemplates() {
-    TForm1* main = Form1();
-    if (!charges_ || (main && EmpreinteTemplates(DossiersTemplates(main->CurDir)) != empreinte_))
-        FormCreate();
+void DeviceChooser::ActualiserTemplates() {
+    MainWindow* main = mainWindow();
+    if (!charges_ ||
+        (main && EmpreinteTemplates(TemplateFolders(main->programFolder)) != empreinte_))
+        loadTemplates();
 }
 
-void TForm11::viderBande() {
-    for (QPushButton* b : TabTempl)
+void DeviceChooser::viderBande() {
+    for (QPushButton* b : templateButtons)
         delete b;
-    for (QLabel* l : TabLab)
+    for (QLabel* l : templateCaptions)
         delete l;
-    TabTempl.clear();
-    TabLab.clear();
+    templateButtons.clear();
+    templateCaptions.clear();
     TemplateStrip->hide();
     TemplateStrip->move(0, 0);
-    Label2->show();
+    templatesCaption->show();
 }
 
-void TForm11::construireBande() {
-    if (!TabTempl.empty())
+void DeviceChooser::construireBande() {
+    if (!templateButtons.empty())
         return;
-    for (int n = 1; n <= TemplateNb; ++n)
-        CreerImageTemplate(n);
-    TemplateStrip->resize(TemplateNb * 160 + 240 + 400, TemplateStrip->height());
+    for (int n = 1; n <= templateCount; ++n)
+        addTemplateButton(n);
+    TemplateStrip->resize(templateCount * 160 + 240 + 400, TemplateStrip->height());
 }
 
-void TForm11::CreerImageTemplate(int n) {
-    const Modele& t = modeles_[static_cast<std::size_t>(n - 1)];
+void DeviceChooser::addTemplateButton(int n) {
+    const TemplateEntry& t = templates_[static_cast<std::size_t>(n - 1)];
     auto* button = new ImageButton(TemplateStrip);
     button->setObjectName(QString("ImTempl%1").arg(n));
     button->setText(t.name); // shown while there is no picture
@@ -281,9 +284,9 @@ void TForm11::CreerImageTemplate(int n) {
     const QString name = t.name;
     connect(button, &ImageButton::mouseEntered, this,
             [this, name] { setWindowTitle(DeviceType() + " " + name); });
-    connect(button, &QPushButton::clicked, this, [this, button] { futureImage10Click(button); });
+    connect(button, &QPushButton::clicked, this, [this, button] { templateClicked(button); });
     button->show();
-    TabTempl.push_back(button);
+    templateButtons.push_back(button);
 
     auto* label = new QLabel(t.name, TemplateStrip);
     label->setObjectName(QString("LabTempl%1").arg(n));
@@ -296,33 +299,35 @@ void TForm11::CreerImageTemplate(int n) {
     label->setMouseTracking(true);
     label->installEventFilter(this);
     label->show();
-    TabLab.push_back(label);
+    templateCaptions.push_back(label);
 }
 
-void TForm11::NettoyerTemplate() {
-    if (TForm1* main = Form1())
-        main->NettoyerTemplate();
+void DeviceChooser::clearTemplates() {
+    if (MainWindow* main = mainWindow())
+        main->clearTemplate();
 }
 
-bool TForm11::AppliquerParamsTemplate(QPushButton* TemplateName) {
+bool DeviceChooser::applyTemplate(QPushButton* TemplateName) {
     if (!TemplateName)
         return false;
-    return appliquerModele(TemplateName->toolTip(),
-                           TemplateName->property("helpKeyword").toString(), AsImage(TemplateName));
+    return applyTemplateFile(TemplateName->toolTip(),
+                             TemplateName->property("helpKeyword").toString(),
+                             AsImage(TemplateName));
 }
 
-bool TForm11::appliquerModele(const QString& name, const QString& path, ImageButton* button) {
-    TForm1* main = Form1();
+bool DeviceChooser::applyTemplateFile(const QString& name, const QString& path,
+                                      ImageButton* button) {
+    MainWindow* main = mainWindow();
     if (!main)
         return false;
     QString reason;
-    auto t = LireTemplate(path, &reason);
+    auto t = ReadTemplate(path, &reason);
     if (!t) {
-        AfficherLigneEtat(TexteTemplateIgnore(QFileInfo(path).fileName() + ": " + reason));
+        ShowStatusLine(SkippedTemplateText(QFileInfo(path).fileName() + ": " + reason));
         return false;
     }
-    if (auto* picture = AsImage(main->futureImage11)) {
-        const QImage bitmap = ImageTemplate(t->bitmap);
+    if (auto* picture = AsImage(main->devicePictureButton)) {
+        const QImage bitmap = DecodeTemplatePicture(t->bitmap);
         if (button) {
             picture->copyPictures(button);
             if (!bitmap.isNull())
@@ -331,74 +336,75 @@ bool TForm11::appliquerModele(const QString& name, const QString& path, ImageBut
             picture->setPicture(bitmap);
         }
         // The resolution button's choice 0 shows the device.
-        if (auto* resolution = AsImage(main->futureImage17))
+        if (auto* resolution = AsImage(main->resolutionButton0))
             resolution->copyPictures(picture);
     }
     t->name = name;
-    AppliquerTemplate(*main, *t);
+    ApplyTemplate(*main, *t);
     main->ShowChosenDevice();
-    main->Label28->show();
-    EcrireDevice(main->DevFile);
-    CheckBoxTemplate();
+    main->orientationCaption->show();
+    WriteDevice(main->DevFile);
+    applyTemplateBoxes();
     return true;
 }
 
-void TForm11::CheckBoxTemplate() {
-    TForm1* main = Form1();
+void DeviceChooser::applyTemplateBoxes() {
+    MainWindow* main = mainWindow();
     if (!main)
         return;
     OptionState options = main->OptionsShown();
     const TemplateBoxes free = ApplyTemplateToOptions(options, *main);
     main->ShowOptions(options);
-    main->dxCheckbox2->setEnabled(free.frameRateFree);
-    main->Edit3->setEnabled(free.frameRateFree);
-    main->dxCheckbox10->setEnabled(free.xvidFree);
+    main->fixedRateBox->setEnabled(free.frameRateFree);
+    main->frameRateEdit->setEnabled(free.frameRateFree);
+    main->xvidBox->setEnabled(free.xvidFree);
     if (main->DevScreen) {
-        main->futureImage18->show();
-        main->futureImage17->hide();
-        main->futureImage19->hide();
+        main->resolutionButton1->show();
+        main->resolutionButton0->hide();
+        main->resolutionButton2->hide();
     }
 }
 
-void TForm11::futureImage10Click(QPushButton* button) {
+void DeviceChooser::templateClicked(QPushButton* button) {
     if (button)
-        cliquerModele(button->toolTip(), button->property("helpKeyword").toString(),
-                      AsImage(button));
+        chooseTemplateFile(button->toolTip(), button->property("helpKeyword").toString(),
+                           AsImage(button));
 }
 
-void TForm11::cliquerModele(const QString& name, const QString& path, ImageButton* button) {
-    TForm1* main = Form1();
+void DeviceChooser::chooseTemplateFile(const QString& name, const QString& path,
+                                       ImageButton* button) {
+    MainWindow* main = mainWindow();
     if (!main)
         return;
-    if (!appliquerModele(name, path, button)) {
+    if (!applyTemplateFile(name, path, button)) {
         close();
         return;
     }
     // The restore applies the template again; its boxes then hold over
     // the restored ones.
-    main->RestoreConfig();
-    CheckBoxTemplate();
-    main->MAJDevice();
-    main->MAJBar();
-    main->viderEntree();
+    main->restoreSettings();
+    applyTemplateBoxes();
+    main->applyDevice();
+    main->updateStatusBar();
+    main->clearInput();
     close();
 }
 
-void TForm11::montrerBande() {
+void DeviceChooser::showStrip() {
     if (TemplateStrip->isVisible())
         return;
-    Label2->hide();
+    templatesCaption->hide();
     construireBande();
     TemplateStrip->show();
 }
 
-void TForm11::defilerTemplates(int x) {
-    const int w = TemplateNb * 160 + 800;
+void DeviceChooser::scrollTemplates(int x) {
+    const int w = templateCount * 160 + 800;
     TemplateStrip->move(x * (TemplateFrame->width() - w) / w, 0);
     // The strip moved under a still pointer: the glow and the caption go to
     // the template now under it, the one a click would choose.
     const QPoint pointer = QCursor::pos();
-    for (QPushButton* button : TabTempl) {
+    for (QPushButton* button : templateButtons) {
         ImageButton* image = AsImage(button);
         const bool under = button->rect().contains(button->mapFromGlobal(pointer));
         if (!image || under == image->hovered())
@@ -414,197 +420,197 @@ void TForm11::defilerTemplates(int x) {
     }
 }
 
-void TForm11::placerBas(int height, int checkBoxTop, int linkTop) {
+void DeviceChooser::placeBottom(int height, int checkBoxTop, int linkTop) {
     setFixedHeight(height);
-    dxCheckbox5->setGeometry(16, checkBoxTop, 320, 22);
-    LabelURL1->setGeometry(width() - 316, linkTop, 300, 18);
+    dontShowAgainBox->setGeometry(16, checkBoxTop, 320, 22);
+    moreTemplatesLink->setGeometry(width() - 316, linkTop, 300, 18);
 }
 
-void TForm11::ouvrirPagePrincipale(int width) {
+void DeviceChooser::openMainPage(int width) {
     archosPage_ = false;
     ArchosFrame->hide();
     for (const MainButton& b : kMain)
         (this->*(b.member))->show();
     setFixedWidth(width > 0 ? width : 665);
     ActualiserTemplates();
-    chargerImages();
-    LabelURL1->show();
-    if (TemplateNb == 0) {
-        placerBas(168, 96, 80);
+    loadPictures();
+    moreTemplatesLink->show();
+    if (templateCount == 0) {
+        placeBottom(168, 96, 80);
         TemplateFrame->hide();
     } else {
-        placerBas(324, 248, 240);
+        placeBottom(324, 248, 240);
         TemplateFrame->show();
     }
-    CentrerSurEcran(this);
+    CentreOnScreen(this);
     show();
     raise();
     activateWindow();
 }
 
-void TForm11::ouvrirPageArchos() {
+void DeviceChooser::openArchosPage() {
     archosPage_ = true;
     for (const MainButton& b : kMain)
         (this->*(b.member))->hide();
     TemplateFrame->hide();
-    LabelURL1->hide();
-    const QString workspace = Form1() ? Form1()->TempRep : QString();
+    moreTemplatesLink->hide();
+    const QString workspace = mainWindow() ? mainWindow()->workspaceDir : QString();
     for (const ModelButton& m : kModels)
-        ChargerImage(this->*(m.member), workspace, m.picture);
+        LoadButtonPicture(this->*(m.member), workspace, m.picture);
     // The first models in view until the mouse moves over the panel.
     ArchosPanel->move(-200, 0);
     ArchosFrame->show();
     setFixedSize(440, 306);
-    dxCheckbox5->setGeometry(19, 241, 320, 22);
-    CentrerSurEcran(this);
+    dontShowAgainBox->setGeometry(19, 241, 320, 22);
+    CentreOnScreen(this);
     show();
     raise();
     activateWindow();
 }
 
-void TForm11::defilerArchos(int x) {
+void DeviceChooser::scrollArchos(int x) {
     ArchosPanel->move(-(x * 6 / 7), 0);
 }
 
-bool TForm11::eventFilter(QObject* watched, QEvent* event) {
+bool DeviceChooser::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
-    const bool strip = widget == TemplateFrame || widget == Label2 || widget == TemplateStrip ||
-                       widget->parentWidget() == TemplateStrip;
+    const bool strip = widget == TemplateFrame || widget == templatesCaption ||
+                       widget == TemplateStrip || widget->parentWidget() == TemplateStrip;
     if (strip && event->type() == QEvent::Enter)
-        montrerBande();
+        showStrip();
     if (event->type() == QEvent::MouseMove) {
         const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
         if (!strip) {
-            defilerArchos(widget == ArchosPanel ? x : x + widget->x());
-        } else if (widget == TemplateFrame || widget == Label2) {
-            montrerBande();
+            scrollArchos(widget == ArchosPanel ? x : x + widget->x());
+        } else if (widget == TemplateFrame || widget == templatesCaption) {
+            showStrip();
         } else {
-            montrerBande();
-            defilerTemplates(widget == TemplateStrip ? x : x + widget->x());
+            showStrip();
+            scrollTemplates(widget == TemplateStrip ? x : x + widget->x());
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm11::chargerImages() {
-    const QString workspace = Form1() ? Form1()->TempRep : QString();
+void DeviceChooser::loadPictures() {
+    const QString workspace = mainWindow() ? mainWindow()->workspaceDir : QString();
     for (const MainButton& b : kMain)
-        ChargerImage(this->*(b.member), workspace, b.picture);
+        LoadButtonPicture(this->*(b.member), workspace, b.picture);
 }
 
-void TForm11::FormActivate() {
-    chargerImages();
+void DeviceChooser::onActivation() {
+    loadPictures();
     if (QCoreApplication::applicationFilePath().contains("Archos")) {
-        if (Form1())
-            Form1()->setWindowTitle("Kestrion");
+        if (mainWindow())
+            mainWindow()->setWindowTitle("Kestrion");
         if (!archosPage_)
-            ouvrirPageArchos();
+            openArchosPage();
     }
 }
 
-void TForm11::FormClose() {
-    TForm1* main = Form1();
+void DeviceChooser::onClose() {
+    MainWindow* main = mainWindow();
     if (main && !main->Closing)
-        EcrireSeenDeviceWarning(dxCheckbox5->isChecked());
+        WriteSeenDeviceWarning(dontShowAgainBox->isChecked());
 }
 
-std::vector<TForm11::Modele> TForm11::modelesNommes(const QString& name) {
-    std::vector<Modele> found;
+std::vector<DeviceChooser::TemplateEntry> DeviceChooser::templatesNamed(const QString& name) {
+    std::vector<TemplateEntry> found;
     if (!charges_) {
-        TForm1* main = Form1();
-        if (!main || main->TempRep.isEmpty())
+        MainWindow* main = mainWindow();
+        if (!main || main->workspaceDir.isEmpty())
             return found;
-        const QStringList files = ListerFichiersTemplates(DossiersTemplates(main->CurDir));
+        const QStringList files = ListTemplateFiles(TemplateFolders(main->programFolder));
         for (qsizetype i = 0; i < files.size(); ++i) {
-            if (Q(NomTemplate(S(files[i]))) != name)
+            if (Q(TemplateNameOf(S(files[i]))) != name)
                 continue;
             // Past the first kMaxTemplates files only the whole reading
             // tells whether it is among the loaded ones.
             if (i >= kMaxTemplates) {
-                FormCreate();
+                loadTemplates();
                 break;
             }
             if (std::none_of(name.begin(), name.end(),
                              [](QChar c) { return c.unicode() < 0x20; }) &&
-                LireTemplate(files[i]))
+                ReadTemplate(files[i]))
                 found.push_back({name, files[i]});
             return found;
         }
         if (!charges_)
             return found;
     }
-    for (const Modele& m : modeles_)
+    for (const TemplateEntry& m : templates_)
         if (m.name == name)
             found.push_back(m);
     return found;
 }
 
-ImageButton* TForm11::boutonDe(const QString& path) const {
-    for (QPushButton* button : TabTempl)
+ImageButton* DeviceChooser::buttonFor(const QString& path) const {
+    for (QPushButton* button : templateButtons)
         if (button->property("helpKeyword").toString() == path)
             return AsImage(button);
     return nullptr;
 }
 
-void TForm11::ReappliquerTemplates(const QString& name) {
+void DeviceChooser::reapplyTemplates(const QString& name) {
     // A catalogue device restored after a template (a settings file, say)
     // must not keep the template's sliders and boxes.
-    if (NomCatalogue(name)) {
-        NettoyerTemplate();
+    if (IsCatalogueName(name)) {
+        clearTemplates();
         return;
     }
-    for (const Modele& m : modelesNommes(name))
-        appliquerModele(m.name, m.path, boutonDe(m.path));
+    for (const TemplateEntry& m : templatesNamed(name))
+        applyTemplateFile(m.name, m.path, buttonFor(m.path));
 }
 
-void TForm11::CliquerTemplates(const QString& name) {
-    for (const Modele& m : modelesNommes(name))
-        cliquerModele(m.name, m.path, boutonDe(m.path));
+void DeviceChooser::clickTemplates(const QString& name) {
+    for (const TemplateEntry& m : templatesNamed(name))
+        chooseTemplateFile(m.name, m.path, buttonFor(m.path));
 }
 
-void TForm11::deviceClick(const QString& name) {
-    TForm1* main = Form1();
+void DeviceChooser::deviceClick(const QString& name) {
+    MainWindow* main = mainWindow();
     if (!main)
         return;
-    main->NettoyerTemplate();
+    main->clearTemplate();
     main->DevFile.clear();
     if (name == "PDA")
-        main->futureImage1Click();
+        main->choosePda();
     else if (name == "VGA (e800)")
-        main->futureImage2Click();
+        main->chooseVgaE800();
     else if (name == "Smartphone")
-        main->futureImage3Click();
+        main->chooseSmartphone();
     else if (name == "Palm Tungsten")
-        main->futureImage7Click();
+        main->choosePalmTungsten();
     else if (name == "PC")
-        main->futureImage8Click();
+        main->choosePc();
     else if (name == "iRiver PMP100")
-        main->futureImage13Click();
+        main->chooseIriverPmp100();
     else if (name == "High Definition TV")
-        main->futureImage14Click();
+        main->chooseHdTv();
     else if (name == "HomeCinema")
-        main->futureImage16Click();
+        main->chooseHomeCinema();
     close();
 }
 
-void TForm11::modelClick(const QString& name) {
-    TForm1* main = Form1();
+void DeviceChooser::modelClick(const QString& name) {
+    MainWindow* main = mainWindow();
     if (!main)
         return;
-    main->NettoyerTemplate();
+    main->clearTemplate();
     main->DevFile.clear();
     main->ArchosScreen = 0;
-    EcrireDevice(name);
-    main->enregArchos();
+    WriteDevice(name);
+    main->applyArchosModel();
 }
 
-void TForm11::changeEvent(QEvent* event) {
+void DeviceChooser::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+        onActivation();
 }
 
-void TForm11::closeEvent(QCloseEvent* event) {
-    FormClose();
+void DeviceChooser::closeEvent(QCloseEvent* event) {
+    onClose();
     QWidget::closeEvent(event);
 }
