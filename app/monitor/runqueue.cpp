@@ -465,7 +465,11 @@ bool RunQueue::followForeign(const std::vector<HeldJob>& held) {
         // The starter's partial file: the newest one for this output.
         job->written = FindPartialFile(h.output, h.start);
         job->partials.engine = job->written;
-        if (const int at = saved ? RecordWriting(*saved, h.output, taken) : -1; at >= 0) {
+        int at = saved ? RecordWriting(*saved, h.output, taken) : -1;
+        // A lone job is the first of its list, whatever its output's name became.
+        if (at < 0 && held.size() == 1 && saved && !saved->empty())
+            at = 0;
+        if (at >= 0) {
             taken[at] = true;
             job->saved = (*saved)[at];
             job->record = job->saved;
