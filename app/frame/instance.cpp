@@ -29,6 +29,35 @@ std::string Field(const std::string& text, const std::string& key) {
     return {};
 }
 
+// A name may hold any byte: a line break must not end its line.
+std::string EscapeLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string UnescapeLine(const std::string& text) {
+    std::string out;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] != '\\' || k + 1 == text.size()) {
+            out += text[k];
+            continue;
+        }
+        const char next = text[++k];
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return out;
+}
+
 } // namespace
 
 WorkspaceLock::WorkspaceLock(std::string workspace)
@@ -58,8 +87,7 @@ WorkspaceLock::State WorkspaceLock::tryLock(const std::string& program) {
     }
     fd_ = fd;
     program_ = program;
-    job_.clear();
-    launcher_ = 0;
+    jobs_.clear();
     writeHolder();
     current = this;
     return State::Taken;
@@ -70,9 +98,13 @@ void WorkspaceLock::writeHolder() {
         return;
     // Rewritten in place: the lock belongs to this file, not to its name.
     std::string text = "program=" + program_ + "\npid=" + std::to_string(::getpid()) + "\n";
-    if (!job_.empty())
-        text += "job=" + job_ + "\nlauncher=" + std::to_string(launcher_) +
-                "\nstart=" + std::to_string(static_cast<long long>(jobStart_)) + "\n";
+    // One block per job, each opened by its "job=" line.
+    for (const HeldJob& job : jobs_) {
+        text += "job=" + EscapeLine(job.output) + "\nlauncher=" + std::to_string(job.launcher) +
+                "\nstart=" + std::to_string(static_cast<long long>(job.start)) + "\n";
+        if (!job.name.empty())
+            text += "channel=" + job.name + "\n";
+    }
     // Written over, then cut to length: emptying it first would make the
     // file system flush it when it is closed.
     if (::pwrite(fd_, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()))
@@ -80,15 +112,20 @@ void WorkspaceLock::writeHolder() {
         const int r = ::ftruncate(fd_, static_cast<off_t>(text.size()));
 }
 
-void WorkspaceLock::describeJob(const std::string& output, pid_t launcher, std::time_t start) {
-    job_ = output;
-    launcher_ = launcher;
-    jobStart_ = start;
+void WorkspaceLock::describeJobs(const std::vector<HeldJob>& jobs) {
+    jobs_.clear();
+    for (const HeldJob& job : jobs)
+        if (!job.output.empty())
+            jobs_.push_back(job);
     writeHolder();
 }
 
+void WorkspaceLock::describeJob(const std::string& output, pid_t launcher, std::time_t start) {
+    describeJobs({HeldJob{output, launcher, start, {}}});
+}
+
 void WorkspaceLock::clearJob() {
-    describeJob({}, 0, 0);
+    describeJobs({});
 }
 
 WorkspaceLock::Holder WorkspaceLock::holder() const {
@@ -96,9 +133,27 @@ WorkspaceLock::Holder WorkspaceLock::holder() const {
     const std::string text = ReadWholeFile(path_).value_or("");
     h.program = Field(text, "program");
     h.pid = static_cast<pid_t>(std::atol(Field(text, "pid").c_str()));
-    h.jobOutput = Field(text, "job");
-    h.launcher = static_cast<pid_t>(std::atol(Field(text, "launcher").c_str()));
-    h.jobStart = static_cast<std::time_t>(std::atoll(Field(text, "start").c_str()));
+    for (const std::string& line : SplitLines(text)) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "job")
+            h.jobs.push_back(HeldJob{UnescapeLine(value), 0, 0, {}});
+        else if (h.jobs.empty())
+            continue;
+        else if (key == "launcher")
+            h.jobs.back().launcher = static_cast<pid_t>(std::atol(value.c_str()));
+        else if (key == "start")
+            h.jobs.back().start = static_cast<std::time_t>(std::atoll(value.c_str()));
+        else if (key == "channel")
+            h.jobs.back().name = value;
+    }
+    if (!h.jobs.empty()) {
+        h.jobOutput = h.jobs.front().output;
+        h.launcher = h.jobs.front().launcher;
+        h.jobStart = h.jobs.front().start;
+    }
     // A pid may have been reused since: the program must carry the name.
     h.programAlive = h.pid > 0 && !h.program.empty() && ProcessName(h.pid) == h.program;
     return h;

@@ -8,6 +8,17 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
+
+// A job a holder of the workspace started: the file it writes for the user,
+// its launcher, when it started, and the name of its job folder and channel
+// ("" for a job that runs alone).
+struct HeldJob {
+    std::string output;
+    pid_t launcher = 0;
+    std::time_t start = 0;
+    std::string name;
+};
 
 // The lock file inside the workspace: the programs sharing a workspace
 // exclude each other, and a running job's chain (which inherits the lock)
@@ -26,9 +37,10 @@ public:
         std::string program; // "Movarin", "movarin-cli"
         pid_t pid = 0;
         bool programAlive = false; // that program still runs
-        std::string jobOutput;     // the running job's output, when one was started
+        std::string jobOutput;     // the first running job's output, when one was started
         pid_t launcher = 0;        // its launcher
         std::time_t jobStart = 0;
+        std::vector<HeldJob> jobs; // every running job, in list order
     };
     enum class State { Taken, HeldByProgram, HeldByJob, Unusable };
 
@@ -37,7 +49,9 @@ public:
     bool held() const { return fd_ >= 0; }
     // The descriptor a launched job inherits to hold the lock with us.
     int descriptor() const { return fd_; }
-    // Names the job this holder has started (or none), for those refused.
+    // Names the jobs this holder has started (or none), for those refused
+    // and for the program that follows them after a crash.
+    void describeJobs(const std::vector<HeldJob>& jobs);
     void describeJob(const std::string& output, pid_t launcher, std::time_t start);
     void clearJob();
     // The holder as the file names it (read again at each call).
@@ -54,9 +68,7 @@ private:
     std::string workspace_;
     std::string path_;
     std::string program_;
-    std::string job_;
-    pid_t launcher_ = 0;
-    std::time_t jobStart_ = 0;
+    std::vector<HeldJob> jobs_;
     int fd_ = -1;
 };
 

@@ -186,7 +186,7 @@ int main(int argc, char* argv[]) {
         });
         mainWin.DevicePromptAfterRun();
         mainWin.setEnabled(false);
-        progressWin.followJob(holder.jobOutput, holder.launcher, holder.jobStart);
+        progressWin.followJobs(holder.jobs);
     }
     return app.exec();
 }

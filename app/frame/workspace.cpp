@@ -1,6 +1,7 @@
 #include "workspace.h"
 
 #include "app/frame/qtstrings.h"
+#include "app/jobs/jobscript.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/desktop.h"
@@ -438,6 +439,8 @@ bool ClearWorkspace(const QString& workspace) {
                      "Form7_glassy2.jpg", "Form7_glassy3.jpg"});
     for (const char* background : kBackgrounds)
         DeleteNamed(ws, background);
+    // No job runs any more: the folders of jobs a crash left go too.
+    RemoveJobFolders(ws);
     DeleteNamed(ws, {"divx2pass.log", "1.txt", "2.txt", "temp.bat", "EncodePPC.bat", "temp.txt",
                      "temp.sh", "preview.avi", "avifix", "Script.vcf"});
     for (const char* code : kLanguages)

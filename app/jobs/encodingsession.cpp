@@ -188,13 +188,12 @@ Status EncodingSession::resync(const RunQueue::SingleJob& job) {
     return {};
 }
 
-void EncodingSession::followForeignJob(const std::string& output, pid_t launcher,
-                                       std::time_t jobStart) {
+void EncodingSession::followForeignJobs(const std::vector<HeldJob>& jobs) {
     beginRun(RunKind::List, 0);
     emit runStarted(kind_);
-    // The job's own list stays in the persistence file; this run follows
-    // only the job itself.
-    if (!queue_->followForeign(output, launcher, jobStart))
+    // The jobs' own list stays in the persistence file; this run follows
+    // only the jobs themselves.
+    if (!queue_->followForeign(jobs))
         queue_->halt();
 }
 

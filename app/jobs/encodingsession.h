@@ -98,7 +98,7 @@ public:
     // that cannot start is a failed task, the run then ends at once.
     [[nodiscard]] Status resync(const RunQueue::SingleJob& job);
     // Follows a job another program started (its starter is gone).
-    void followForeignJob(const std::string& output, pid_t launcher, std::time_t jobStart);
+    void followForeignJobs(const std::vector<HeldJob>& jobs);
     // The stop button: the job's processes end, the list stays for resuming.
     void stop();
 

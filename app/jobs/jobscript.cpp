@@ -3,6 +3,8 @@
 #include "common/cmdline.h"
 #include "common/fileio.h"
 #include "common/words.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
 
 #include <cerrno>
 #include <climits>
@@ -222,6 +224,34 @@ std::string FindPartialFile(const std::string& output, std::time_t since) {
     }
     ::closedir(dir);
     return best;
+}
+
+void RemoveJobFolder(const std::string& workspace, const std::string& name) {
+    const JobChannel channel = JobChannelNamed(name);
+    if (channel.folder.empty())
+        return;
+    const std::string folder = workspace + channel.folder;
+    std::vector<std::string> names = {"1.txt",        "2.txt",       "temp.bat",
+                                      kJobStatusFile, "temppos.txt", "divx2pass.log"};
+    for (int k = 1; k <= 9; ++k)
+        names.push_back("Script_vts_" + std::to_string(k) + ".vcf");
+    for (const std::string& file : names)
+        ::unlink((folder + file).c_str());
+    ::rmdir(folder.c_str());
+    ::rmdir((workspace + "jobs").c_str());
+}
+
+void RemoveJobFolders(const std::string& workspace) {
+    DIR* dir = ::opendir((workspace + "jobs").c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (!JobChannelNamed(entry->d_name).name.empty())
+            names.push_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : names)
+        RemoveJobFolder(workspace, name);
 }
 
 std::vector<std::string> LauncherArguments(const EngineJob& job, const std::string& jobName) {

@@ -58,6 +58,13 @@ std::string FindPartialFile(const std::string& output, std::time_t since);
 // The job with its engine output moved to partial (the "-o" of every pass).
 EngineJob WrittenAside(const EngineJob& job, const std::string& partial);
 
+// Removes the named job folder of the workspace (and the jobs folder with
+// its last one) once its job is over: only the files a job writes there go,
+// so a folder holding anything else stays.
+void RemoveJobFolder(const std::string& workspace, const std::string& name);
+// Every job folder of the workspace, when no job runs there any more.
+void RemoveJobFolders(const std::string& workspace);
+
 // Arguments of the launcher's run command: "-e", weight, output folder,
 // and the job's name for a task side by side.
 std::vector<std::string> LauncherArguments(const EngineJob& job, const std::string& jobName = "");

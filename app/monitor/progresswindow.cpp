@@ -169,13 +169,13 @@ void ProgressWindow::beginRun() {
     stopOnClose = false;
 }
 
-void ProgressWindow::followJob(const std::string& output, pid_t launcher, std::time_t start) {
+void ProgressWindow::followJobs(const std::vector<HeldJob>& jobs) {
     EncodingSession* session = Session();
     if (!session)
         return;
     session->setWorkspace(Workspace());
-    session->followForeignJob(output, launcher, start);
-    outputFile = Q(LastComponent(output));
+    session->followForeignJobs(jobs);
+    outputFile = Q(LastComponent(jobs.empty() ? std::string() : jobs.front().output));
     fileLabel->setText(LangText("Lang_WhichFileIsEncoded", "File being encoded :") + " " +
                        outputFile);
     remainingTimer->start();

@@ -2,6 +2,7 @@
 // step, and ends the job's processes when it closes.
 #pragma once
 
+#include "app/frame/instance.h"
 #include "app/monitor/progresschannel.h"
 #include "app/monitor/report.h"
 
@@ -54,7 +55,7 @@ public:
     // remaining-time timer; the window shows.
     void beginRun();
     // Follows a job whose starter is gone to its end, as a run.
-    void followJob(const std::string& output, pid_t launcher, std::time_t start);
+    void followJobs(const std::vector<HeldJob>& jobs);
 
     void pollStep();            // polling step
     void updateRemainingTime(); // remaining time

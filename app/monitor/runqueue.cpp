@@ -339,13 +339,13 @@ bool RunQueue::startJob(const std::vector<std::string>& script,
 }
 
 void RunQueue::describeToLock() {
-    // The lock names one job, the first of the list, for those refused.
+    // The lock names every running job, in list order: those refused read
+    // the first, a program starting after a crash follows them all.
     if (WorkspaceLock* lock = WorkspaceLock::Current()) {
-        if (running_.empty())
-            lock->clearJob();
-        else
-            lock->describeJob(running_.front()->output, running_.front()->launcher,
-                              running_.front()->start);
+        std::vector<HeldJob> held;
+        for (const auto& job : running_)
+            held.push_back({job->output, job->launcher, job->start, job->channel.name});
+        lock->describeJobs(held);
     }
 }
 
@@ -430,33 +430,70 @@ bool RunQueue::start(std::vector<std::string> records, std::string* error) {
     return true;
 }
 
-bool RunQueue::followForeign(const std::string& output, pid_t launcher, std::time_t jobStart) {
-    begin({});
-    const auto saved = LoadTaskList(PersistenceFile(workspace_));
-    foreign_ = true;
-    auto job = std::make_unique<Job>();
-    job->running = true;
-    job->output = output;
-    job->start = jobStart;
-    job->launcher = launcher;
-    job->lastMotion = std::chrono::steady_clock::now();
-    job->tracker = &tracker_;
-    // The starter's partial file: the newest one for this output.
-    job->written = FindPartialFile(output, jobStart);
-    job->partials.engine = job->written;
-    if (saved && !saved->empty()) {
-        job->record = saved->front();
-        const BuildSettings settings = settings_ ? settings_() : BuildSettings{};
-        // A record that no longer builds leaves the job followed bare: it
-        // runs already, so the reason would change nothing.
-        if (!BuildEngineJob(job->record, settings, &job->engine, nullptr))
-            job->record.clear();
+namespace {
+
+// The record of the persistence file whose task writes output (the
+// engine's file, or the rewrite of an Archos job); -1 when none does.
+int RecordWriting(const std::vector<std::string>& records, const std::string& output,
+                  const std::vector<bool>& taken) {
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const std::string written = UnescapePath(RecordField(records[k], 2));
+        if (!taken[k] && !written.empty() &&
+            (written == output || RewriteTarget(written) == output ||
+             ResolveCase(RewriteTarget(written)) == output))
+            return static_cast<int>(k);
     }
-    running_.push_back(std::move(job));
-    watchLauncher(*running_.back());
+    return -1;
+}
+
+} // namespace
+
+bool RunQueue::followForeign(const std::vector<HeldJob>& held) {
+    begin({});
+    foreign_ = true;
+    const auto saved = LoadTaskList(PersistenceFile(workspace_));
+    std::vector<bool> taken(saved ? saved->size() : 0, false);
+    sideBySide_ = held.size() > 1 || std::any_of(held.begin(), held.end(), [](const HeldJob& h) {
+                      return !JobChannelNamed(h.name).name.empty();
+                  });
+    const BuildSettings settings = settings_ ? settings_() : BuildSettings{};
+    for (std::size_t k = 0; k < held.size(); ++k) {
+        const HeldJob& h = held[k];
+        auto job = std::make_unique<Job>();
+        job->running = true;
+        job->index = nextIndex_++;
+        job->output = h.output;
+        job->start = h.start;
+        job->launcher = h.launcher;
+        job->lastMotion = std::chrono::steady_clock::now();
+        job->channel = JobChannelNamed(h.name);
+        job->ownTracker.channel = job->channel;
+        job->tracker = job->channel.name.empty() ? &tracker_ : &job->ownTracker;
+        job->share = static_cast<int>((k + 1) * 100 / held.size() - k * 100 / held.size());
+        // The starter's partial file: the newest one for this output.
+        job->written = FindPartialFile(h.output, h.start);
+        job->partials.engine = job->written;
+        int at = saved ? RecordWriting(*saved, h.output, taken) : -1;
+        // A lone job is the first of its list, whatever its output's name became.
+        if (at < 0 && held.size() == 1 && saved && !saved->empty())
+            at = 0;
+        if (at >= 0) {
+            taken[at] = true;
+            job->saved = (*saved)[at];
+            job->record = job->saved;
+            const std::string built =
+                job->channel.name.empty() ? job->record : WithWeight(job->record, 100);
+            // A record that no longer builds leaves the job followed bare: it
+            // runs already, so the reason would change nothing.
+            if (!BuildEngineJob(built, settings, &job->engine, nullptr))
+                job->record.clear();
+        }
+        running_.push_back(std::move(job));
+        watchLauncher(*running_.back());
+    }
     polling_ = true;
     timer_->start();
-    return true;
+    return !running_.empty();
 }
 
 void RunQueue::watchLauncher(Job& job) {
@@ -669,6 +706,25 @@ void RunQueue::removePartials(const Job& job) {
             ::unlink(f.c_str());
 }
 
+void RunQueue::collectJobFolder(const Job& job) {
+    if (job.channel.folder.empty())
+        return;
+    // The report reads the workspace's script and logs: the job's own
+    // join them there, a whole job at a time.
+    const std::string folder = workspace_ + job.channel.folder;
+    for (const char* log : {"1.txt", "2.txt"}) {
+        const std::string text = ReadWholeFile(folder + log).value_or("");
+        const std::string joined = ReadWholeFile(workspace_ + log).value_or("") + text;
+        // A log that cannot be joined only leaves the report shorter.
+        static_cast<void>(WriteWholeFile(workspace_ + log, joined, Durability::Scratch));
+    }
+    if (auto script = ReadWholeFile(folder + "temp.bat")) {
+        if (!WriteWholeFile(workspace_ + "temp.bat", *script, Durability::Scratch))
+            DeleteFileIfExists(workspace_ + "temp.bat");
+    }
+    RemoveJobFolder(workspace_, job.channel.name);
+}
+
 void RunQueue::finishTask(Job& job, const std::string& failure) {
     unwatchLauncher(job);
     TaskOutcome outcome;
@@ -686,33 +742,25 @@ void RunQueue::finishTask(Job& job, const std::string& failure) {
     if (foreign_) {
         // The followed task is over: the starter's list keeps the others.
         auto saved = LoadTaskList(PersistenceFile(workspace_));
-        if (saved && !saved->empty())
-            saved->erase(saved->begin());
+        if (saved && !job.saved.empty())
+            if (auto at = std::find(saved->begin(), saved->end(), job.saved); at != saved->end())
+                saved->erase(at);
         if (saved && !saved->empty())
             savePersistence(*saved);
         else
             DeleteFileIfExists(PersistenceFile(workspace_));
     }
     if (!job.channel.folder.empty()) {
-        // The report reads the workspace's script and logs: the job's own
-        // join them there, a whole job at a time.
-        const std::string folder = workspace_ + job.channel.folder;
-        for (const char* log : {"1.txt", "2.txt"}) {
-            const std::string text = ReadWholeFile(folder + log).value_or("");
-            const std::string joined = ReadWholeFile(workspace_ + log).value_or("") + text;
-            // A log that cannot be joined only leaves the report shorter.
-            static_cast<void>(WriteWholeFile(workspace_ + log, joined, Durability::Scratch));
-        }
-        if (auto script = ReadWholeFile(folder + "temp.bat")) {
-            if (!WriteWholeFile(workspace_ + "temp.bat", *script, Durability::Scratch))
-                DeleteFileIfExists(workspace_ + "temp.bat");
-        }
+        collectJobFolder(job);
         doneHundredths_ += job.share * 100;
     }
     const int index = job.index;
     running_.erase(std::find_if(running_.begin(), running_.end(),
                                 [&](const auto& j) { return j.get() == &job; }));
     describeToLock();
+    // A crash from now on must not run the finished task again.
+    if (sideBySide_ && !foreign_)
+        savePersistence(unfinishedRecords());
     recordOutcome(index, outcome);
     emit taskEnded(outcome);
 }
@@ -736,8 +784,10 @@ void RunQueue::stop() {
     // Every running job's processes, in the workspace and the job folders.
     EndRunProcesses(workspace_, 2000);
     // What the stopped jobs wrote goes; the outputs' names keep what they held.
-    for (const auto& job : running_)
+    for (const auto& job : running_) {
         removePartials(*job);
+        collectJobFolder(*job);
+    }
     if (WorkspaceLock* lock = WorkspaceLock::Current())
         lock->clearJob();
     if (active_)

@@ -5,6 +5,7 @@
 // progress and completion windows only draw what it reports.
 #pragma once
 
+#include "app/frame/instance.h"
 #include "app/jobs/commandbuilder.h"
 #include "app/jobs/jobscript.h"
 #include "app/monitor/outputcheck.h"
@@ -101,9 +102,11 @@ public:
     bool launchSingle(const SingleJob& single, std::string* reason);
     // False while the run is a single job outside the list.
     bool runsList() const { return !single_; }
-    // Follows a job that another program started (its starter is gone),
-    // whose record is the first of the persistence file.
-    bool followForeign(const std::string& output, pid_t launcher, std::time_t jobStart);
+    // Follows the jobs that another program started (its starter is gone),
+    // each as its starter would have: progress, check, its output put in
+    // place, its outcome. Their records leave the persistence file as they
+    // end; the tasks that were waiting stay there for the resume offer.
+    bool followForeign(const std::vector<HeldJob>& jobs);
     // One polling step.
     void poll();
     // The stop button: the job's processes end, the list stays for resuming.
@@ -159,6 +162,7 @@ private:
         bool launcherGone = false;
         bool endSeen = false; // the script's last stage call came
         bool foreign = false;
+        std::string saved; // a followed job's line in the persistence file
         // Set when the check does not come from the record.
         std::optional<OutputExpectation> expectation;
         // The input's identity, taken while the job runs.
@@ -187,6 +191,9 @@ private:
     // The verdict of the job that ended, and its output put in place.
     std::string verdict(Job& job, const std::string& failure);
     void removePartials(const Job& job);
+    // A job folder's logs and script joined to the workspace's (the report
+    // reads those), then the folder removed.
+    void collectJobFolder(const Job& job);
     void recordOutcome(int index, const TaskOutcome& outcome);
     void endRun(bool stopped);
     bool stalled(Job& job);

@@ -2,6 +2,7 @@
 // close on SIGTERM, "-play".
 #include "app/frame/instance.h"
 #include "app/frame/workspace.h"
+#include "app/jobs/jobscript.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/processes.h"
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 
 namespace {
@@ -196,30 +198,43 @@ TEST(Program, WorkspaceHeldByAnotherProgramIsNamedAndRefused) {
     EXPECT_FALSE(FileExists(workspace + "Changelog.txt"));
 }
 
-// Movarin started while a job of a killed starter runs: it leaves the
-// workspace alone, follows the job to its end, then holds the workspace.
-TEST(Program, FollowsAJobWhoseStarterIsGoneThenTakesTheWorkspace) {
+// Movarin started while the jobs of a killed starter run (one alone, or
+// two side by side): it leaves the workspace alone, follows every job to
+// its end (each output checked and put in place, each job folder removed),
+// then holds the workspace.
+class FollowsJobs : public ::testing::TestWithParam<int> {};
+
+TEST_P(FollowsJobs, WhoseStarterIsGoneThenTakesTheWorkspace) {
+    const int jobs = GetParam();
     TestHome home;
     const std::string workspace = PrivateTempDir();
     ClipSpec clip;
     clip.width = 640;
     clip.height = 480;
     clip.seconds = 40;
-    ASSERT_TRUE(MakeClip(home.path("clip.avi"), clip));
-    const std::string output = home.path("clip_PC.avi");
+    std::vector<std::string> args = {"encode", "--jobs", std::to_string(jobs), "--device", "PC"};
+    std::vector<std::string> outputs;
+    for (int k = 1; k <= jobs; ++k) {
+        const std::string input = home.path("clip " + std::to_string(k) + ".avi");
+        ASSERT_TRUE(MakeClip(input, clip));
+        args.push_back(input);
+        outputs.push_back(home.path("clip " + std::to_string(k) + "_PC.avi"));
+    }
     SpawnOptions quiet;
     quiet.stdoutFile = home.path("cli.out");
     quiet.stderrFile = home.path("cli.err");
-    const pid_t cli = SpawnProcess(ToolsDir() + "movarin-cli",
-                                   {"encode", "--device", "PC", home.path("clip.avi")}, quiet);
+    const pid_t cli = SpawnProcess(ToolsDir() + "movarin-cli", args, quiet);
     ASSERT_GT(cli, 0);
-    auto jobRuns = [&] {
+    // The jobs whose engine runs, by their folders: an engine may show as
+    // two processes of that name.
+    auto engines = [&] {
+        std::set<std::string> folders;
         for (const ProcessInfo& p : ProcessSnapshot())
             if (p.name == "mencoder" && IsWorkspaceProcess(p, workspace))
-                return true;
-        return false;
+                folders.insert(p.workingDir);
+        return static_cast<int>(folders.size());
     };
-    ASSERT_TRUE(WaitFor(jobRuns, 60)) << "the engine never started";
+    ASSERT_TRUE(WaitFor([&] { return engines() >= jobs; }, 60)) << "the engines never started";
     ::kill(cli, SIGKILL);
     WaitProcess(cli);
 
@@ -228,19 +243,32 @@ TEST(Program, FollowsAJobWhoseStarterIsGoneThenTakesTheWorkspace) {
     const pid_t movarin = SpawnProcess(Program(), {}, options);
     ASSERT_GT(movarin, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    EXPECT_TRUE(jobRuns() || FileExists(output));
+    EXPECT_TRUE(engines() > 0 || FileExists(outputs.back()));
     EXPECT_TRUE(FileExists(workspace + "Stagor")); // nothing deleted under the job
-    ASSERT_TRUE(WaitFor([&] { return !jobRuns(); }, 120));
-    // Once the job has ended the workspace is this Movarin's.
+    ASSERT_TRUE(WaitFor([&] { return engines() == 0; }, 180));
+    // Once the jobs have ended the workspace is this Movarin's.
     const std::string holder = "program=Movarin\npid=" + std::to_string(movarin) + "\n";
     ASSERT_TRUE(WaitFor([&] {
         return ReadWholeFile(workspace + "movarin.lock").value_or("") == holder;
     })) << ReadWholeFile(workspace + "movarin.lock").value_or("");
     std::string out, err;
-    EXPECT_EQ(RunCapture(ToolsDir() + "movarin-cli", {"probe", home.path("clip.avi")}, &out, &err),
-              2);
+    EXPECT_EQ(
+        RunCapture(ToolsDir() + "movarin-cli", {"probe", home.path("clip 1.avi")}, &out, &err), 2);
     EXPECT_NE(err.find("Movarin (process " + std::to_string(movarin)), std::string::npos) << err;
-    EXPECT_TRUE(ProbeMedia(output).decodes);
+    for (const std::string& output : outputs) {
+        const MediaFacts probe = ProbeMedia(output);
+        EXPECT_TRUE(probe.decodes) << output;
+        EXPECT_NEAR(probe.videoSeconds, 40, 0.5) << output;
+        EXPECT_NEAR(probe.audioSeconds, 40, 0.5) << output;
+    }
+    // Nothing of the jobs is left: no partial file, no job folder, no task
+    // waiting to be resumed.
+    for (const auto& entry : std::filesystem::directory_iterator(home.path("")))
+        EXPECT_FALSE(IsPartialName(entry.path().string())) << entry.path();
+    EXPECT_FALSE(std::filesystem::exists(workspace + "jobs"));
+    EXPECT_FALSE(FileExists(workspace + "movarinTaches.txt"));
     ::kill(movarin, SIGTERM);
     EXPECT_EQ(WaitProcess(movarin), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(OneOrSideBySide, FollowsJobs, ::testing::Values(1, 2));

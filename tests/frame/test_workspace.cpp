@@ -1,5 +1,6 @@
 // The workspace: where it is, what start-up writes into it, what exit
 // removes and what it keeps.
+#include "app/frame/instance.h"
 #include "app/frame/workspace.h"
 #include "common/fileio.h"
 #include "platform/registry.h"
@@ -152,8 +153,20 @@ TEST(Workspace, ExitRemovesWorkingFilesAndKeepsTheUsers) {
                              "00000123.jpg", "movarinTaches.txt", "frame.jpg", "readme.txt",
                              "my video.avi", "PDA_gauche_over.bmp", "Help.htm"})
         EXPECT_TRUE(WriteWholeFile(ws + name, "x"));
+    // Job folders a crash left: a job's own files go, anything else stays.
+    std::filesystem::create_directories(ws + "jobs/1");
+    std::filesystem::create_directories(ws + "jobs/12");
+    std::filesystem::create_directories(ws + "jobs/other");
+    for (const char* name :
+         {"jobs/1/1.txt", "jobs/1/2.txt", "jobs/1/temp.bat", "jobs/1/jobstatus.txt",
+          "jobs/1/divx2pass.log", "jobs/12/temp.bat", "jobs/12/my video.avi"})
+        EXPECT_TRUE(WriteWholeFile(ws + name, "x"));
     ASSERT_TRUE(ClearWorkspace(workspace));
     RemoveWorkspacePictures(workspace);
+    EXPECT_FALSE(std::filesystem::exists(ws + "jobs/1"));
+    EXPECT_FALSE(FileExists(ws + "jobs/12/temp.bat"));
+    EXPECT_TRUE(FileExists(ws + "jobs/12/my video.avi"));
+    EXPECT_TRUE(std::filesystem::exists(ws + "jobs/other"));
 
     for (const CarriedFile& carried : CarriedFiles())
         EXPECT_FALSE(FileExists(ws + carried.file)) << carried.file;
@@ -259,4 +272,31 @@ TEST(Workspace, NotedFilesChangedInPlaceAreStillReplaced) {
     // The notes go with the other working files.
     ASSERT_TRUE(ClearWorkspace(workspace));
     EXPECT_FALSE(FileExists(ws + ".carried-stamps"));
+}
+
+// The lock names every job of its holder, in order, whatever bytes their
+// outputs' names hold; a program starting after a crash reads them back.
+TEST(WorkspaceLockJobs, EveryJobIsNamedAndReadBack) {
+    TestHome home;
+    const std::string workspace = home.path("ws/");
+    std::filesystem::create_directories(workspace);
+    WorkspaceLock lock(workspace);
+    ASSERT_EQ(lock.tryLock("movarin-cli"), WorkspaceLock::State::Taken);
+    const std::vector<HeldJob> jobs = {{"/v/a\nb\\n; $x.avi", 101, 1000, "1"},
+                                       {"/v/second.avi", 102, 1001, "2"}};
+    lock.describeJobs(jobs);
+    const WorkspaceLock::Holder h = lock.holder();
+    ASSERT_EQ(h.jobs.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(h.jobs[k].output, jobs[k].output) << k;
+        EXPECT_EQ(h.jobs[k].launcher, jobs[k].launcher) << k;
+        EXPECT_EQ(h.jobs[k].start, jobs[k].start) << k;
+        EXPECT_EQ(h.jobs[k].name, jobs[k].name) << k;
+    }
+    // Those refused are told of the first.
+    EXPECT_EQ(h.jobOutput, jobs[0].output);
+    EXPECT_EQ(h.launcher, 101);
+    lock.clearJob();
+    EXPECT_TRUE(lock.holder().jobs.empty());
+    EXPECT_TRUE(lock.holder().jobOutput.empty());
 }

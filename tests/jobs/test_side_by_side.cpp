@@ -90,6 +90,7 @@ TEST(SideBySide, ThreeTasksOneFailingEndAsOneAtATime) {
         files.push_back({ProbeMedia(dir + "one_PC.avi"), ProbeMedia(dir + "three_PC.avi")});
         EXPECT_TRUE(WorkspaceProcesses(w.workspace).empty()) << jobs;
         EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt")) << jobs;
+        EXPECT_FALSE(std::filesystem::exists(w.workspace + "jobs")) << jobs;
     }
     EXPECT_EQ(runs[0].mostAtOnce, 1u);
     EXPECT_EQ(runs[1].mostAtOnce, 2u);
@@ -122,8 +123,8 @@ TEST(SideBySide, ThreeTasksOneFailingEndAsOneAtATime) {
 }
 
 // One task at a time writes today's job script in the workspace and makes
-// no job folder; tasks side by side each have theirs, and the workspace
-// keeps the last script for the report.
+// no job folder; tasks side by side each have theirs while they run, and
+// the workspace keeps the last script and every job's logs for the report.
 TEST(SideBySide, OneAtATimeKeepsTheWorkspaceScriptTasksSideBySideHaveTheirFolders) {
     WindowFixture w;
     if (!InstallTools(w.workspace))
@@ -162,25 +163,28 @@ TEST(SideBySide, OneAtATimeKeepsTheWorkspaceScriptTasksSideBySideHaveTheirFolder
         reg.deleteValue(RegRoot::HKCU, "", value);
     const RunResult both = RunList(w.workspace, records, 2);
     ASSERT_EQ(both.line, "2 task(s) processed.");
-    std::size_t logs = 0;
-    for (const char* folder : {"jobs/1/", "jobs/2/"}) {
-        const auto own = ReadWholeFile(w.workspace + folder + "temp.bat");
-        ASSERT_TRUE(own) << folder;
-        // Each job reports on its own from 0 to 100, with the tools of the
-        // workspace two folders up.
-        EXPECT_NE(own->find("../../mencoder "), std::string::npos) << *own;
-        EXPECT_NE(own->find("../../Stagor 100 5 "), std::string::npos) << *own;
-        EXPECT_EQ(own->find(" ./"), std::string::npos) << *own;
-        // One engine thread each: the tasks fill the cores.
-        EXPECT_EQ(own->find("threads=2"), std::string::npos) << *own;
-        logs += ReadWholeFile(w.workspace + folder + "1.txt").value_or("").size();
-    }
+    // The job folders went with their jobs.
+    EXPECT_FALSE(std::filesystem::exists(w.workspace + "jobs"));
+    const std::string own = ReadWholeFile(w.workspace + "temp.bat").value_or("");
+    // Each job reports on its own from 0 to 100, with the tools of the
+    // workspace two folders up.
+    EXPECT_NE(own.find("../../mencoder "), std::string::npos) << own;
+    EXPECT_NE(own.find("../../Stagor 100 5 "), std::string::npos) << own;
+    EXPECT_EQ(own.find(" ./"), std::string::npos) << own;
+    // One engine thread each: the tasks fill the cores.
+    EXPECT_EQ(own.find("threads=2"), std::string::npos) << own;
     // Nothing of the jobs side by side went to the lone job's values.
     EXPECT_FALSE(reg.valueExists(RegRoot::HKCU, kSettingsKey, "Etat"));
     EXPECT_FALSE(reg.valueExists(RegRoot::HKCU, "", "MencoderPos"));
-    // Both jobs' logs joined in the workspace's for the report.
-    EXPECT_GT(logs, 0u);
-    EXPECT_EQ(ReadWholeFile(w.workspace + "1.txt").value_or("").size(), logs);
+    // Both jobs' logs joined, whole, in the workspace's for the report: each
+    // ends with its job separator.
+    for (const char* log : {"1.txt", "2.txt"}) {
+        const std::string text = ReadWholeFile(w.workspace + log).value_or("");
+        std::size_t ends = 0;
+        for (std::size_t at = 0; (at = text.find(sep12, at)) != std::string::npos; at += 10)
+            ++ends;
+        EXPECT_EQ(ends, 2u) << log << "\n" << text;
+    }
 }
 
 // Stop ends every task running side by side, leaves nothing under their
@@ -231,4 +235,5 @@ TEST(SideBySide, StopEndsEveryRunningTaskAndKeepsTheList) {
         EXPECT_FALSE(FileExists(dir + name)) << name;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_FALSE(IsPartialName(entry.path().string())) << entry.path();
+    EXPECT_FALSE(std::filesystem::exists(w.workspace + "jobs"));
 }
