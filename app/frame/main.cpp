@@ -168,7 +168,7 @@ int main(int argc, char* argv[]) {
     mainWin.show();
     InstanceChannel channel;
     QObject::connect(&channel, &InstanceChannel::received, &mainWin,
-                     &MainWindow::RecevoirArguments);
+                     &MainWindow::takeHandedOverArguments);
     static_cast<void>(channel.listen(mainWin.workspaceDir));
     if (jobRunning) {
         // The job's end gives the workspace to this Movarin; a program that

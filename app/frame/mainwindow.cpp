@@ -176,7 +176,7 @@ QString MainWindow::EmptyFieldMessage() const {
     return message;
 }
 
-void MainWindow::RecevoirArguments(const QStringList& arguments) {
+void MainWindow::takeHandedOverArguments(const QStringList& arguments) {
     if (isMinimized())
         showNormal();
     show();

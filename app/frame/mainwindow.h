@@ -80,7 +80,7 @@ public:
     QString EmptyFieldMessage() const;
     // The arguments of a Movarin started while this one runs: the window
     // comes to the front and takes the file (video, list, settings, -play).
-    void RecevoirArguments(const QStringList& arguments);
+    void takeHandedOverArguments(const QStringList& arguments);
     // Opens what a command line names: a settings file, a task list or a
     // video (whose output then follows it). Nothing else.
     void openArgument(const QString& argument);

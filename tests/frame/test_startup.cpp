@@ -276,7 +276,7 @@ TEST(Startup, HandedOverVideoOpensAsAtStartUp) {
     form.outputNamesEdit = new QLineEdit(&form);
     form.onActivation();
     ASSERT_EQ(form.outputEdit->text().toStdString(), h.home.path("a/one_Archos.avi"));
-    form.RecevoirArguments({QString::fromStdString(second)});
+    form.takeHandedOverArguments({QString::fromStdString(second)});
     EXPECT_EQ(form.inputEdit->text().toStdString(), second);
     EXPECT_EQ(form.Session->selection().inputs, QStringList{QString::fromStdString(second)});
     EXPECT_EQ(form.outputEdit->text().toStdString(), h.home.path("b/two_Archos.avi"));
@@ -579,7 +579,7 @@ TEST(Startup, TheRunningWindowComesForwardAndTakesTheFile) {
         InstanceChannel channel;
         ASSERT_TRUE(channel.listen(form.workspaceDir));
         QObject::connect(&channel, &InstanceChannel::received, &form,
-                         &MainWindow::RecevoirArguments);
+                         &MainWindow::takeHandedOverArguments);
         // Another window is in front and Movarin is minimised.
         QWidget other;
         other.show();
