@@ -167,12 +167,12 @@ InputInfoWindow::InputInfoWindow(QWidget* parent)
 }
 
 void InputInfoWindow::fillSheet() {
-    MainWindow* f1 = mainWindow();
-    if (!f1)
+    MainWindow* mainWin = mainWindow();
+    if (!mainWin)
         return;
     // The display system is kept when it cannot be told.
     const QString previousDisplay = Edits[static_cast<int>(InfoRow::DisplaySystem)]->text();
-    sheet_ = CheckInput(f1->lastProbe, *f1, ThisSystem());
+    sheet_ = CheckInput(mainWin->lastProbe, *mainWin, ThisSystem());
     if (sheet_.text(InfoRow::DisplaySystem).isEmpty())
         sheet_.text(InfoRow::DisplaySystem) = previousDisplay;
     videoTitle->setText(InfoGroupTitle(InfoGroup::Video));
@@ -202,23 +202,23 @@ void InputInfoWindow::explainMark(InfoRow row) {
 }
 
 void InputInfoWindow::playInput() {
-    MainWindow* f1 = mainWindow();
-    if (!f1 || f1->inputEdit->text().isEmpty())
+    MainWindow* mainWin = mainWindow();
+    if (!mainWin || mainWin->inputEdit->text().isEmpty())
         return;
     // The player's window must not open behind this one; the window stays on
     // top again when it is next activated.
     if (QWindow* w = windowHandle())
         w->setFlag(Qt::WindowStaysOnTopHint, false);
-    if (!f1->playFile(f1->inputEdit->text(), {"-vo", "directx"}))
+    if (!mainWin->playFile(mainWin->inputEdit->text(), {"-vo", "directx"}))
         AnalysisMessage(this, windowTitle(),
                         LangText("Form7/Lang_PlayFailed", "The player could not be started."));
 }
 
 QString InputInfoWindow::ProblemReportAddress() const {
-    const MainWindow* f1 = mainWindow();
+    const MainWindow* mainWin = mainWindow();
     const QStringList lines =
-        ProblemReportLines(sheet_, windowTitle(), f1 ? f1->inputEdit->text() : QString(),
-                           f1 ? f1->windowTitle() : QString());
+        ProblemReportLines(sheet_, windowTitle(), mainWin ? mainWin->inputEdit->text() : QString(),
+                           mainWin ? mainWin->windowTitle() : QString());
     return Q(MailtoAddress(kProblemReportAddress, S(reportButton->text()), ToStdLines(lines)));
 }
 

@@ -52,19 +52,19 @@ class ListFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (MainWindow* f1 = mainWindow()) {
+        if (MainWindow* mainWin = mainWindow()) {
             switch (event->type()) {
             case QEvent::MouseButtonPress:
-                f1->taskListPressed();
+                mainWin->taskListPressed();
                 break;
             case QEvent::Resize:
-                if (watched == f1->taskListScroll)
-                    f1->refreshTaskList();
+                if (watched == mainWin->taskListScroll)
+                    mainWin->refreshTaskList();
                 break;
             case QEvent::FontChange:
             case QEvent::StyleChange:
-                if (watched == f1->taskList)
-                    f1->refreshTaskList();
+                if (watched == mainWin->taskList)
+                    mainWin->refreshTaskList();
                 break;
             default:
                 break;

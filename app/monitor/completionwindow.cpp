@@ -106,8 +106,8 @@ QString CompletionWindow::reportCaption() const {
 void CompletionWindow::AssembleReport() {
     viewLogButton->setText(viewCaption());
     viewLogButton->show();
-    MainWindow* f1 = mainWindow();
-    const RunSummary run = f1 && f1->Session ? f1->Session->summary() : RunSummary{};
+    MainWindow* mainWin = mainWindow();
+    const RunSummary run = mainWin && mainWin->Session ? mainWin->Session->summary() : RunSummary{};
     CompletionTexts texts;
     texts.finished = S(LangText("Lang_EncodingFinished", Q(texts.finished)));
     texts.failed = S(LangText("Lang_TaskFailed", Q(texts.failed)));
@@ -116,8 +116,8 @@ void CompletionWindow::AssembleReport() {
 
     const std::string workspace = Workspace();
     ReportSources src;
-    src.mainCaption = f1 ? S(f1->windowTitle()) : "Movarin";
-    src.device = f1 ? S(f1->Device) : "";
+    src.mainCaption = mainWin ? S(mainWin->windowTitle()) : "Movarin";
+    src.device = mainWin ? S(mainWin->Device) : "";
     src.lastScript = ReadWholeFile(workspace + "temp.bat");
     src.log1 = ReadLog(workspace + "1.txt");
     src.log2 = ReadLog(workspace + "2.txt");
@@ -138,9 +138,9 @@ void CompletionWindow::AssembleReport() {
 
 // Over the main window, where the user looks, rather than in a corner.
 void CompletionWindow::centreOverMainWindow() {
-    MainWindow* f1 = mainWindow();
-    if (f1 && f1->isVisible() && !f1->isMinimized())
-        move(f1->frameGeometry().center() - rect().center());
+    MainWindow* mainWin = mainWindow();
+    if (mainWin && mainWin->isVisible() && !mainWin->isMinimized())
+        move(mainWin->frameGeometry().center() - rect().center());
     else if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -196,16 +196,16 @@ void CompletionWindow::closeReport() {
 
 void CompletionWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    MainWindow* f1 = mainWindow();
-    if (!f1)
+    MainWindow* mainWin = mainWindow();
+    if (!mainWin)
         return;
     if (progressWindow())
         progressWindow()->closeAfterRun();
-    f1->setEnabled(true);
+    mainWin->setEnabled(true);
     // After a run the main window comes back restored, in front.
-    f1->showNormal();
-    f1->raise();
-    f1->activateWindow();
+    mainWin->showNormal();
+    mainWin->raise();
+    mainWin->activateWindow();
 }
 
 void CompletionWindow::showEvent(QShowEvent* event) {
@@ -219,22 +219,22 @@ void CompletionWindow::onActivation() {
 
 void CompletionWindow::previewEpilogue() {
     epilogueTimer->stop();
-    ProgressWindow* f2 = progressWindow();
-    MainWindow* f1 = mainWindow();
-    if (!f2 || !f1 || !f1->Session->previewPending())
+    ProgressWindow* progressWin = progressWindow();
+    MainWindow* mainWin = mainWindow();
+    if (!progressWin || !mainWin || !mainWin->Session->previewPending())
         return;
     close();
     QStringList rotation;
-    if (f1->Orientation == "Droite")
+    if (mainWin->Orientation == "Droite")
         rotation = {"-vf", "rotate=1"};
-    else if (f1->Orientation == "Gauche")
+    else if (mainWin->Orientation == "Gauche")
         rotation = {"-vf", "rotate=2"};
-    const QString p = f1->outputEdit ? f1->outputEdit->text() : QString();
-    f1->restorePreviewTasks();
-    f1->setEnabled(true);
+    const QString p = mainWin->outputEdit ? mainWin->outputEdit->text() : QString();
+    mainWin->restorePreviewTasks();
+    mainWin->setEnabled(true);
     if (p.isEmpty())
         return;
-    const QString shortName = getShortDevice(f1->Device);
+    const QString shortName = getShortDevice(mainWin->Device);
     const QStringList candidates = {
         Q(PreviewSampleFile(Workspace(), S(p))), p,
         ReplaceNoCase(ReplaceNoCase(p, "_" + shortName, ""), ".avi", "_" + shortName + ".avi"),

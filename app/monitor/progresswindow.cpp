@@ -157,7 +157,7 @@ void ProgressWindow::beginRun() {
         priorityList->setCurrentIndex(0);
     }
     started.start();
-    MainWindow* f1 = mainWindow();
+    MainWindow* mainWin = mainWindow();
     RunQueue* q = Queue();
     if ((Session() && Session()->selection().dvd) || (q && !q->records().empty()))
         remainingTimer->start();
@@ -206,7 +206,7 @@ void ProgressWindow::drawStep(const ProgressTracker::Step& step) {
     pollTimer->setInterval(step.timer1Interval);
     if (step.timer3Interval)
         remainingTimer->setInterval(*step.timer3Interval);
-    MainWindow* f1 = mainWindow();
+    MainWindow* mainWin = mainWindow();
     if (step.speed)
         statusPanels[1]->setText(LangText("Lang_Speed", "Speed") + ": " +
                                  QString::number(*step.speed) + " fps");
@@ -281,12 +281,12 @@ void ProgressWindow::stopRun() {
 void ProgressWindow::closeEvent(QCloseEvent* event) {
     iconified = false;
     removeTray();
-    MainWindow* f1 = mainWindow();
+    MainWindow* mainWin = mainWindow();
     // The main window comes back as it was before the run, not minimised.
-    if (f1)
-        f1->showNormal();
+    if (mainWin)
+        mainWin->showNormal();
     QWidget::closeEvent(event);
-    if (closingAfterRun_ || (f1 && f1->Closing))
+    if (closingAfterRun_ || (mainWin && mainWin->Closing))
         return;
     pollTimer->stop();
     remainingTimer->stop();
@@ -295,13 +295,13 @@ void ProgressWindow::closeEvent(QCloseEvent* event) {
     if (session && session->running())
         session->stop();
     RequestStop();
-    CompletionWindow* f8 = completionWindow();
-    if (!f8)
+    CompletionWindow* completionWin = completionWindow();
+    if (!completionWin)
         return;
     if (session && session->previewPending()) {
-        f8->show();
+        completionWin->show();
     } else {
-        f8->AssembleReport();
+        completionWin->AssembleReport();
     }
 }
 

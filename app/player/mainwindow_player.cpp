@@ -67,17 +67,17 @@ void MainWindow::connectPlayer() {
 }
 
 void MainWindow::openPlayer(bool resize) {
-    PlayerWindow* f12 = playerWindow();
-    if (!f12 || !inputEdit)
+    PlayerWindow* playerWin = playerWindow();
+    if (!playerWin || !inputEdit)
         return;
-    f12->fillScreenButton->setVisible(resize);
+    playerWin->fillScreenButton->setVisible(resize);
     if (inputEdit->text().isEmpty()) {
         QMessageBox::information(this, "Movarin", EmptyFieldMessage());
         return;
     }
-    f12->prepare(resize);
-    f12->show();
-    f12->move(f12->x(), 0);
+    playerWin->prepare(resize);
+    playerWin->show();
+    playerWin->move(playerWin->x(), 0);
     setEnabled(false);
     if (inputEdit->text().size() <= 2)
         return;
@@ -85,18 +85,19 @@ void MainWindow::openPlayer(bool resize) {
     const SliderMaxima max =
         SliderMaximaFor(lastProbe.dsMediaVideoWidth.toInt(), lastProbe.dsMediaVideoHeight.toInt(),
                         LMax, HMax, resize ? 160 : 60);
-    f12->keepProportionsBox->setChecked(false);
+    playerWin->keepProportionsBox->setChecked(false);
     {
-        const QSignalBlocker b1(f12->widthSlider), b2(f12->heightSlider);
-        f12->widthSlider->setMaximum(max.width);
-        f12->heightSlider->setMaximum(max.height);
-        f12->widthSlider->setValue(SliderPositionFor(visibleWidth, max.width));
-        f12->heightSlider->setValue(SliderPositionFor(visibleHeight, max.height));
+        const QSignalBlocker b1(playerWin->widthSlider), b2(playerWin->heightSlider);
+        playerWin->widthSlider->setMaximum(max.width);
+        playerWin->heightSlider->setMaximum(max.height);
+        playerWin->widthSlider->setValue(SliderPositionFor(visibleWidth, max.width));
+        playerWin->heightSlider->setValue(SliderPositionFor(visibleHeight, max.height));
     }
-    f12->widthChanged();
-    f12->heightChanged();
-    f12->keepProportionsBox->setChecked(true);
-    f12->coefficient = ProportionCoefficient(f12->widthSlider->value(), f12->heightSlider->value());
+    playerWin->widthChanged();
+    playerWin->heightChanged();
+    playerWin->keepProportionsBox->setChecked(true);
+    playerWin->coefficient =
+        ProportionCoefficient(playerWin->widthSlider->value(), playerWin->heightSlider->value());
 
     QStringList media;
     if (resize && Session->selection().dvd) {
@@ -105,7 +106,7 @@ void MainWindow::openPlayer(bool resize) {
     } else {
         media << inputEdit->text();
     }
-    f12->DoOpen(media);
+    playerWin->DoOpen(media);
 }
 
 void MainWindow::resizePicture() {
@@ -176,8 +177,8 @@ void MainWindow::restorePreviewTasks() {
     // The DVD flag set aside comes back into the selection.
     if (Session->previewPending())
         static_cast<void>(Session->endPreview());
-    if (ProgressWindow* f2 = progressWindow())
-        f2->shutDownBox->setEnabled(true);
+    if (ProgressWindow* progressWin = progressWindow())
+        progressWin->shutDownBox->setEnabled(true);
 }
 
 void MainWindow::playOutput() {

@@ -241,7 +241,7 @@ void PlayerWindow::arrow(QPushButton* button, QTimer* timer, void (PlayerWindow:
 }
 
 void PlayerWindow::prepare(bool resize) {
-    MainWindow* f1 = mainWindow();
+    MainWindow* mainWin = mainWindow();
     move(x(), 0);
     bandLeft_ = -1;
     selectionBand->hide();
@@ -249,12 +249,12 @@ void PlayerWindow::prepare(bool resize) {
     markingEnd_ = false;
 
     DeviceState device;
-    if (f1)
-        device = *f1;
+    if (mainWin)
+        device = *mainWin;
     layout_ = LayoutForDevice(device);
-    if (f1) {
-        f1->LMax = layout_.lMax;
-        f1->HMax = layout_.hMax;
+    if (mainWin) {
+        mainWin->LMax = layout_.lMax;
+        mainWin->HMax = layout_.hMax;
     }
 
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -298,7 +298,8 @@ void PlayerWindow::prepare(bool resize) {
     setFixedSize(kWidth, height);
     timeLabel->setText("00:00:00");
 
-    picture_ = f1 ? QImage(Q(ResolveCase(S(f1->workspaceDir + layout_.picture)))) : QImage();
+    picture_ =
+        mainWin ? QImage(Q(ResolveCase(S(mainWin->workspaceDir + layout_.picture)))) : QImage();
     QImage shown = picture_;
     if (layout_.stretchDen > 0 && !picture_.isNull())
         shown = picture_.scaled(picture_.width(),
@@ -324,16 +325,16 @@ void PlayerWindow::DoOpen(const QStringList& media) {
     Pump(360);
     for (int i = 0; i < 50 && core->Running(); ++i)
         Pump(20);
-    MainWindow* f1 = mainWindow();
+    MainWindow* mainWin = mainWindow();
     core->MediaURL = media;
     PlayerSettings& s = core->Settings;
-    if (f1) {
-        s.workspace = f1->workspaceDir;
-        s.volume = f1->volumeValue ? f1->volumeValue->text().toInt() : 0;
-        s.normalize = f1->normaliseBox && f1->normaliseBox->isChecked();
-        s.liveEffect = f1->liveEffectBox && f1->liveEffectBox->isChecked();
-        s.noAudio = f1->noAudioBox && f1->noAudioBox->isChecked();
-        s.audioId = f1->audioStream;
+    if (mainWin) {
+        s.workspace = mainWin->workspaceDir;
+        s.volume = mainWin->volumeValue ? mainWin->volumeValue->text().toInt() : 0;
+        s.normalize = mainWin->normaliseBox && mainWin->normaliseBox->isChecked();
+        s.liveEffect = mainWin->liveEffectBox && mainWin->liveEffectBox->isChecked();
+        s.noAudio = mainWin->noAudioBox && mainWin->noAudioBox->isChecked();
+        s.audioId = mainWin->audioStream;
     }
     s.window = videoPanel->winId();
     core->Start();
@@ -390,17 +391,17 @@ void PlayerWindow::ShowPosition(long long position, const QString& label) {
 
 PlayedInput PlayerWindow::Input() {
     PlayedInput in;
-    if (MainWindow* f1 = mainWindow()) {
-        in.path = f1->inputEdit ? f1->inputEdit->text() : QString();
-        in.duration = f1->lastProbe.dsMediaDuration;
-        in.timeShift = f1->lastProbe.dsMediaTimeShift;
+    if (MainWindow* mainWin = mainWindow()) {
+        in.path = mainWin->inputEdit ? mainWin->inputEdit->text() : QString();
+        in.duration = mainWin->lastProbe.dsMediaDuration;
+        in.timeShift = mainWin->lastProbe.dsMediaTimeShift;
     }
     return in;
 }
 
 void PlayerWindow::SetTimeShift(long long shift) {
-    if (MainWindow* f1 = mainWindow())
-        f1->lastProbe.dsMediaTimeShift = static_cast<int>(shift);
+    if (MainWindow* mainWin = mainWindow())
+        mainWin->lastProbe.dsMediaTimeShift = static_cast<int>(shift);
 }
 
 void PlayerWindow::placeShade() {
@@ -491,13 +492,13 @@ void PlayerWindow::higherStep() {
 }
 
 void PlayerWindow::fillScreen() {
-    MainWindow* f1 = mainWindow();
-    if (!f1)
+    MainWindow* mainWin = mainWindow();
+    if (!mainWin)
         return;
-    const FillScreen f = FillScreenPosition(f1->lastProbe.dsMediaVideoWidth.toInt(),
-                                            f1->lastProbe.dsMediaVideoHeight.toInt(), f1->LMax,
-                                            f1->HMax, visiblePanel->width(), visiblePanel->height(),
-                                            widthCoefficient, heightCoefficient);
+    const FillScreen f = FillScreenPosition(
+        mainWin->lastProbe.dsMediaVideoWidth.toInt(), mainWin->lastProbe.dsMediaVideoHeight.toInt(),
+        mainWin->LMax, mainWin->HMax, visiblePanel->width(), visiblePanel->height(),
+        widthCoefficient, heightCoefficient);
     QSlider* slider = f.height ? heightSlider : widthSlider;
     if (slider->value() == f.position)
         f.height ? heightChanged() : widthChanged();
@@ -505,19 +506,19 @@ void PlayerWindow::fillScreen() {
 }
 
 void PlayerWindow::acceptSize() {
-    MainWindow* f1 = mainWindow();
-    if (!f1)
+    MainWindow* mainWin = mainWindow();
+    if (!mainWin)
         return;
     const AcceptedSize w = AcceptSizeLabel(widthLabel->text());
     const AcceptedSize h = AcceptSizeLabel(heightLabel->text());
-    f1->visibleWidth = w.crop;
-    f1->visibleHeight = h.crop;
-    f1->outputWidth = w.visible;
-    f1->outputHeight = h.visible;
-    if (f1->outputSizeLabel)
-        f1->outputSizeLabel->setText(LangText("Lang_VideoSize", "Video size") + " : " +
-                                     f1->outputWidth + "x" + f1->outputHeight);
-    f1->updateStatusBar();
+    mainWin->visibleWidth = w.crop;
+    mainWin->visibleHeight = h.crop;
+    mainWin->outputWidth = w.visible;
+    mainWin->outputHeight = h.visible;
+    if (mainWin->outputSizeLabel)
+        mainWin->outputSizeLabel->setText(LangText("Lang_VideoSize", "Video size") + " : " +
+                                          mainWin->outputWidth + "x" + mainWin->outputHeight);
+    mainWin->updateStatusBar();
     close();
 }
 
@@ -532,37 +533,37 @@ void PlayerWindow::markCut() {
         return;
     }
     cutEndMark = playPosition;
-    MainWindow* f1 = mainWindow();
+    MainWindow* mainWin = mainWindow();
     const std::optional<CutRange> cut = CutFromMarks(cutStartMark, cutEndMark);
     if (!cut) {
         close();
-        QMessageBox::information(f1, "Movarin",
+        QMessageBox::information(mainWin, "Movarin",
                                  LangText("Lang_SelectionFailed",
                                           "The selection failed.\nMark the end after the "
                                           "beginning."));
         return;
     }
-    if (f1) {
-        f1->cutStart = QString::number(cut->start);
-        f1->cutLength = QString::number(cut->length);
-        if (f1->durationLabel)
-            f1->durationLabel->setText(LangCaption("Form7", "Label4", "Duration :") + " " +
-                                       Q(SecondsToString(cut->length)));
+    if (mainWin) {
+        mainWin->cutStart = QString::number(cut->start);
+        mainWin->cutLength = QString::number(cut->length);
+        if (mainWin->durationLabel)
+            mainWin->durationLabel->setText(LangCaption("Form7", "Label4", "Duration :") + " " +
+                                            Q(SecondsToString(cut->length)));
     }
     close();
-    if (f1)
-        f1->updateSizeEstimate();
+    if (mainWin)
+        mainWin->updateSizeEstimate();
 }
 
 void PlayerWindow::cancel() {
-    MainWindow* f1 = mainWindow();
-    if (!markButton->isHidden() && f1) {
-        f1->cutStart = " ";
-        f1->cutLength = " ";
-        if (f1->durationLabel)
-            f1->durationLabel->setText(LangCaption("Form7", "Label4", "Duration :") + " " +
-                                       Q(SecondsToString(f1->lastProbe.dsMediaDuration)));
-        f1->updateSizeEstimate();
+    MainWindow* mainWin = mainWindow();
+    if (!markButton->isHidden() && mainWin) {
+        mainWin->cutStart = " ";
+        mainWin->cutLength = " ";
+        if (mainWin->durationLabel)
+            mainWin->durationLabel->setText(LangCaption("Form7", "Label4", "Duration :") + " " +
+                                            Q(SecondsToString(mainWin->lastProbe.dsMediaDuration)));
+        mainWin->updateSizeEstimate();
     }
     close();
 }
@@ -613,9 +614,9 @@ void PlayerWindow::seekStep() {
     if (isActiveWindow())
         QueryPosition();
     if (!core->Running()) {
-        MainWindow* f1 = mainWindow();
-        if (f1 && f1->inputEdit)
-            DoOpen({f1->inputEdit->text()});
+        MainWindow* mainWin = mainWindow();
+        if (mainWin && mainWin->inputEdit)
+            DoOpen({mainWin->inputEdit->text()});
     }
     showPausePicture(true);
 }
@@ -682,13 +683,13 @@ void PlayerWindow::changeEvent(QEvent* event) {
 }
 
 void PlayerWindow::closeEvent(QCloseEvent* event) {
-    MainWindow* f1 = mainWindow();
-    const bool shuttingDown = !f1 || f1->Closing;
+    MainWindow* mainWin = mainWindow();
+    const bool shuttingDown = !mainWin || mainWin->Closing;
     SeekTimer->stop();
     core->ForceStop();
     if (!shuttingDown) {
         QThread::msleep(100);
-        f1->setEnabled(true);
+        mainWin->setEnabled(true);
     }
     QWidget::closeEvent(event);
 }

@@ -20,8 +20,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace {} // namespace
-
 TEST(EncodeRun, TwoInputsEncodeAllToTheCompletionWindow) {
     WindowFixture w;
     if (!InstallTools(w.workspace))
@@ -36,17 +34,18 @@ TEST(EncodeRun, TwoInputsEncodeAllToTheCompletionWindow) {
     ASSERT_TRUE(MakeClip(dir + "two,b.mp4", clip));
 
     w.setInput(dir + "one.avi", dir + "one_PC.avi");
-    w.f1->addToList();
+    w.mainWin->addToList();
     w.setPlainOptions();
-    w.f1->inputSeconds = 2000;
+    w.mainWin->inputSeconds = 2000;
     w.setInput(dir + "two,b.mp4", dir + "two,b 100% \"q\" é_PC.avi");
-    w.f1->addToList();
+    w.mainWin->addToList();
     ASSERT_EQ(w.records().size(), 2);
 
-    w.f1->encodeAll();
-    ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
-    EXPECT_FALSE(w.f2->isVisible());
-    EXPECT_EQ(w.f8->messageLabel->text(), "2 task(s) processed.");
+    w.mainWin->encodeAll();
+    ASSERT_TRUE(WaitFor([&] { return w.completionWin->isVisible(); }, 240000))
+        << "the run did not end";
+    EXPECT_FALSE(w.progressWin->isVisible());
+    EXPECT_EQ(w.completionWin->messageLabel->text(), "2 task(s) processed.");
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
 
     struct Expect {
@@ -64,8 +63,8 @@ TEST(EncodeRun, TwoInputsEncodeAllToTheCompletionWindow) {
         EXPECT_NEAR(m.videoSeconds, e.seconds, 0.3) << e.file;
         EXPECT_NEAR(m.audioSeconds, e.seconds, 0.3) << e.file;
     }
-    w.f8->closeReport();
-    EXPECT_TRUE(w.f1->isEnabled());
+    w.completionWin->closeReport();
+    EXPECT_TRUE(w.mainWin->isEnabled());
 }
 
 TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
@@ -83,30 +82,30 @@ TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
     ASSERT_TRUE(MakeClip(dir + "start.y4m", clip));
     HeldOpenInput input(dir + "long.y4m", *ReadWholeFile(dir + "start.y4m"));
     ASSERT_TRUE(input.made());
-    w.f1->outputWidth = "320";
-    w.f1->outputHeight = "240";
-    w.f1->visibleWidth = 320;
-    w.f1->visibleHeight = 240;
-    w.f1->inputSeconds = 60000;
-    w.f1->twoPassBox->setChecked(true); // two passes
+    w.mainWin->outputWidth = "320";
+    w.mainWin->outputHeight = "240";
+    w.mainWin->visibleWidth = 320;
+    w.mainWin->visibleHeight = 240;
+    w.mainWin->inputSeconds = 60000;
+    w.mainWin->twoPassBox->setChecked(true); // two passes
     w.setInput(dir + "long.y4m", dir + "long_PC.avi");
-    w.f1->addToList();
+    w.mainWin->addToList();
     const std::string record = w.records()[0].toStdString();
 
     // An earlier complete output of that name is the user's until the new
     // one has passed.
     const std::string output = dir + "long_PC.avi";
     ASSERT_TRUE(WriteWholeFile(output, "an earlier output"));
-    w.f1->encodeAll();
+    w.mainWin->encodeAll();
     ASSERT_TRUE(WaitFor(
         [&] {
             const std::string partial = FindPartialFile(output, 0);
-            return w.f2->tracker.stageCaption == "Encoding PASS 1" && !partial.empty() &&
+            return w.progressWin->tracker.stageCaption == "Encoding PASS 1" && !partial.empty() &&
                    std::filesystem::file_size(partial) > 0;
         },
         60000))
         << "the first pass did not start";
-    w.f2->stopRun();
+    w.progressWin->stopRun();
     QThread::msleep(2000);
     const std::vector<ProcessInfo> left = WorkspaceProcesses(w.workspace);
     for (const ProcessInfo& p : left)
@@ -117,15 +116,15 @@ TEST(EncodeRun, StopDuringTheFirstPassLeavesNoJobAndKeepsTheTask) {
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->size(), 1u);
     EXPECT_EQ(RecordField((*saved)[0], 1), RecordField(record, 1));
-    EXPECT_TRUE(w.f8->isVisible());
-    EXPECT_TRUE(w.f8->logView->toPlainText().endsWith(
+    EXPECT_TRUE(w.completionWin->isVisible());
+    EXPECT_TRUE(w.completionWin->logView->toPlainText().endsWith(
         "The encoding process was stopped before the end..."));
-    w.f8->closeReport();
+    w.completionWin->closeReport();
 
     // The next start offers the interrupted task; answering yes reloads it.
-    w.f8.reset();
-    w.f2.reset();
-    w.f1.reset();
+    w.completionWin.reset();
+    w.progressWin.reset();
+    w.mainWin.reset();
     MainWindow again(QStringList{});
     ProgressWindow progress;
     CompletionWindow completion;
@@ -150,17 +149,19 @@ TEST(EncodeRun, ArchosRewriteIsPutInPlaceOnlyWhenItCan) {
     ASSERT_TRUE(MakeClip(dir + "b.avi", clip));
     // The second rewrite cannot write its file: a folder holds the name.
     std::filesystem::create_directories(dir + "b_Archos_.avi");
-    w.f1->Device = "Archos 404 series";
+    w.mainWin->Device = "Archos 404 series";
     for (const char* name : {"a", "b"}) {
         w.setPlainOptions();
         w.setInput(dir + name + ".avi", dir + name + "_Archos.avi");
-        w.f1->addToList();
+        w.mainWin->addToList();
     }
     ASSERT_EQ(w.records().size(), 2);
-    w.f1->encodeAll();
-    ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
-    EXPECT_EQ(w.f8->messageLabel->text(), "1 task(s) processed.\nTask failed: b_Archos_.avi (the "
-                                          "output cannot be put in place: Is a directory)");
+    w.mainWin->encodeAll();
+    ASSERT_TRUE(WaitFor([&] { return w.completionWin->isVisible(); }, 240000))
+        << "the run did not end";
+    EXPECT_EQ(w.completionWin->messageLabel->text(),
+              "1 task(s) processed.\nTask failed: b_Archos_.avi (the "
+              "output cannot be put in place: Is a directory)");
     // The device gets the rewritten file; the engine's own output went.
     const MediaFacts m = ProbeMedia(dir + "a_Archos_.avi");
     EXPECT_TRUE(m.decodes);
@@ -175,7 +176,7 @@ TEST(EncodeRun, ArchosRewriteIsPutInPlaceOnlyWhenItCan) {
     EXPECT_TRUE(std::filesystem::is_directory(dir + "b_Archos_.avi"));
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_FALSE(IsPartialName(entry.path().string())) << entry.path();
-    w.f8->closeReport();
+    w.completionWin->closeReport();
 }
 
 TEST(EncodeRun, DvdTitleInTwoPartsThroughTheJoiner) {
@@ -198,24 +199,25 @@ TEST(EncodeRun, DvdTitleInTwoPartsThroughTheJoiner) {
     ASSERT_TRUE(WriteWholeFile(dir + "VTS_01_2.VOB", whole.substr(half)));
     std::filesystem::remove(dir + "whole.vob");
 
-    w.f1->Session->selection().dvd = true;
-    w.f1->dvdParts = 2;
-    w.f1->dvdTitleBase = QString::fromStdString(dir + "VTS_01");
-    w.f1->inputSeconds = 3000;
+    w.mainWin->Session->selection().dvd = true;
+    w.mainWin->dvdParts = 2;
+    w.mainWin->dvdTitleBase = QString::fromStdString(dir + "VTS_01");
+    w.mainWin->inputSeconds = 3000;
     const std::string output = w.home.path("title_PC.avi");
     w.setInput(dir + "VTS_01_1.VOB", output);
-    w.f1->addToList();
+    w.mainWin->addToList();
     ASSERT_EQ(w.records().size(), 1);
-    w.f1->encodeAll();
-    ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 240000)) << "the run did not end";
-    EXPECT_EQ(w.f8->messageLabel->text(), "1 task(s) processed.");
+    w.mainWin->encodeAll();
+    ASSERT_TRUE(WaitFor([&] { return w.completionWin->isVisible(); }, 240000))
+        << "the run did not end";
+    EXPECT_EQ(w.completionWin->messageLabel->text(), "1 task(s) processed.");
     const MediaFacts m = ProbeMedia(output);
     EXPECT_TRUE(m.decodes);
     EXPECT_EQ(m.width, 160);
     EXPECT_EQ(m.fourcc, "XVID");
     EXPECT_NEAR(m.videoSeconds, 3, 0.3);
     EXPECT_NEAR(m.audioSeconds, 3, 0.3);
-    w.f8->closeReport();
+    w.completionWin->closeReport();
 }
 
 TEST(EncodeRun, DvdTitleChosenByBrowsingEncodesThroughTheJoinerWithProgress) {
@@ -234,25 +236,25 @@ TEST(EncodeRun, DvdTitleChosenByBrowsingEncodesThroughTheJoinerWithProgress) {
     ASSERT_TRUE(WriteWholeFile(ts + "VTS_01_2.VOB", whole.substr(half)));
 
     // The window is shown (its build flag cleared), then the title is browsed.
-    w.f1->building = 0;
+    w.mainWin->building = 0;
     const std::string output = w.home.path("title_dvd.avi");
     {
         ModalCloser closer; // any question the analysis or Add asks
-        w.f1->ChooseInputs({QString::fromStdString(ts + "VTS_01_1.VOB")});
-        ASSERT_TRUE(w.f1->Session->selection().dvd);
-        ASSERT_EQ(w.f1->dvdParts, 2);
+        w.mainWin->ChooseInputs({QString::fromStdString(ts + "VTS_01_1.VOB")});
+        ASSERT_TRUE(w.mainWin->Session->selection().dvd);
+        ASSERT_EQ(w.mainWin->dvdParts, 2);
         // A livelier picture: these values must reach the engine from the
         // DVD record's own sub-fields.
-        OptionState o = w.f1->OptionsShown();
+        OptionState o = w.mainWin->OptionsShown();
         o.saturation = 72;
         o.brightness = 10;
         o.contrast = 5;
-        w.f1->ShowOptions(o);
-        w.f1->outputEdit->setText(QString::fromStdString(output));
-        w.f1->addToList();
+        w.mainWin->ShowOptions(o);
+        w.mainWin->outputEdit->setText(QString::fromStdString(output));
+        w.mainWin->addToList();
     }
     ASSERT_EQ(w.records().size(), 1);
-    w.f1->encodeAll();
+    w.mainWin->encodeAll();
 
     // The joiner's position is the stage's progress while the engine reads a pipe.
     int highest = 0;
@@ -261,7 +263,7 @@ TEST(EncodeRun, DvdTitleChosenByBrowsingEncodesThroughTheJoinerWithProgress) {
         [&] {
             if (auto pos = reg.getDword(RegRoot::HKCU, "", "MencoderPos"))
                 highest = std::max(highest, *pos);
-            return w.f8->isVisible();
+            return w.completionWin->isVisible();
         },
         240000))
         << "the run did not end";
@@ -274,15 +276,15 @@ TEST(EncodeRun, DvdTitleChosenByBrowsingEncodesThroughTheJoinerWithProgress) {
     const long long c = s2 * 10 / (100 - b);
     EXPECT_EQ(highest, b * 100 + static_cast<long long>(whole.size() - half) / c);
     EXPECT_GE(highest, 10000);
-    EXPECT_EQ(w.f8->messageLabel->text(), "1 task(s) processed.");
+    EXPECT_EQ(w.completionWin->messageLabel->text(), "1 task(s) processed.");
     const std::string script = *ReadWholeFile(w.workspace + "temp.bat");
     EXPECT_NE(script.find(",eq2=1.0:1.5:0.05:2.4,"), std::string::npos) << script;
     const MediaFacts m = ProbeMedia(output);
     EXPECT_TRUE(m.decodes);
     // 720x576 at 16:9 reads as 720x405 (720000 div 1777), fitted to the
     // window's largest output, 320x240 here: 405 x 320 div 720 = 180.
-    ASSERT_EQ(w.f1->LMax, 320);
-    ASSERT_EQ(w.f1->HMax, 240);
+    ASSERT_EQ(w.mainWin->LMax, 320);
+    ASSERT_EQ(w.mainWin->HMax, 240);
     EXPECT_EQ(m.width, 320);
     EXPECT_EQ(m.height, 180);
     EXPECT_EQ(m.fourcc, "XVID");
@@ -290,5 +292,5 @@ TEST(EncodeRun, DvdTitleChosenByBrowsingEncodesThroughTheJoinerWithProgress) {
     EXPECT_NEAR(m.audioSeconds, 3, 0.3);
     // Saturation 72 doubles the colour: not a grey picture.
     EXPECT_GT(MeanSaturation(output), MeanSaturation(ts + "VTS_01_1.VOB")) << output;
-    w.f8->closeReport();
+    w.completionWin->closeReport();
 }

@@ -27,40 +27,40 @@ TEST(TaskListWindow, AddChecksFieldsAndAlignsToTheDevice) {
     WindowFixture w;
     {
         ModalCloser closer;
-        ASSERT_NE(w.f1->addButton, nullptr);
-        w.f1->addButton->click(); // wired to the handler
+        ASSERT_NE(w.mainWin->addButton, nullptr);
+        w.mainWin->addButton->click(); // wired to the handler
         ASSERT_EQ(closer.texts.size(), 1);
         EXPECT_EQ(closer.texts[0], "A needed field is empty !\nInput video");
     }
     EXPECT_TRUE(w.records().isEmpty());
 
-    w.f1->Device = "Archos AV100/AV300 series"; // blocks of 16
-    w.f1->outputWidth = "318";
-    w.f1->outputHeight = "236";
-    w.f1->visibleWidth = 318;
-    w.f1->visibleHeight = 236;
-    w.f1->subtitleOptions = " -sub \"/s/a-b.srt\" ";
+    w.mainWin->Device = "Archos AV100/AV300 series"; // blocks of 16
+    w.mainWin->outputWidth = "318";
+    w.mainWin->outputHeight = "236";
+    w.mainWin->visibleWidth = 318;
+    w.mainWin->visibleHeight = 236;
+    w.mainWin->subtitleOptions = " -sub \"/s/a-b.srt\" ";
     w.setInput("/in/a,b.avi", "/out/a,b_out.avi");
-    w.f1->addToList();
+    w.mainWin->addToList();
     ASSERT_EQ(w.records().size(), 1);
     const std::string record = w.records()[0].toStdString();
     EXPECT_EQ(RecordField(record, 1), "/in/a_comma_b.avi");
     EXPECT_EQ(RecordField(record, 4), "320x240");
-    EXPECT_EQ(w.f1->outputWidth, "320");
+    EXPECT_EQ(w.mainWin->outputWidth, "320");
     EXPECT_EQ(w.entries(), QStringList{"a,b.avi  ---->  a,b_out.avi"});
-    EXPECT_TRUE(w.f1->inputEdit->text().isEmpty());
-    EXPECT_EQ(w.f1->subtitleOptions.toStdString(), " _minus_sub \"/s/a_minus_b.srt\" ");
+    EXPECT_TRUE(w.mainWin->inputEdit->text().isEmpty());
+    EXPECT_EQ(w.mainWin->subtitleOptions.toStdString(), " _minus_sub \"/s/a_minus_b.srt\" ");
 }
 
 TEST(TaskListWindow, SeveralInputsGiveIdenticalOptions) {
     WindowFixture w;
     w.setInput("/in/1.avi", "/out/1_PC.avi");
     for (int i = 1; i <= 3; ++i) {
-        w.f1->Session->selection().inputs.append(QString("/in/%1.avi").arg(i));
-        w.f1->Session->selection().outputs.append(QString("/out/%1_PC.avi").arg(i));
+        w.mainWin->Session->selection().inputs.append(QString("/in/%1.avi").arg(i));
+        w.mainWin->Session->selection().outputs.append(QString("/out/%1_PC.avi").arg(i));
     }
-    w.f1->twoPassBox->setChecked(true);
-    w.f1->addToList();
+    w.mainWin->twoPassBox->setChecked(true);
+    w.mainWin->addToList();
     const QStringList r = w.records();
     ASSERT_EQ(r.size(), 3);
     for (const QString& rec : r) {
@@ -70,44 +70,44 @@ TEST(TaskListWindow, SeveralInputsGiveIdenticalOptions) {
     }
     EXPECT_EQ(RecordField(r[2].toStdString(), 2), "/out/3_PC.avi");
     EXPECT_EQ(w.entries().size(), 3);
-    EXPECT_EQ(w.f1->Session->selection().inputs.size(), 0);
+    EXPECT_EQ(w.mainWin->Session->selection().inputs.size(), 0);
 }
 
 TEST(TaskListWindow, DeleteLineAndClear) {
     WindowFixture w;
-    w.f1->replaceTasks({"/a,/a.avi,x", "/b,/b.avi,x", "/c,/c.avi,x"});
+    w.mainWin->replaceTasks({"/a,/a.avi,x", "/b,/b.avi,x", "/c,/c.avi,x"});
     EXPECT_EQ(w.entries()[1], "/b  ---->  /b.avi");
-    QListView* list = w.f1->taskList;
+    QListView* list = w.mainWin->taskList;
     list->setCurrentIndex(list->model()->index(2, 0));
-    w.f1->deleteSelectedTask();
+    w.mainWin->deleteSelectedTask();
     EXPECT_EQ(w.records(), (QStringList{"/a,/a.avi,x", "/b,/b.avi,x"}));
     EXPECT_EQ(list->currentIndex().row(), 1);
     list->setCurrentIndex(list->model()->index(0, 0));
-    w.f1->deleteSelectedTask();
+    w.mainWin->deleteSelectedTask();
     EXPECT_EQ(w.records(), QStringList{"/b,/b.avi,x"});
     EXPECT_EQ(list->currentIndex().row(), -1);
-    w.f1->clearTaskList();
+    w.mainWin->clearTaskList();
     EXPECT_TRUE(w.records().isEmpty());
     EXPECT_TRUE(w.entries().isEmpty());
 }
 
 TEST(TaskListWindow, EncodeAllRefusesAMalformedList) {
     WindowFixture w;
-    w.f1->replaceTasks({"/a,/a.avi,1-2-3", ""});
+    w.mainWin->replaceTasks({"/a,/a.avi,1-2-3", ""});
     ModalCloser closer;
-    w.f1->encodeAll();
+    w.mainWin->encodeAll();
     EXPECT_EQ(closer.texts.size(), 1);
-    EXPECT_TRUE(w.f1->isEnabled());
-    EXPECT_FALSE(w.f2->isVisible());
+    EXPECT_TRUE(w.mainWin->isEnabled());
+    EXPECT_FALSE(w.progressWin->isVisible());
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
 }
 
 TEST(TaskListWindow, EncodeNowReplacesTheQueueAndLaunches) {
     WindowFixture w;
-    w.f1->replaceTasks({"/queued,/q.avi,1-2-3"});
+    w.mainWin->replaceTasks({"/queued,/q.avi,1-2-3"});
     ASSERT_TRUE(WriteWholeFile(w.workspace + "1.txt", "old"));
     w.setInput("/in/clip.avi", w.home.path("clip_PC.avi"));
-    w.f1->encodeNow();
+    w.mainWin->encodeNow();
     // The queued task is gone; the new one was launched and left the list,
     // but stays in the persistence file until the run ends.
     EXPECT_TRUE(w.records().isEmpty());
@@ -120,26 +120,27 @@ TEST(TaskListWindow, EncodeNowReplacesTheQueueAndLaunches) {
     EXPECT_EQ(*ReadWholeFile(w.workspace + "1.txt"), "");
     const std::string script = *ReadWholeFile(w.workspace + "temp.bat");
     EXPECT_NE(script.find("./mencoder \"/in/clip.avi\""), std::string::npos);
-    EXPECT_FALSE(w.f1->isEnabled());
-    EXPECT_TRUE(w.f2->isVisible());
-    EXPECT_EQ(w.f2->outputFile, "clip_PC.avi");
+    EXPECT_FALSE(w.mainWin->isEnabled());
+    EXPECT_TRUE(w.progressWin->isVisible());
+    EXPECT_EQ(w.progressWin->outputFile, "clip_PC.avi");
     EXPECT_FALSE(Registry().valueExists(RegRoot::HKCU, kSettingsKey, "NumEtape"));
-    w.f2->pollTimer->stop();
-    w.f2->remainingTimer->stop();
+    w.progressWin->pollTimer->stop();
+    w.progressWin->remainingTimer->stop();
 }
 
 TEST(TaskListWindow, BuilderShowsTheTaskSwitchesInTheBoxes) {
     WindowFixture w;
-    w.f1->replaceTasks({"/in.avi,/out.avi,12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
-                        "0;0;-1;0;0;0;0;0;-1;0;0;0;0;29.970,100"});
-    w.f1->encodeAll();
-    ASSERT_TRUE(w.f1->Session->jobRunning());
-    EXPECT_TRUE(w.f1->bFramesBox->isChecked());
-    EXPECT_TRUE(w.f1->xvidBox->isChecked());
-    EXPECT_FALSE(w.f1->twoPassBox->isChecked());
-    EXPECT_EQ(w.f1->frameRateEdit->text(), "29.970");
-    EXPECT_EQ(w.f1->frameRate, "29.970");
-    EXPECT_FALSE(w.f1->Session->selection().dvd);
+    w.mainWin->replaceTasks(
+        {"/in.avi,/out.avi,12-22050-24- -Mono-5-25.000-none-0-0-36- - - -0,320x240,"
+         "0;0;-1;0;0;0;0;0;-1;0;0;0;0;29.970,100"});
+    w.mainWin->encodeAll();
+    ASSERT_TRUE(w.mainWin->Session->jobRunning());
+    EXPECT_TRUE(w.mainWin->bFramesBox->isChecked());
+    EXPECT_TRUE(w.mainWin->xvidBox->isChecked());
+    EXPECT_FALSE(w.mainWin->twoPassBox->isChecked());
+    EXPECT_EQ(w.mainWin->frameRateEdit->text(), "29.970");
+    EXPECT_EQ(w.mainWin->frameRate, "29.970");
+    EXPECT_FALSE(w.mainWin->Session->selection().dvd);
 }
 
 // At a task's end the output counts only when written since the job started:
@@ -159,7 +160,7 @@ TEST(TaskListWindow, OutputIsCheckedAsideAndPutInPlaceOnlyWhenWritten) {
                                "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.05; done\nrm -f go\n"
                                "echo 'status 0' > jobstatus.txt\n"));
     std::filesystem::permissions(w.workspace + "Stagor", std::filesystem::perms::owner_all);
-    w.f1->Device = "Archos 404 series";
+    w.mainWin->Device = "Archos 404 series";
     const std::string input = w.home.path("in.avi");
     ClipSpec clip;
     clip.width = 176;
@@ -184,10 +185,10 @@ TEST(TaskListWindow, OutputIsCheckedAsideAndPutInPlaceOnlyWhenWritten) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteWholeFile(rewritten, "an earlier output"));
-        w.f1->replaceTasks({record});
-        w.f1->encodeAll();
-        ASSERT_TRUE(w.f1->Session->jobRunning()) << c.what;
-        RunQueue& queue = w.f1->Session->queue();
+        w.mainWin->replaceTasks({record});
+        w.mainWin->encodeAll();
+        ASSERT_TRUE(w.mainWin->Session->jobRunning()) << c.what;
+        RunQueue& queue = w.mainWin->Session->queue();
         EXPECT_EQ(queue.currentOutput(), rewritten);
         const std::string partial = FindPartialFile(rewritten, 0);
         ASSERT_NE(partial, "") << c.what;
@@ -220,7 +221,7 @@ TEST(TaskListWindow, OutputIsCheckedAsideAndPutInPlaceOnlyWhenWritten) {
         EXPECT_EQ(FindPartialFile(engine, 0), "") << c.what;
         EXPECT_FALSE(FileExists(engine)) << c.what;
         EXPECT_EQ(ReadWholeFile(input), video) << c.what;
-        w.f8->close();
+        w.completionWin->close();
     }
 }
 
@@ -232,7 +233,7 @@ TEST(TaskListWindow, ChainedTasksAreRefusedAtAddAndEncodeAll) {
     for (const char* name : {"x.avi", "y.avi", "other.avi"})
         ASSERT_TRUE(WriteWholeFile(d + name, "video"));
     w.setInput(d + "x.avi", d + "y.avi");
-    ASSERT_TRUE(w.f1->addTasks());
+    ASSERT_TRUE(w.mainWin->addTasks());
     struct Case {
         std::string input, output, message;
     } cases[] = {
@@ -242,7 +243,7 @@ TEST(TaskListWindow, ChainedTasksAreRefusedAtAddAndEncodeAll) {
     for (const Case& c : cases) {
         w.setInput(c.input, c.output);
         ModalCloser closer;
-        EXPECT_FALSE(w.f1->addTasks()) << c.message;
+        EXPECT_FALSE(w.mainWin->addTasks()) << c.message;
         ASSERT_EQ(closer.texts.size(), 1) << c.message;
         EXPECT_TRUE(closer.texts[0].startsWith(QString::fromStdString(c.message)))
             << closer.texts[0].toStdString();
@@ -251,16 +252,16 @@ TEST(TaskListWindow, ChainedTasksAreRefusedAtAddAndEncodeAll) {
     TaskSettings first, second;
     first.input = d + "x.avi", first.output = d + "y.avi";
     second.input = d + "other.avi", second.output = d + "x.avi";
-    w.f1->replaceTasks({QString::fromStdString(MakeTaskRecord(first)),
-                        QString::fromStdString(MakeTaskRecord(second))});
+    w.mainWin->replaceTasks({QString::fromStdString(MakeTaskRecord(first)),
+                             QString::fromStdString(MakeTaskRecord(second))});
     ModalCloser closer;
-    w.f1->encodeAll();
+    w.mainWin->encodeAll();
     ASSERT_EQ(closer.texts.size(), 1);
     EXPECT_TRUE(closer.texts[0].startsWith(
         QString::fromStdString("Task 2 writes " + d + "x.avi, which task 1 reads")))
         << closer.texts[0].toStdString();
-    EXPECT_TRUE(w.f1->isEnabled());
-    EXPECT_FALSE(w.f2->isVisible());
+    EXPECT_TRUE(w.mainWin->isEnabled());
+    EXPECT_FALSE(w.progressWin->isVisible());
     EXPECT_EQ(ReadWholeFile(d + "x.avi"), "video");
 }
 
@@ -268,25 +269,25 @@ TEST(TaskListWindow, ListFilesOpenAndSave) {
     WindowFixture w;
     const QString file = QString::fromStdString(w.home.path("tasks.mvr"));
     const QStringList records = {"/a,/a.avi,1-2,3x4,0;0,50", "/b,/b.avi,1-2,3x4,0;0,100"};
-    w.f1->replaceTasks(records);
-    ASSERT_TRUE(w.f1->writeTaskListFile(file));
+    w.mainWin->replaceTasks(records);
+    ASSERT_TRUE(w.mainWin->writeTaskListFile(file));
     EXPECT_EQ(*ReadWholeFile(file.toStdString()),
               records[0].toStdString() + "\r\n" + records[1].toStdString() + "\r\n");
-    w.f1->clearTaskList();
-    ASSERT_TRUE(w.f1->loadTaskListFile(file));
+    w.mainWin->clearTaskList();
+    ASSERT_TRUE(w.mainWin->loadTaskListFile(file));
     EXPECT_EQ(w.records(), records);
     EXPECT_EQ(w.entries()[1], "/b  ---->  /b.avi");
     // An existing file is overwritten only after a yes.
     {
         ModalCloser closer; // answers yes
-        w.f1->replaceTasks({"/c,/c.avi,x"});
-        EXPECT_TRUE(w.f1->writeTaskListFile(file));
+        w.mainWin->replaceTasks({"/c,/c.avi,x"});
+        EXPECT_TRUE(w.mainWin->writeTaskListFile(file));
         ASSERT_EQ(closer.texts.size(), 1);
         EXPECT_TRUE(closer.texts[0].startsWith("The output file already exists.\n"));
     }
     EXPECT_EQ(*ReadWholeFile(file.toStdString()), "/c,/c.avi,x\r\n");
     ModalCloser closer;
-    EXPECT_FALSE(w.f1->loadTaskListFile(QString::fromStdString(w.home.path("none.mvr"))));
+    EXPECT_FALSE(w.mainWin->loadTaskListFile(QString::fromStdString(w.home.path("none.mvr"))));
     EXPECT_EQ(w.records(), QStringList{"/c,/c.avi,x"});
 }
 
@@ -309,15 +310,15 @@ TEST(TaskListWindow, AddRefusesNamesItCannotKeepAndOutputsThatAreInputs) {
     };
     ::mkdir((d + "sub").c_str(), 0700);
     for (const Case& c : cases) {
-        w.f1->Device = QString::fromStdString(c.device);
+        w.mainWin->Device = QString::fromStdString(c.device);
         w.setInput(c.input, c.output);
         ModalCloser closer;
-        EXPECT_FALSE(w.f1->addTasks()) << c.message;
+        EXPECT_FALSE(w.mainWin->addTasks()) << c.message;
         ASSERT_EQ(closer.texts.size(), 1) << c.message;
         EXPECT_TRUE(closer.texts[0].contains(QString::fromStdString(c.message)))
             << closer.texts[0].toStdString();
         EXPECT_TRUE(w.records().isEmpty());
-        EXPECT_EQ(w.f1->inputEdit->text().toStdString(), c.input); // nothing is lost
+        EXPECT_EQ(w.mainWin->inputEdit->text().toStdString(), c.input); // nothing is lost
     }
     for (const char* name : {"wide.avi", "v_.avi", "a_comma_b.avi"})
         EXPECT_EQ(ReadWholeFile(d + name), "video") << name;
@@ -347,16 +348,16 @@ TEST(TaskListWindow, EncodeAllRefusesAListNoJobCanRun) {
     for (const Case& c : cases) {
         TaskSettings t = plain;
         c.change(t);
-        w.f1->replaceTasks({QString::fromStdString(MakeTaskRecord(plain)),
-                            QString::fromStdString(MakeTaskRecord(t))});
+        w.mainWin->replaceTasks({QString::fromStdString(MakeTaskRecord(plain)),
+                                 QString::fromStdString(MakeTaskRecord(t))});
         ModalCloser closer;
-        w.f1->encodeAll();
+        w.mainWin->encodeAll();
         ASSERT_EQ(closer.texts.size(), 1) << c.message;
         EXPECT_TRUE(closer.texts[0].startsWith("Task 2 cannot run: "))
             << closer.texts[0].toStdString();
         EXPECT_TRUE(closer.texts[0].contains(c.message)) << closer.texts[0].toStdString();
-        EXPECT_TRUE(w.f1->isEnabled());
-        EXPECT_FALSE(w.f2->isVisible());
+        EXPECT_TRUE(w.mainWin->isEnabled());
+        EXPECT_FALSE(w.progressWin->isVisible());
         EXPECT_EQ(w.records().size(), 2);
     }
     EXPECT_EQ(ReadWholeFile(d + "in.avi"), "video");
@@ -364,10 +365,10 @@ TEST(TaskListWindow, EncodeAllRefusesAListNoJobCanRun) {
 
 TEST(TaskListWindow, NotEnoughFreeSpaceAddsNothing) {
     WindowFixture w;
-    w.f1->estimatedMegabytes = 1e12; // far more than any disk here
+    w.mainWin->estimatedMegabytes = 1e12; // far more than any disk here
     w.setInput("/in/a.avi", w.home.path("a_PC.avi"));
     ModalCloser closer;
-    EXPECT_FALSE(w.f1->addTasks());
+    EXPECT_FALSE(w.mainWin->addTasks());
     ASSERT_EQ(closer.texts.size(), 1);
     EXPECT_TRUE(closer.texts[0].startsWith(
         "There's not enough free space on the destination disk.\nAvailable free space : "));
@@ -380,12 +381,12 @@ TEST(TaskListWindow, NotEnoughFreeSpaceAddsNothing) {
 // the box and after every operation.
 TEST(TaskListWindow, EveryRecordShowsAsALine) {
     WindowFixture w;
-    w.f1->show();
+    w.mainWin->show();
     const std::string longName = "/videos/" + std::string(150, 'x');
     const QString list = QString::fromStdString(w.home.path("three.mvr"));
     auto check = [&](const std::string& step, int lines) {
         QApplication::processEvents();
-        QListView* l = w.f1->taskList;
+        QListView* l = w.mainWin->taskList;
         ASSERT_EQ(w.records().size(), lines) << step;
         ASSERT_EQ(l->model()->rowCount(), lines) << step;
         EXPECT_TRUE(l->isVisible()) << step;
@@ -402,73 +403,73 @@ TEST(TaskListWindow, EveryRecordShowsAsALine) {
     };
     for (const QSize box : {QSize(404, 310), QSize(404, 30), QSize(90, 310)}) {
         const std::string size = std::to_string(box.width()) + "x" + std::to_string(box.height());
-        w.f1->taskListScroll->resize(box);
+        w.mainWin->taskListScroll->resize(box);
         w.setInput("/in/a.avi", "/out/a_PC.avi");
-        w.f1->addToList();
+        w.mainWin->addToList();
         w.setInput(longName + ".avi", longName + "_PC.avi");
-        w.f1->addToList();
+        w.mainWin->addToList();
         w.setInput("/in/c.avi", "/out/c_PC.avi");
-        w.f1->addToList();
+        w.mainWin->addToList();
         check(size + " add", 3);
-        ASSERT_TRUE(w.f1->writeTaskListFile(list) || FileExists(list.toStdString()));
-        w.f1->clearTaskList();
+        ASSERT_TRUE(w.mainWin->writeTaskListFile(list) || FileExists(list.toStdString()));
+        w.mainWin->clearTaskList();
         check(size + " clear", 0);
-        ASSERT_TRUE(w.f1->loadTaskListFile(list));
+        ASSERT_TRUE(w.mainWin->loadTaskListFile(list));
         check(size + " open", 3);
-        w.f1->taskList->setCurrentIndex(w.f1->taskList->model()->index(1, 0));
-        w.f1->deleteSelectedTask();
+        w.mainWin->taskList->setCurrentIndex(w.mainWin->taskList->model()->index(1, 0));
+        w.mainWin->deleteSelectedTask();
         check(size + " delete", 2);
-        w.f1->taskListPressed();
+        w.mainWin->taskListPressed();
         check(size + " press", 2);
         ASSERT_TRUE(QFile::copy(list, QString::fromStdString(w.workspace + "movarinTaches.txt")));
         {
             ModalCloser closer; // reloads
-            EXPECT_TRUE(w.f1->offerResume());
+            EXPECT_TRUE(w.mainWin->offerResume());
         }
         check(size + " reload", 3);
         QFile::remove(QString::fromStdString(w.workspace + "movarinTaches.txt"));
         QFile::remove(list);
-        w.f1->clearTaskList();
+        w.mainWin->clearTaskList();
     }
 }
 
 // An empty list's Encode all says so, and an empty field is named.
 TEST(TaskListWindow, EmptyListAndEmptyFieldAreNamed) {
     WindowFixture w;
-    w.f1->replaceTasks({});
+    w.mainWin->replaceTasks({});
     {
         ModalCloser closer;
-        w.f1->encodeAll();
+        w.mainWin->encodeAll();
         ASSERT_EQ(closer.texts.size(), 1);
         EXPECT_TRUE(closer.texts[0].contains("empty")) << closer.texts[0].toStdString();
     }
-    EXPECT_FALSE(w.f2->isVisible());
-    w.f1->inputEdit->clear();
-    EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nInput video"))
-        << w.f1->EmptyFieldMessage().toStdString();
-    w.f1->inputEdit->setText("/v/a.avi");
-    w.f1->outputEdit->clear();
-    EXPECT_TRUE(w.f1->EmptyFieldMessage().endsWith("\nOutput file"))
-        << w.f1->EmptyFieldMessage().toStdString();
+    EXPECT_FALSE(w.progressWin->isVisible());
+    w.mainWin->inputEdit->clear();
+    EXPECT_TRUE(w.mainWin->EmptyFieldMessage().endsWith("\nInput video"))
+        << w.mainWin->EmptyFieldMessage().toStdString();
+    w.mainWin->inputEdit->setText("/v/a.avi");
+    w.mainWin->outputEdit->clear();
+    EXPECT_TRUE(w.mainWin->EmptyFieldMessage().endsWith("\nOutput file"))
+        << w.mainWin->EmptyFieldMessage().toStdString();
 }
 
 // The device prompt held back while a job of an earlier start runs comes
 // after that job's end, once: later runs do not bring it back.
 TEST(TaskListWindow, DevicePromptComesOnceAfterTheFollowedJob) {
     WindowFixture w;
-    w.f1->devicePromptTimer->start(360);
-    w.f1->DevicePromptAfterRun();
-    EXPECT_FALSE(w.f1->devicePromptTimer->isActive());
+    w.mainWin->devicePromptTimer->start(360);
+    w.mainWin->DevicePromptAfterRun();
+    EXPECT_FALSE(w.mainWin->devicePromptTimer->isActive());
     int prompts = 0;
     for (int run = 0; run < 3; ++run) {
-        emit w.f1->Session->runEnded(false);
-        if (w.f1->devicePromptTimer->isActive())
+        emit w.mainWin->Session->runEnded(false);
+        if (w.mainWin->devicePromptTimer->isActive())
             ++prompts;
-        w.f1->devicePromptTimer->stop();
+        w.mainWin->devicePromptTimer->stop();
     }
     EXPECT_EQ(prompts, 1);
     // Without a pending prompt, nothing is armed.
-    w.f1->DevicePromptAfterRun();
-    emit w.f1->Session->runEnded(false);
-    EXPECT_FALSE(w.f1->devicePromptTimer->isActive());
+    w.mainWin->DevicePromptAfterRun();
+    emit w.mainWin->Session->runEnded(false);
+    EXPECT_FALSE(w.mainWin->devicePromptTimer->isActive());
 }

@@ -23,22 +23,22 @@ WindowFixture::WindowFixture() {
     workspace = home.path("ws/");
     std::filesystem::create_directories(workspace);
     Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", workspace);
-    f1 = std::make_unique<MainWindow>(QStringList{});
-    f2 = std::make_unique<ProgressWindow>();
-    f8 = std::make_unique<CompletionWindow>();
-    f1->workspaceDir = QString::fromStdString(workspace);
-    f1->Device = "PC";
+    mainWin = std::make_unique<MainWindow>(QStringList{});
+    progressWin = std::make_unique<ProgressWindow>();
+    completionWin = std::make_unique<CompletionWindow>();
+    mainWin->workspaceDir = QString::fromStdString(workspace);
+    mainWin->Device = "PC";
     setPlainOptions();
 }
 
 WindowFixture::~WindowFixture() {
-    f8.reset();
-    f2.reset();
-    f1.reset();
+    completionWin.reset();
+    progressWin.reset();
+    mainWin.reset();
 }
 
 void WindowFixture::setPlainOptions() {
-    MainWindow* f = f1.get();
+    MainWindow* f = mainWin.get();
     OptionState o = f->OptionsShown();
     o.videoQuality = 12;
     o.ratePosition = 5;     // 22050 Hz
@@ -61,20 +61,20 @@ void WindowFixture::setPlainOptions() {
 }
 
 void WindowFixture::setInput(const std::string& input, const std::string& output) {
-    f1->inputEdit->setText(QString::fromStdString(input));
-    f1->outputEdit->setText(QString::fromStdString(output));
+    mainWin->inputEdit->setText(QString::fromStdString(input));
+    mainWin->outputEdit->setText(QString::fromStdString(output));
 }
 
 QStringList WindowFixture::records() const {
     QStringList out;
-    for (const Task& task : f1->Session->tasks())
+    for (const Task& task : mainWin->Session->tasks())
         out << QString::fromStdString(task.record);
     return out;
 }
 
 QStringList WindowFixture::entries() const {
     QStringList out;
-    const QAbstractItemModel* model = f1->taskList->model();
+    const QAbstractItemModel* model = mainWin->taskList->model();
     for (int i = 0; model && i < model->rowCount(); ++i)
         out << model->index(i, 0).data().toString();
     return out;

@@ -21,9 +21,9 @@
 struct WindowFixture {
     TestHome home;
     std::string workspace; // with a trailing "/"
-    std::unique_ptr<MainWindow> f1;
-    std::unique_ptr<ProgressWindow> f2;
-    std::unique_ptr<CompletionWindow> f8;
+    std::unique_ptr<MainWindow> mainWin;
+    std::unique_ptr<ProgressWindow> progressWin;
+    std::unique_ptr<CompletionWindow> completionWin;
 
     WindowFixture();
     ~WindowFixture();

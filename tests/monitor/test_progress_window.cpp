@@ -80,36 +80,36 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     Registry().setDword(RegRoot::HKCU, kSettingsKey, "CoresToUse", 1);
     const std::string out = w.home.root() + "out";
     std::filesystem::create_directories(out);
-    w.f1->replaceTasks({Record(out, "a", 40), Record(out, "b", 100)});
-    w.f1->encodeAll();
-    ASSERT_TRUE(w.f1->Session->jobRunning());
-    w.f2->pollTimer->stop();
-    EXPECT_FALSE(w.f1->isEnabled());
-    EXPECT_TRUE(w.f2->isVisible());
+    w.mainWin->replaceTasks({Record(out, "a", 40), Record(out, "b", 100)});
+    w.mainWin->encodeAll();
+    ASSERT_TRUE(w.mainWin->Session->jobRunning());
+    w.progressWin->pollTimer->stop();
+    EXPECT_FALSE(w.mainWin->isEnabled());
+    EXPECT_TRUE(w.progressWin->isVisible());
     EXPECT_EQ(w.records().size(), 1);
 
-    w.f2->pollStep();
-    EXPECT_EQ(w.f2->progressBar->value(), 0);
-    EXPECT_TRUE(w.f2->windowTitle().startsWith("0% - "));
+    w.progressWin->pollStep();
+    EXPECT_EQ(w.progressWin->progressBar->value(), 0);
+    EXPECT_TRUE(w.progressWin->windowTitle().startsWith("0% - "));
 
     Stage(40, 1, "Encoding streams");
-    w.f2->pollStep();
+    w.progressWin->pollStep();
     Pos(5000);
-    w.f2->pollStep();
-    EXPECT_EQ(w.f2->progressBar->value(), 20);
-    EXPECT_EQ(w.f2->fileLabel->text(), "File being encoded : a_PC.avi");
-    EXPECT_EQ(w.f2->statusPanels[0]->text(), "Encoding streams (50.00%)");
-    EXPECT_EQ(w.f2->statusPanels[3]->text(), "Total : 20%");
+    w.progressWin->pollStep();
+    EXPECT_EQ(w.progressWin->progressBar->value(), 20);
+    EXPECT_EQ(w.progressWin->fileLabel->text(), "File being encoded : a_PC.avi");
+    EXPECT_EQ(w.progressWin->statusPanels[0]->text(), "Encoding streams (50.00%)");
+    EXPECT_EQ(w.progressWin->statusPanels[3]->text(), "Total : 20%");
     // The size shows on every task, not only the last.
     Registry().setDword(RegRoot::HKCU, "", "MencoderSize", 2);
-    w.f2->pollStep();
-    EXPECT_EQ(w.f2->statusPanels[2]->text(), "Size: 2 MB");
+    w.progressWin->pollStep();
+    EXPECT_EQ(w.progressWin->statusPanels[2]->text(), "Size: 2 MB");
 
     // The first task ends (with a file that is no video): the
     // next one starts, showing nothing of the first.
     Registry().setDword(RegRoot::HKCU, "", "MencoderSpeed", 99);
-    w.f2->pollStep();
-    EXPECT_EQ(w.f2->statusPanels[1]->text(), "Speed: 99 fps");
+    w.progressWin->pollStep();
+    EXPECT_EQ(w.progressWin->statusPanels[1]->text(), "Speed: 99 fps");
     // The job writes aside, under a partial name.
     ASSERT_TRUE(WriteWholeFile(FindPartialFile(out + "/a_PC.avi", 0), "data"));
     Stage(40, 5, out + "/a_PC.avi");
@@ -117,55 +117,55 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     // The task ends with its launcher.
     ASSERT_TRUE(WaitFor(
         [&] {
-            w.f2->pollStep();
+            w.progressWin->pollStep();
             return w.records().isEmpty();
         },
         10000));
-    EXPECT_EQ(w.f2->outputFile, "b_PC.avi");
-    EXPECT_EQ(w.f2->tracker.stageKind, 0);
-    EXPECT_EQ(w.f2->statusPanels[1]->text(), "");
+    EXPECT_EQ(w.progressWin->outputFile, "b_PC.avi");
+    EXPECT_EQ(w.progressWin->tracker.stageKind, 0);
+    EXPECT_EQ(w.progressWin->statusPanels[1]->text(), "");
     EXPECT_NE(ReadWholeFile(w.workspace + "temp.bat")->find("b_PC.avi"), std::string::npos);
-    ASSERT_EQ(w.f1->Session->summary().outcomes.size(), 1u);
-    EXPECT_FALSE(w.f1->Session->summary().outcomes[0].written);
+    ASSERT_EQ(w.mainWin->Session->summary().outcomes.size(), 1u);
+    EXPECT_FALSE(w.mainWin->Session->summary().outcomes[0].written);
 
     // 40 -> 100 half done: 70 %.
     Stage(100, 1, "Encoding streams");
-    w.f2->pollStep();
+    w.progressWin->pollStep();
     Pos(5000);
     Registry().setDword(RegRoot::HKCU, "", "MencoderSize", 3);
-    w.f2->pollStep();
-    EXPECT_EQ(w.f2->progressBar->value(), 70);
-    EXPECT_EQ(w.f2->statusPanels[2]->text(), "Size: 3 MB");
+    w.progressWin->pollStep();
+    EXPECT_EQ(w.progressWin->progressBar->value(), 70);
+    EXPECT_EQ(w.progressWin->statusPanels[2]->text(), "Size: 3 MB");
 
     // The second task wrote nothing: the run ends and says so.
     Stage(100, 5, out + "/b_PC.avi");
     ASSERT_TRUE(WriteWholeFile(w.workspace + "go", ""));
     ASSERT_TRUE(WaitFor(
         [&] {
-            w.f2->pollStep();
-            return !w.f2->isVisible();
+            w.progressWin->pollStep();
+            return !w.progressWin->isVisible();
         },
         10000));
-    EXPECT_FALSE(w.f2->isVisible());
-    EXPECT_FALSE(w.f2->pollTimer->isActive());
+    EXPECT_FALSE(w.progressWin->isVisible());
+    EXPECT_FALSE(w.progressWin->pollTimer->isActive());
     EXPECT_FALSE(FileExists(w.workspace + "movarinTaches.txt"));
     EXPECT_EQ(*Registry().getString(RegRoot::HKCU, kSettingsKey, "Stopper"), "oui");
-    EXPECT_TRUE(w.f8->isVisible());
-    EXPECT_EQ(w.f8->messageLabel->text().toStdString(),
+    EXPECT_TRUE(w.completionWin->isVisible());
+    EXPECT_EQ(w.completionWin->messageLabel->text().toStdString(),
               "0 task(s) processed.\n"
               "Task failed: a_PC.avi (the output holds no video the engine recognises)\n"
               "Task failed: b_PC.avi (the output is empty)");
     KillProcess("Stagor", w.workspace);
-    EXPECT_FALSE(w.f8->logView->isVisible());
-    EXPECT_TRUE(w.f8->logView->toPlainText().contains(">  ./mencoder \"/in/b.avi\""));
+    EXPECT_FALSE(w.completionWin->logView->isVisible());
+    EXPECT_TRUE(w.completionWin->logView->toPlainText().contains(">  ./mencoder \"/in/b.avi\""));
 
     // Viewing shows the report; closing gives the main window back.
-    w.f8->viewThenSendLog();
-    EXPECT_TRUE(w.f8->logView->isVisible());
-    EXPECT_EQ(w.f8->viewLogButton->text(), "Bug report");
-    w.f8->closeReport();
-    EXPECT_TRUE(w.f1->isEnabled());
-    EXPECT_FALSE(w.f8->isVisible());
+    w.completionWin->viewThenSendLog();
+    EXPECT_TRUE(w.completionWin->logView->isVisible());
+    EXPECT_EQ(w.completionWin->viewLogButton->text(), "Bug report");
+    w.completionWin->closeReport();
+    EXPECT_TRUE(w.mainWin->isEnabled());
+    EXPECT_FALSE(w.completionWin->isVisible());
 }
 
 TEST(ProgressWindow, ShutdownWhenFinishedUsesTheConfiguredCommand) {
@@ -174,25 +174,25 @@ TEST(ProgressWindow, ShutdownWhenFinishedUsesTheConfiguredCommand) {
     Registry().setString(RegRoot::HKCU, kSettingsKey, "PowerOffCommand",
                          "touch \"" + marker + "\"");
     LauncherWaitingForGo(w.workspace);
-    w.f1->replaceTasks({Record(w.home.root(), "x", 100)});
-    w.f1->encodeAll();
-    ASSERT_TRUE(w.f1->Session->jobRunning());
-    w.f2->pollTimer->stop();
-    w.f2->shutDownBox->setChecked(true);
+    w.mainWin->replaceTasks({Record(w.home.root(), "x", 100)});
+    w.mainWin->encodeAll();
+    ASSERT_TRUE(w.mainWin->Session->jobRunning());
+    w.progressWin->pollTimer->stop();
+    w.progressWin->shutDownBox->setChecked(true);
     Stage(100, 1, "Encoding streams");
-    w.f2->pollStep();
+    w.progressWin->pollStep();
     Stage(100, 5, "/nowhere/x.avi");
     // The run ends with the task's launcher.
     ASSERT_TRUE(WriteWholeFile(w.workspace + "go", ""));
     EXPECT_TRUE(WaitFor(
         [&] {
-            w.f2->pollStep();
+            w.progressWin->pollStep();
             return FileExists(marker);
         },
         10000));
-    EXPECT_TRUE(w.f2->isVisible()); // it does not close by itself
-    EXPECT_FALSE(w.f8->isVisible());
-    w.f2->pollTimer->stop();
+    EXPECT_TRUE(w.progressWin->isVisible()); // it does not close by itself
+    EXPECT_FALSE(w.completionWin->isVisible());
+    w.progressWin->pollTimer->stop();
 }
 
 TEST(ProgressWindow, StopEndsTheJobProcessesAndKeepsTheFiles) {
@@ -211,52 +211,53 @@ TEST(ProgressWindow, StopEndsTheJobProcessesAndKeepsTheFiles) {
     ASSERT_TRUE(WaitFor([&] { return JobProcesses(w.workspace) == 2; }, 3000));
     ASSERT_TRUE(WriteWholeFile(w.workspace + "movarinTaches.txt", "rec\r\n"));
     ASSERT_TRUE(WriteWholeFile(w.workspace + "2.txt", "a\nb\nc\nd\ne\n"));
-    w.f1->setEnabled(false);
-    w.f2->beginRun();
-    w.f2->stopRun();
+    w.mainWin->setEnabled(false);
+    w.progressWin->beginRun();
+    w.progressWin->stopRun();
     WaitProcess(a);
     WaitProcess(b);
     EXPECT_EQ(JobProcesses(w.workspace), 0);
-    EXPECT_FALSE(w.f2->isVisible());
-    EXPECT_FALSE(w.f2->pollTimer->isActive());
-    EXPECT_TRUE(w.f1->Session->summary().stoppedByUser);
+    EXPECT_FALSE(w.progressWin->isVisible());
+    EXPECT_FALSE(w.progressWin->pollTimer->isActive());
+    EXPECT_TRUE(w.mainWin->Session->summary().stoppedByUser);
     EXPECT_EQ(*Registry().getString(RegRoot::HKCU, kSettingsKey, "Stopper"), "oui");
     EXPECT_TRUE(FileExists(w.workspace + "movarinTaches.txt"));
-    EXPECT_TRUE(w.f8->isVisible());
-    EXPECT_EQ(w.f8->messageLabel->text(), "The run was stopped after 0 of 0 task(s).");
-    const QString report = w.f8->logView->toPlainText();
+    EXPECT_TRUE(w.completionWin->isVisible());
+    EXPECT_EQ(w.completionWin->messageLabel->text(), "The run was stopped after 0 of 0 task(s).");
+    const QString report = w.completionWin->logView->toPlainText();
     EXPECT_TRUE(report.endsWith("a\nThe encoding process was stopped before the end..."));
-    w.f8->closeReport();
-    EXPECT_TRUE(w.f1->isEnabled());
+    w.completionWin->closeReport();
+    EXPECT_TRUE(w.mainWin->isEnabled());
 }
 
 TEST(ProgressWindow, ClosingUnderTheExitMarkerOnlyShowsTheMainWindow) {
     WindowFixture w;
-    w.f2->beginRun();
-    w.f1->Closing = true;
-    w.f2->close();
-    w.f1->Closing = false;
-    EXPECT_FALSE(w.f8->isVisible());
+    w.progressWin->beginRun();
+    w.mainWin->Closing = true;
+    w.progressWin->close();
+    w.mainWin->Closing = false;
+    EXPECT_FALSE(w.completionWin->isVisible());
     EXPECT_FALSE(Registry().valueExists(RegRoot::HKCU, kSettingsKey, "Stopper"));
 }
 
 TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
     WindowFixture w;
     WaitingLauncher(w.workspace);
-    w.f1->outputEdit->setText(QString::fromStdString(w.home.path("missing_PC.avi")));
-    w.f1->replaceTasks({Record(w.home.root(), "pending", 100)});
-    w.f1->activations = 2; // started: no start-up question in the middle
+    w.mainWin->outputEdit->setText(QString::fromStdString(w.home.path("missing_PC.avi")));
+    w.mainWin->replaceTasks({Record(w.home.root(), "pending", 100)});
+    w.mainWin->activations = 2; // started: no start-up question in the middle
     // A preview of a DVD title, stopped: the stop closes the progress window.
-    w.f1->Session->selection().dvd = true;
-    ASSERT_TRUE(w.f1->Session->preview(S(Record(w.home.root(), "x", 100))).ok());
-    EXPECT_FALSE(w.f1->Session->selection().dvd) << "set aside during the sample";
-    EXPECT_FALSE(w.f1->isEnabled());
-    EXPECT_FALSE(w.f2->shutDownBox->isEnabled());
-    w.f2->stopRun();
-    ASSERT_TRUE(WaitFor([&] { return w.f1->isEnabled() && !w.f8->isVisible(); }, 2000));
-    EXPECT_TRUE(w.f2->shutDownBox->isEnabled());
-    EXPECT_TRUE(w.f1->Session->selection().dvd);
-    EXPECT_FALSE(w.f1->Session->previewPending());
+    w.mainWin->Session->selection().dvd = true;
+    ASSERT_TRUE(w.mainWin->Session->preview(S(Record(w.home.root(), "x", 100))).ok());
+    EXPECT_FALSE(w.mainWin->Session->selection().dvd) << "set aside during the sample";
+    EXPECT_FALSE(w.mainWin->isEnabled());
+    EXPECT_FALSE(w.progressWin->shutDownBox->isEnabled());
+    w.progressWin->stopRun();
+    ASSERT_TRUE(
+        WaitFor([&] { return w.mainWin->isEnabled() && !w.completionWin->isVisible(); }, 2000));
+    EXPECT_TRUE(w.progressWin->shutDownBox->isEnabled());
+    EXPECT_TRUE(w.mainWin->Session->selection().dvd);
+    EXPECT_FALSE(w.mainWin->Session->previewPending());
     EXPECT_EQ(w.records().size(), 1);
     KillProcess("sleep", w.workspace);
 }
@@ -264,48 +265,49 @@ TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
 TEST(ProgressWindow, PriorityChoiceGoesToTheRunNotToMovarin) {
     WindowFixture w;
     const int own = getpriority(PRIO_PROCESS, 0);
-    w.f2->beginRun();
-    const RunQueue& queue = w.f1->Session->queue();
+    w.progressWin->beginRun();
+    const RunQueue& queue = w.mainWin->Session->queue();
     EXPECT_EQ(queue.priority(), PriorityClass::Idle); // item 0 is the idle class
-    w.f2->priorityList->setCurrentIndex(1);
+    w.progressWin->priorityList->setCurrentIndex(1);
     EXPECT_EQ(queue.priority(), PriorityClass::Normal);
-    w.f2->priorityList->setCurrentIndex(2);
+    w.progressWin->priorityList->setCurrentIndex(2);
     EXPECT_EQ(queue.priority(), PriorityClass::High);
-    EXPECT_TRUE(w.f2->tracker.lowerPriority); // applied at the next step
-    w.f2->pollStep();
+    EXPECT_TRUE(w.progressWin->tracker.lowerPriority); // applied at the next step
+    w.progressWin->pollStep();
     EXPECT_EQ(getpriority(PRIO_PROCESS, 0), own);
-    w.f2->pollTimer->stop();
+    w.progressWin->pollTimer->stop();
 }
 
 TEST(ProgressWindow, WithoutATrayTheWindowsAreMinimised) {
     WindowFixture w;
-    w.f1->show();
-    w.f2->beginRun();
-    w.f2->hideToTray();
+    w.mainWin->show();
+    w.progressWin->beginRun();
+    w.progressWin->hideToTray();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        EXPECT_TRUE(w.f2->iconified);
-        EXPECT_FALSE(w.f2->isVisible());
+        EXPECT_TRUE(w.progressWin->iconified);
+        EXPECT_FALSE(w.progressWin->isVisible());
     } else {
-        EXPECT_FALSE(w.f2->iconified);
-        EXPECT_TRUE(w.f2->isMinimized());
-        EXPECT_TRUE(w.f1->isMinimized());
+        EXPECT_FALSE(w.progressWin->iconified);
+        EXPECT_TRUE(w.progressWin->isMinimized());
+        EXPECT_TRUE(w.mainWin->isMinimized());
     }
-    w.f2->remainingTimer->stop();
+    w.progressWin->remainingTimer->stop();
 }
 
 // The completion window opens over the middle of the main window and
 // closes with Esc, giving the main window back.
 TEST(CompletionWindow, OpensCentredOverTheMainWindowAndClosesWithEscape) {
     WindowFixture w;
-    w.f1->move(120, 80);
-    w.f1->show();
-    w.f1->setEnabled(false);
-    w.f8->AssembleReport();
-    ASSERT_TRUE(w.f8->isVisible());
-    const QPoint offset = w.f8->frameGeometry().center() - w.f1->frameGeometry().center();
+    w.mainWin->move(120, 80);
+    w.mainWin->show();
+    w.mainWin->setEnabled(false);
+    w.completionWin->AssembleReport();
+    ASSERT_TRUE(w.completionWin->isVisible());
+    const QPoint offset =
+        w.completionWin->frameGeometry().center() - w.mainWin->frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(w.f8.get(), &escape);
-    EXPECT_FALSE(w.f8->isVisible());
-    EXPECT_TRUE(w.f1->isEnabled());
+    QApplication::sendEvent(w.completionWin.get(), &escape);
+    EXPECT_FALSE(w.completionWin->isVisible());
+    EXPECT_TRUE(w.mainWin->isEnabled());
 }

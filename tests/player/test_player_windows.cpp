@@ -56,46 +56,46 @@ std::map<std::string, double> StreamStarts(const std::string& file) {
 }
 
 struct PlayerFixture : WindowFixture {
-    std::unique_ptr<PlayerWindow> f12 = std::make_unique<PlayerWindow>();
-    ~PlayerFixture() { f12.reset(); }
+    std::unique_ptr<PlayerWindow> playerWin = std::make_unique<PlayerWindow>();
+    ~PlayerFixture() { playerWin.reset(); }
 };
 
 } // namespace
 
 TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
     PlayerFixture w;
-    MainWindow* f1 = w.f1.get();
-    PlayerWindow* f12 = w.f12.get();
+    MainWindow* mainWin = w.mainWin.get();
+    PlayerWindow* playerWin = w.playerWin.get();
 
     // A short input path opens the window without an engine; closing gives
     // the main window back.
-    f1->inputEdit->setText("ab");
-    f1->cutInput();
-    EXPECT_TRUE(f12->isVisible());
-    EXPECT_FALSE(f1->isEnabled());
-    EXPECT_FALSE(f12->core->Running());
-    EXPECT_EQ(f12->windowTitle(), "Cut the video");
-    EXPECT_TRUE(f12->markButton->isVisibleTo(f12));
-    EXPECT_FALSE(f12->widthSlider->isVisibleTo(f12));
-    f12->close();
-    EXPECT_TRUE(f1->isEnabled());
+    mainWin->inputEdit->setText("ab");
+    mainWin->cutInput();
+    EXPECT_TRUE(playerWin->isVisible());
+    EXPECT_FALSE(mainWin->isEnabled());
+    EXPECT_FALSE(playerWin->core->Running());
+    EXPECT_EQ(playerWin->windowTitle(), "Cut the video");
+    EXPECT_TRUE(playerWin->markButton->isVisibleTo(playerWin));
+    EXPECT_FALSE(playerWin->widthSlider->isVisibleTo(playerWin));
+    playerWin->close();
+    EXPECT_TRUE(mainWin->isEnabled());
 
     // Marks at 4 and 9 seconds: a 5-second cut that the next task carries.
-    f1->inputEdit->setText("ab");
-    f1->cutInput();
-    f12->ShowPosition(4, "00:00:04");
-    f12->markCut();
-    EXPECT_EQ(f12->markButton->text(), "Mark the end");
-    f12->ShowPosition(9, "00:00:09");
-    f12->markCut();
-    EXPECT_FALSE(f12->isVisible());
-    EXPECT_TRUE(f1->isEnabled());
-    EXPECT_EQ(f1->cutStart, "4");
-    EXPECT_EQ(f1->cutLength, "5");
-    EXPECT_TRUE(f1->durationLabel->text().endsWith(" 00:00:05"))
-        << f1->durationLabel->text().toStdString();
+    mainWin->inputEdit->setText("ab");
+    mainWin->cutInput();
+    playerWin->ShowPosition(4, "00:00:04");
+    playerWin->markCut();
+    EXPECT_EQ(playerWin->markButton->text(), "Mark the end");
+    playerWin->ShowPosition(9, "00:00:09");
+    playerWin->markCut();
+    EXPECT_FALSE(playerWin->isVisible());
+    EXPECT_TRUE(mainWin->isEnabled());
+    EXPECT_EQ(mainWin->cutStart, "4");
+    EXPECT_EQ(mainWin->cutLength, "5");
+    EXPECT_TRUE(mainWin->durationLabel->text().endsWith(" 00:00:05"))
+        << mainWin->durationLabel->text().toStdString();
     w.setInput(w.home.path("in.avi"), w.home.path("out.avi"));
-    f1->addToList();
+    mainWin->addToList();
     ASSERT_EQ(w.records().size(), 1);
     EngineJob job;
     std::string error;
@@ -107,39 +107,39 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
     // An end mark not after the start: a message, and the cut stays.
     {
         ModalCloser closer;
-        f1->inputEdit->setText("ab");
-        f1->cutInput();
-        f12->ShowPosition(7, "");
-        f12->markCut();
-        f12->markCut();
+        mainWin->inputEdit->setText("ab");
+        mainWin->cutInput();
+        playerWin->ShowPosition(7, "");
+        playerWin->markCut();
+        playerWin->markCut();
         EXPECT_EQ(closer.texts.size(), 1);
     }
-    EXPECT_EQ(f1->cutLength, "5");
-    EXPECT_TRUE(f1->isEnabled());
+    EXPECT_EQ(mainWin->cutLength, "5");
+    EXPECT_TRUE(mainWin->isEnabled());
 
     // Cancel in cut mode removes the cut and shows the whole duration.
-    f1->lastProbe.dsMediaDuration = 3725;
-    f1->inputEdit->setText("ab");
-    f1->cutInput();
-    f12->cancel();
-    EXPECT_EQ(f1->cutStart, " ");
-    EXPECT_EQ(f1->cutLength, " ");
-    EXPECT_TRUE(f1->durationLabel->text().endsWith(" 01:02:05"));
+    mainWin->lastProbe.dsMediaDuration = 3725;
+    mainWin->inputEdit->setText("ab");
+    mainWin->cutInput();
+    playerWin->cancel();
+    EXPECT_EQ(mainWin->cutStart, " ");
+    EXPECT_EQ(mainWin->cutLength, " ");
+    EXPECT_TRUE(mainWin->durationLabel->text().endsWith(" 01:02:05"));
 
     // Resize mode: the visible size before the "/", the scale after it.
-    f1->inputEdit->setText("ab");
-    f1->resizePicture();
-    EXPECT_TRUE(f12->fillScreenButton->isVisibleTo(f12));
-    f12->widthLabel->setText("300/480");
-    f12->heightLabel->setText("240");
-    f12->acceptSize();
-    EXPECT_EQ(f1->visibleWidth, 480);
-    EXPECT_EQ(f1->visibleHeight, 240);
-    EXPECT_EQ(f1->outputWidth, "300");
-    EXPECT_EQ(f1->outputHeight, "240");
-    EXPECT_TRUE(f1->outputSizeLabel->text().endsWith(" : 300x240"))
-        << f1->outputSizeLabel->text().toStdString();
-    EXPECT_TRUE(f1->isEnabled());
+    mainWin->inputEdit->setText("ab");
+    mainWin->resizePicture();
+    EXPECT_TRUE(playerWin->fillScreenButton->isVisibleTo(playerWin));
+    playerWin->widthLabel->setText("300/480");
+    playerWin->heightLabel->setText("240");
+    playerWin->acceptSize();
+    EXPECT_EQ(mainWin->visibleWidth, 480);
+    EXPECT_EQ(mainWin->visibleHeight, 240);
+    EXPECT_EQ(mainWin->outputWidth, "300");
+    EXPECT_EQ(mainWin->outputHeight, "240");
+    EXPECT_TRUE(mainWin->outputSizeLabel->text().endsWith(" : 300x240"))
+        << mainWin->outputSizeLabel->text().toStdString();
+    EXPECT_TRUE(mainWin->isEnabled());
 }
 
 // Every button of the cut window lies inside it, whatever device the
@@ -147,71 +147,71 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
 // window and hid Mark and Cancel below its edge.
 TEST(PlayerWindow, CutWindowHoldsItsButtonsAfterAnotherDevice) {
     PlayerFixture w;
-    MainWindow* f1 = w.f1.get();
-    PlayerWindow* f12 = w.f12.get();
+    MainWindow* mainWin = w.mainWin.get();
+    PlayerWindow* playerWin = w.playerWin.get();
     for (const char* device : {"Archos 404", "PC", "Archos 404", "PC"}) {
         SCOPED_TRACE(device);
-        f1->Device = device;
+        mainWin->Device = device;
         for (bool resize : {false, true}) {
-            f1->inputEdit->setText("ab");
-            resize ? f1->resizePicture() : f1->cutInput();
-            for (QPushButton* b : {f12->markButton, f12->cancelButton})
-                if (b->isVisibleTo(f12))
-                    EXPECT_TRUE(f12->rect().contains(b->geometry()))
+            mainWin->inputEdit->setText("ab");
+            resize ? mainWin->resizePicture() : mainWin->cutInput();
+            for (QPushButton* b : {playerWin->markButton, playerWin->cancelButton})
+                if (b->isVisibleTo(playerWin))
+                    EXPECT_TRUE(playerWin->rect().contains(b->geometry()))
                         << b->objectName().toStdString();
-            EXPECT_TRUE(f12->rect().contains(f12->SeekBarFrame->geometry()));
-            f12->close();
+            EXPECT_TRUE(playerWin->rect().contains(playerWin->SeekBarFrame->geometry()));
+            playerWin->close();
         }
     }
 }
 
 TEST(PlayerWindow, TemplateScreenSlidersAndArrows) {
     PlayerFixture w;
-    MainWindow* f1 = w.f1.get();
-    PlayerWindow* f12 = w.f12.get();
-    f1->Device = "Wide TV";
-    f1->DevFile = "/t/Wide TV.mvrt";
-    f1->DevWidth = 800;
-    f1->DevHeight = 480;
-    f1->visibleWidth = 800;
-    f1->visibleHeight = 480;
-    f1->lastProbe.dsMediaVideoWidth = "720";
-    f1->lastProbe.dsMediaVideoHeight = "576";
-    f1->inputEdit->setText("ab");
-    f1->resizePicture();
-    EXPECT_EQ(f12->screenPanel->geometry(), QRect(89, 42, 512, 307));
-    EXPECT_EQ(f1->LMax, 800);
-    EXPECT_EQ(f1->HMax, 480);
+    MainWindow* mainWin = w.mainWin.get();
+    PlayerWindow* playerWin = w.playerWin.get();
+    mainWin->Device = "Wide TV";
+    mainWin->DevFile = "/t/Wide TV.mvrt";
+    mainWin->DevWidth = 800;
+    mainWin->DevHeight = 480;
+    mainWin->visibleWidth = 800;
+    mainWin->visibleHeight = 480;
+    mainWin->lastProbe.dsMediaVideoWidth = "720";
+    mainWin->lastProbe.dsMediaVideoHeight = "576";
+    mainWin->inputEdit->setText("ab");
+    mainWin->resizePicture();
+    EXPECT_EQ(playerWin->screenPanel->geometry(), QRect(89, 42, 512, 307));
+    EXPECT_EQ(mainWin->LMax, 800);
+    EXPECT_EQ(mainWin->HMax, 480);
 
     // Slider set-up as the resize button does it, with a source.
-    f1->inputEdit->setText(QString::fromStdString(w.home.path("none.avi")));
-    f12->keepProportionsBox->setChecked(false);
-    f12->widthSlider->setMaximum(480);
-    f12->heightSlider->setMaximum(400);
-    f12->widthSlider->setValue(400);
-    f12->heightSlider->setValue(240);
-    EXPECT_EQ(f12->widthLabel->text(), "800");
-    EXPECT_EQ(f12->videoPanel->width(), 6400 * 800 / 9999);
-    f12->keepProportionsBox->setChecked(true);
-    f12->coefficient = 400 * 16000 / 240;
-    f12->widthSlider->setValue(300); // the height follows
-    EXPECT_EQ(f12->heightSlider->value(), 180);
+    mainWin->inputEdit->setText(QString::fromStdString(w.home.path("none.avi")));
+    playerWin->keepProportionsBox->setChecked(false);
+    playerWin->widthSlider->setMaximum(480);
+    playerWin->heightSlider->setMaximum(400);
+    playerWin->widthSlider->setValue(400);
+    playerWin->heightSlider->setValue(240);
+    EXPECT_EQ(playerWin->widthLabel->text(), "800");
+    EXPECT_EQ(playerWin->videoPanel->width(), 6400 * 800 / 9999);
+    playerWin->keepProportionsBox->setChecked(true);
+    playerWin->coefficient = 400 * 16000 / 240;
+    playerWin->widthSlider->setValue(300); // the height follows
+    EXPECT_EQ(playerWin->heightSlider->value(), 180);
 
     // Narrowing keeps the picture in place and the label counts what shows.
-    const int videoLeft = f12->videoPanel->x() + f12->visiblePanel->x();
+    const int videoLeft = playerWin->videoPanel->x() + playerWin->visiblePanel->x();
     for (int i = 0; i < 10; ++i)
-        f12->narrowerStep();
-    EXPECT_EQ(f12->visiblePanel->width(), 512 - 20);
-    EXPECT_EQ(f12->videoPanel->x() + f12->visiblePanel->x(), videoLeft);
-    EXPECT_EQ(f12->widthLabel->text(), "600"); // 492 window pixels are 768 device pixels
+        playerWin->narrowerStep();
+    EXPECT_EQ(playerWin->visiblePanel->width(), 512 - 20);
+    EXPECT_EQ(playerWin->videoPanel->x() + playerWin->visiblePanel->x(), videoLeft);
+    EXPECT_EQ(playerWin->widthLabel->text(), "600"); // 492 window pixels are 768 device pixels
     for (int i = 0; i < 300; ++i)
-        f12->narrowerStep();
-    EXPECT_EQ(f12->visiblePanel->width(), 8);
+        playerWin->narrowerStep();
+    EXPECT_EQ(playerWin->visiblePanel->width(), 8);
     for (int i = 0; i < 300; ++i)
-        f12->widerStep();
-    EXPECT_EQ(f12->visiblePanel->width(), 512);
-    f12->close();
-    EXPECT_TRUE(f1->isEnabled());
+        playerWin->widerStep();
+    EXPECT_EQ(playerWin->visiblePanel->width(), 512);
+    playerWin->close();
+    EXPECT_TRUE(mainWin->isEnabled());
 }
 
 TEST(PlayerWindow, ResyncIsWatchedLikeARunAndShiftsTheAudio) {
@@ -222,13 +222,14 @@ TEST(PlayerWindow, ResyncIsWatchedLikeARunAndShiftsTheAudio) {
     clip.seconds = 3;
     clip.extraArgs = "-vtag XVID";
     ASSERT_TRUE(MakeClip(dir + "my clip.AVI", clip));
-    w.f1->replaceTasks({"pending,task"});
-    ASSERT_TRUE(w.f1->startResync(QString::fromStdString(dir + "my clip.AVI")));
-    EXPECT_TRUE(w.f1->isEnabled());
-    EXPECT_EQ(w.f2->outputFile, "my clip_resynched.avi");
-    EXPECT_TRUE(w.f2->isVisible());
+    w.mainWin->replaceTasks({"pending,task"});
+    ASSERT_TRUE(w.mainWin->startResync(QString::fromStdString(dir + "my clip.AVI")));
+    EXPECT_TRUE(w.mainWin->isEnabled());
+    EXPECT_EQ(w.progressWin->outputFile, "my clip_resynched.avi");
+    EXPECT_TRUE(w.progressWin->isVisible());
     EXPECT_EQ(w.records(), QStringList{"pending,task"});
-    ASSERT_TRUE(WaitFor([&] { return w.f8->isVisible(); }, 60000)) << "the run did not end";
+    ASSERT_TRUE(WaitFor([&] { return w.completionWin->isVisible(); }, 60000))
+        << "the run did not end";
     // A run of the one file: the pending task was neither run nor dropped.
     EXPECT_EQ(w.records(), QStringList{"pending,task"});
     const std::string out = dir + "my clip_resynched.avi";
@@ -240,13 +241,13 @@ TEST(PlayerWindow, ResyncIsWatchedLikeARunAndShiftsTheAudio) {
     // The video now starts 0.2 s after the audio; the input had no delay.
     EXPECT_DOUBLE_EQ(StreamStarts(dir + "my clip.AVI")["vids"], 0.0);
     EXPECT_NEAR(StreamStarts(out)["vids"] - StreamStarts(out)["auds"], 0.2, 0.001);
-    const RunSummary run = w.f1->Session->summary();
+    const RunSummary run = w.mainWin->Session->summary();
     EXPECT_EQ(run.kind, RunKind::Resync);
     ASSERT_EQ(run.outcomes.size(), 1u);
     EXPECT_TRUE(run.outcomes[0].written) << run.outcomes[0].reason;
     EXPECT_EQ(run.outcomes[0].output, out);
     EXPECT_TRUE(FileExists(dir + "my clip.AVI"));
-    w.f8->closeReport();
+    w.completionWin->closeReport();
 }
 
 TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
@@ -256,27 +257,27 @@ TEST(PlayerWindow, PreviewRestoresTheListAndTheDvdFlag) {
     ASSERT_TRUE(MakeDvdFolder(dir + "dvd", dir, {{"ac3", "en"}}));
     const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y",
                                  "/a/two.avi,/a/two_PC.avi,x,320x240,y"};
-    w.f1->replaceTasks(pending);
-    w.f1->Session->selection().dvd = true;
-    w.f1->dvdTitleBase = QString::fromStdString(dir + "dvd/VIDEO_TS/VTS_01");
-    w.f1->dvdParts = 1;
+    w.mainWin->replaceTasks(pending);
+    w.mainWin->Session->selection().dvd = true;
+    w.mainWin->dvdTitleBase = QString::fromStdString(dir + "dvd/VIDEO_TS/VTS_01");
+    w.mainWin->dvdParts = 1;
     // A duration of 1 s starts the sample at 0: the engine cannot seek
     // inside a title this short (the start rule has its own table).
-    w.f1->probedSeconds = 1;
-    w.f1->inputFourCC = "VOB";
+    w.mainWin->probedSeconds = 1;
+    w.mainWin->inputFourCC = "VOB";
     w.setInput(dir + "dvd/VIDEO_TS/VTS_01_1.VOB", dir + "VTS_01_PC.avi");
 
-    w.f1->preview();
-    EXPECT_FALSE(w.f1->isEnabled());
-    EXPECT_FALSE(w.f1->Session->selection().dvd);
-    EXPECT_FALSE(w.f2->shutDownBox->isEnabled());
-    ASSERT_TRUE(
-        WaitFor([&] { return w.f2->shutDownBox->isEnabled() && w.f1->isEnabled(); }, 120000))
+    w.mainWin->preview();
+    EXPECT_FALSE(w.mainWin->isEnabled());
+    EXPECT_FALSE(w.mainWin->Session->selection().dvd);
+    EXPECT_FALSE(w.progressWin->shutDownBox->isEnabled());
+    ASSERT_TRUE(WaitFor(
+        [&] { return w.progressWin->shutDownBox->isEnabled() && w.mainWin->isEnabled(); }, 120000))
         << "the preview did not end";
     EXPECT_EQ(w.records(), pending);
-    EXPECT_TRUE(w.f1->Session->selection().dvd);
-    EXPECT_FALSE(w.f1->Session->previewPending());
-    EXPECT_FALSE(w.f8->isVisible());
+    EXPECT_TRUE(w.mainWin->Session->selection().dvd);
+    EXPECT_FALSE(w.mainWin->Session->previewPending());
+    EXPECT_FALSE(w.completionWin->isVisible());
     // The whole 3 s title: the sample's 10 s are more than it has. It goes
     // to the workspace, never under the task's output name.
     EXPECT_FALSE(FileExists(dir + "VTS_01_PC.avi"));
@@ -313,13 +314,14 @@ TEST(PlayerWindow, PreviewThatCannotRunSaysWhyAndGivesTheListBack) {
         const std::string input = w.home.path("clip.avi");
         ASSERT_TRUE(WriteWholeFile(input, "the user's video"));
         const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y"};
-        w.f1->replaceTasks(pending);
-        w.f1->probedSeconds = 1;
+        w.mainWin->replaceTasks(pending);
+        w.mainWin->probedSeconds = 1;
         w.setInput(input, c.sampleIsTheInput ? input : w.home.path("clip_PC.avi"));
         ModalCloser closer;
-        w.f1->preview();
-        ASSERT_TRUE(
-            WaitFor([&] { return w.f2->shutDownBox->isEnabled() && w.f1->isEnabled(); }, 30000))
+        w.mainWin->preview();
+        ASSERT_TRUE(WaitFor(
+            [&] { return w.progressWin->shutDownBox->isEnabled() && w.mainWin->isEnabled(); },
+            30000))
             << c.what << ": the preview did not end";
         WaitFor([&] { return !closer.texts.isEmpty(); }, 2000);
         ASSERT_EQ(closer.texts.size(), 1) << c.what << ": " << closer.texts.join("|").toStdString();
@@ -340,16 +342,16 @@ TEST(PlayerWindow, EndingMovarinDuringAPreviewLeavesNoEngine) {
     clip.height = 480;
     clip.seconds = 60;
     ASSERT_TRUE(MakeClip(dir + "long.avi", clip));
-    w.f1->replaceTasks({"/a/one.avi,/a/one_PC.avi,x,320x240,y"});
-    w.f1->probedSeconds = 60;
-    w.f1->outputWidth = "640";
-    w.f1->outputHeight = "480";
-    w.f1->twoPassBox->setChecked(true); // two passes: a longer job
+    w.mainWin->replaceTasks({"/a/one.avi,/a/one_PC.avi,x,320x240,y"});
+    w.mainWin->probedSeconds = 60;
+    w.mainWin->outputWidth = "640";
+    w.mainWin->outputHeight = "480";
+    w.mainWin->twoPassBox->setChecked(true); // two passes: a longer job
     w.setInput(dir + "long.avi", dir + "long_PC.avi");
-    w.f1->preview();
+    w.mainWin->preview();
     ASSERT_TRUE(WaitFor([&] { return JobProcessRunning(w.workspace); }, 60000))
         << "the engine did not start";
-    w.f1->close();
+    w.mainWin->close();
     QThread::msleep(1000);
     for (const ProcessInfo& p : WorkspaceProcesses(w.workspace))
         ADD_FAILURE() << "still running: " << p.name << " (" << p.pid << ")";
@@ -362,13 +364,13 @@ TEST(PlayerWindow, EndingMovarinWhileThePlayerPlaysLeavesNoEngine) {
     WriteWholeFile(w.workspace + "mplayer", "#!/bin/sh\nprintf 'Starting playback...\\n'\n"
                                             "while read -r line; do :; done\n");
     ::chmod((w.workspace + "mplayer").c_str(), 0755);
-    w.f1->inputEdit->setText(QString::fromStdString(w.home.path("clip.avi")));
-    w.f1->resizePicture();
-    ASSERT_TRUE(w.f12->core->Running());
-    const pid_t engine = static_cast<pid_t>(w.f12->core->ProcessId());
+    w.mainWin->inputEdit->setText(QString::fromStdString(w.home.path("clip.avi")));
+    w.mainWin->resizePicture();
+    ASSERT_TRUE(w.playerWin->core->Running());
+    const pid_t engine = static_cast<pid_t>(w.playerWin->core->ProcessId());
     WaitFor([] { return false; }, 300);
     ASSERT_EQ(::kill(engine, 0), 0);
-    w.f1->close();
+    w.mainWin->close();
     EXPECT_TRUE(WaitFor([&] { return ::kill(engine, 0) != 0; }, 3000));
     EXPECT_TRUE(WorkspaceProcesses(w.workspace).empty());
 }
@@ -382,9 +384,9 @@ TEST(PlayerWindow, SeekBarAndButtonsSendTheirCommands) {
                                             "  [ \"$line\" = quit ] && exit 0\n"
                                             "done\n");
     ::chmod((w.workspace + "mplayer").c_str(), 0755);
-    w.f1->inputEdit->setText(QString::fromStdString(w.home.path("clip.avi")));
-    w.f1->cutInput();
-    PlayerWindow* f = w.f12.get();
+    w.mainWin->inputEdit->setText(QString::fromStdString(w.home.path("clip.avi")));
+    w.mainWin->cutInput();
+    PlayerWindow* f = w.playerWin.get();
     ASSERT_TRUE(f->core->Running());
     ASSERT_TRUE(f->SeekBarSlider->isVisibleTo(f));
     EXPECT_EQ(f->trackWidth(), 445);
@@ -426,14 +428,14 @@ TEST(PlayerWindow, PreviewRefusesNamesTheListCannotKeep) {
     const std::string input = w.home.path("a_comma_b.avi");
     ASSERT_TRUE(WriteWholeFile(input, "the user's video"));
     const QStringList pending = {"/a/one.avi,/a/one_PC.avi,x,320x240,y"};
-    w.f1->replaceTasks(pending);
-    w.f1->probedSeconds = 1;
+    w.mainWin->replaceTasks(pending);
+    w.mainWin->probedSeconds = 1;
     w.setInput(input, w.home.path("sample_PC.avi"));
     ModalCloser closer;
-    w.f1->preview();
+    w.mainWin->preview();
     ASSERT_EQ(closer.texts.size(), 1) << closer.texts.join("|").toStdString();
     EXPECT_TRUE(closer.texts[0].contains("_comma_")) << closer.texts[0].toStdString();
-    EXPECT_TRUE(w.f1->isEnabled());
+    EXPECT_TRUE(w.mainWin->isEnabled());
     EXPECT_EQ(w.records(), pending);
     EXPECT_EQ(ReadWholeFile(input), "the user's video");
     EXPECT_FALSE(FileExists(w.home.path("sample_PC.avi")));

@@ -107,59 +107,60 @@ std::vector<ProcessInfo> Players(const std::string& workspace) {
 
 TEST(PlayerX, VideoPlaysInThePanelPausesSeeksAndEndsWithTheWindow) {
     WindowFixture w;
-    PlayerWindow f12;
+    PlayerWindow playerWin;
     const std::string clip = w.home.path("green.avi");
     const QColor green(0x20, 0xc0, 0x40);
     ASSERT_TRUE(MakeColourClip(clip, "0x20c040", 20));
-    MainWindow* f1 = w.f1.get();
-    f1->Device = "PDA";
-    f1->visibleWidth = 320;
-    f1->visibleHeight = 240;
-    f1->lastProbe.dsMediaVideoWidth = "320";
-    f1->lastProbe.dsMediaVideoHeight = "240";
-    f1->lastProbe.dsMediaDuration = 20;
-    f1->lastProbe.dsMediaTimeShift = -1;
-    f1->noAudioBox->setChecked(true); // no sound on the test machine
-    f1->inputEdit->setText(QString::fromStdString(clip));
+    MainWindow* mainWin = w.mainWin.get();
+    mainWin->Device = "PDA";
+    mainWin->visibleWidth = 320;
+    mainWin->visibleHeight = 240;
+    mainWin->lastProbe.dsMediaVideoWidth = "320";
+    mainWin->lastProbe.dsMediaVideoHeight = "240";
+    mainWin->lastProbe.dsMediaDuration = 20;
+    mainWin->lastProbe.dsMediaTimeShift = -1;
+    mainWin->noAudioBox->setChecked(true); // no sound on the test machine
+    mainWin->inputEdit->setText(QString::fromStdString(clip));
 
-    f1->resizePicture();
-    ASSERT_TRUE(f12.core->Running());
-    const pid_t engine = static_cast<pid_t>(f12.core->ProcessId());
-    f12.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return f12.playPosition >= 2; }, 15000))
-        << "no position; label " << f12.timeLabel->text().toStdString();
-    const QRect panel(f12.videoPanel->mapToGlobal(QPoint(0, 0)), f12.videoPanel->size());
+    mainWin->resizePicture();
+    ASSERT_TRUE(playerWin.core->Running());
+    const pid_t engine = static_cast<pid_t>(playerWin.core->ProcessId());
+    playerWin.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return playerWin.playPosition >= 2; }, 15000))
+        << "no position; label " << playerWin.timeLabel->text().toStdString();
+    const QRect panel(playerWin.videoPanel->mapToGlobal(QPoint(0, 0)),
+                      playerWin.videoPanel->size());
     EXPECT_GT(ColourShare(panel, green), 0.9);
     // Around the screen the device picture shows, not the video.
-    const QRect beside(f12.mapToGlobal(QPoint(5, 5)), QSize(40, 40));
+    const QRect beside(playerWin.mapToGlobal(QPoint(5, 5)), QSize(40, 40));
     EXPECT_LT(ColourShare(beside, green), 0.05);
-    EXPECT_TRUE(f12.SeekBarSlider->isVisible());
+    EXPECT_TRUE(playerWin.SeekBarSlider->isVisible());
 
     // Paused for three seconds, the position barely moves.
-    ASSERT_TRUE(WaitFor([&] { return f12.playPosition >= 3; }, 5000));
-    f12.pausePlayback();
-    EXPECT_TRUE(f12.playButton->isVisible());
-    const int paused = f12.playPosition;
+    ASSERT_TRUE(WaitFor([&] { return playerWin.playPosition >= 3; }, 5000));
+    playerWin.pausePlayback();
+    EXPECT_TRUE(playerWin.playButton->isVisible());
+    const int paused = playerWin.playPosition;
     WaitFor([] { return false; }, 3000);
-    f12.startPlayback();
-    const QString before = f12.timeLabel->text();
-    ASSERT_TRUE(WaitFor([&] { return f12.timeLabel->text() != before; }, 5000));
-    EXPECT_LE(f12.playPosition, paused + 3);
+    playerWin.startPlayback();
+    const QString before = playerWin.timeLabel->text();
+    ASSERT_TRUE(WaitFor([&] { return playerWin.timeLabel->text() != before; }, 5000));
+    EXPECT_LE(playerWin.playPosition, paused + 3);
 
     // A click at three quarters of the seek bar.
-    f12.SeekBarClick(f12.trackWidth() * 3 / 4);
-    EXPECT_TRUE(WaitFor([&] { return f12.playPosition >= 13; }, 5000))
-        << f12.timeLabel->text().toStdString();
-    EXPECT_GT(f12.SeekBarSlider->x(), f12.trackWidth() / 2);
-    const int there = f12.playPosition;
-    f12.seekBack(); // 8 s back
-    EXPECT_TRUE(WaitFor([&] { return f12.playPosition <= there - 5; }, 5000))
-        << f12.timeLabel->text().toStdString();
+    playerWin.SeekBarClick(playerWin.trackWidth() * 3 / 4);
+    EXPECT_TRUE(WaitFor([&] { return playerWin.playPosition >= 13; }, 5000))
+        << playerWin.timeLabel->text().toStdString();
+    EXPECT_GT(playerWin.SeekBarSlider->x(), playerWin.trackWidth() / 2);
+    const int there = playerWin.playPosition;
+    playerWin.seekBack(); // 8 s back
+    EXPECT_TRUE(WaitFor([&] { return playerWin.playPosition <= there - 5; }, 5000))
+        << playerWin.timeLabel->text().toStdString();
 
     // Closing the window mid-play ends the engine and gives the main window back.
-    f12.close();
-    EXPECT_FALSE(f12.core->Running());
-    EXPECT_TRUE(f1->isEnabled());
+    playerWin.close();
+    EXPECT_FALSE(playerWin.core->Running());
+    EXPECT_TRUE(mainWin->isEnabled());
     EXPECT_TRUE(WaitFor([&] { return !EngineOf(engine); }, 2000));
     EXPECT_TRUE(Players(w.workspace).empty());
 }
@@ -171,7 +172,7 @@ TEST(PlayerX, VideoPlaysInThePanelPausesSeeksAndEndsWithTheWindow) {
 // width slider narrows the panel.
 TEST(PlayerX, WholeFrameFillsThePanelWithoutXv) {
     WindowFixture w;
-    PlayerWindow f12;
+    PlayerWindow playerWin;
     const std::string clip = w.home.path("quarters.avi");
     ASSERT_EQ(RunCapture("ffmpeg", {"-v",
                                     "error",
@@ -200,25 +201,26 @@ TEST(PlayerX, WholeFrameFillsThePanelWithoutXv) {
                                     "2",
                                     clip}),
               0);
-    MainWindow* f1 = w.f1.get();
-    f1->Device = "PDA";
-    f1->visibleWidth = 320;
-    f1->visibleHeight = 240;
-    f1->lastProbe.dsMediaVideoWidth = "640";
-    f1->lastProbe.dsMediaVideoHeight = "480";
-    f1->lastProbe.dsMediaDuration = 20;
-    f1->lastProbe.dsMediaTimeShift = -1;
-    f1->noAudioBox->setChecked(true);
-    f1->inputEdit->setText(QString::fromStdString(clip));
-    f1->resizePicture();
-    ASSERT_TRUE(f12.core->Running());
-    f12.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return f12.playPosition >= 1; }, 15000));
+    MainWindow* mainWin = w.mainWin.get();
+    mainWin->Device = "PDA";
+    mainWin->visibleWidth = 320;
+    mainWin->visibleHeight = 240;
+    mainWin->lastProbe.dsMediaVideoWidth = "640";
+    mainWin->lastProbe.dsMediaVideoHeight = "480";
+    mainWin->lastProbe.dsMediaDuration = 20;
+    mainWin->lastProbe.dsMediaTimeShift = -1;
+    mainWin->noAudioBox->setChecked(true);
+    mainWin->inputEdit->setText(QString::fromStdString(clip));
+    mainWin->resizePicture();
+    ASSERT_TRUE(playerWin.core->Running());
+    playerWin.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return playerWin.playPosition >= 1; }, 15000));
 
     const QColor red(0xc0, 0x20, 0x20), green(0x20, 0xc0, 0x20), blue(0x20, 0x20, 0xc0),
         yellow(0xc0, 0xc0, 0x20);
     auto quartersShow = [&] {
-        const QRect panel(f12.videoPanel->mapToGlobal(QPoint(0, 0)), f12.videoPanel->size());
+        const QRect panel(playerWin.videoPanel->mapToGlobal(QPoint(0, 0)),
+                          playerWin.videoPanel->size());
         const int w2 = panel.width() / 2, h2 = panel.height() / 2;
         // The middle of each quarter, away from the scaled edges.
         auto middle = [&](int qx, int qy) {
@@ -229,17 +231,17 @@ TEST(PlayerX, WholeFrameFillsThePanelWithoutXv) {
                ColourShare(middle(0, 1), blue) > 0.9 && ColourShare(middle(1, 1), yellow) > 0.9;
     };
     EXPECT_TRUE(WaitFor(quartersShow, 5000)) << "the frame does not fill the panel";
-    f12.keepProportionsBox->setChecked(false); // the width alone
-    f12.widthSlider->setValue(f12.widthSlider->value() * 2 / 3);
+    playerWin.keepProportionsBox->setChecked(false); // the width alone
+    playerWin.widthSlider->setValue(playerWin.widthSlider->value() * 2 / 3);
     EXPECT_TRUE(WaitFor(quartersShow, 5000)) << "the frame does not follow the panel's size";
-    f12.close();
+    playerWin.close();
 }
 
 TEST(PlayerX, PlayShowsTheFileInThePlayersOwnWindow) {
     WindowFixture w;
     const std::string clip = w.home.path("it's a \"blue\" clip.avi");
     ASSERT_TRUE(MakeColourClip(clip, "0x2040c0", 4));
-    w.f1->playFile(QString::fromStdString(clip));
+    w.mainWin->playFile(QString::fromStdString(clip));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_TRUE(
         WaitFor([&] { return ColourShare(screen, QColor(0x20, 0x40, 0xc0)) > 0.05; }, 10000));
