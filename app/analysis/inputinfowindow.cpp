@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -24,7 +25,7 @@
 
 namespace {
 
-InputInfoWindow* instance = nullptr;
+QPointer<InputInfoWindow> instance;
 
 constexpr int kIconSize = 18;
 

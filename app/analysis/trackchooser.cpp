@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -21,7 +22,7 @@
 
 namespace {
 
-TrackChooser* instance = nullptr;
+QPointer<TrackChooser> instance;
 
 const char* const kCodePages[] = {
     "cp437",      "cp737",      "cp850",      "cp852",       "cp855",      "cp857",
@@ -125,10 +126,7 @@ TrackChooser::TrackChooser(QWidget* parent)
     connect(codePageList, &QComboBox::activated, this, &TrackChooser::codePageChanged);
 }
 
-TrackChooser::~TrackChooser() {
-    if (instance == this)
-        instance = nullptr;
-}
+TrackChooser::~TrackChooser() = default;
 
 void TrackChooser::ShowMode(Mode mode) {
     const bool audio = mode == Mode::Audio;

@@ -22,12 +22,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
 
 namespace {
-DeviceChooser* instance = nullptr;
+QPointer<DeviceChooser> instance;
 
 QString DeviceType() {
     return LangText("Lang_DeviceType", "Select Your Target Device Below : ");

@@ -38,6 +38,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -45,7 +46,8 @@
 #include <unistd.h>
 
 namespace {
-MainWindow* instance = nullptr;
+// Cleared by Qt when the window goes, so a later lookup never sees a dead one.
+QPointer<MainWindow> instance;
 } // namespace
 
 MainWindow* mainWindow() {
@@ -66,10 +68,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     startUp();
 }
 
-MainWindow::~MainWindow() {
-    if (instance == this)
-        instance = nullptr;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::startUp() {
     const QString firstArgument = Arguments.value(0);

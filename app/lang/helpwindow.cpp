@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
@@ -41,7 +42,7 @@
 
 namespace {
 
-HelpWindow* instance = nullptr;
+QPointer<HelpWindow> instance;
 
 // Each language by its own name; the code is what is stored.
 const struct {

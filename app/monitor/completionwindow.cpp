@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
@@ -31,7 +32,7 @@
 
 namespace {
 
-CompletionWindow* instance = nullptr;
+QPointer<CompletionWindow> instance;
 
 std::string Workspace() {
     return mainWindow() ? S(mainWindow()->workspaceDir) : std::string();

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -31,7 +32,7 @@
 
 namespace {
 
-ProgressWindow* instance = nullptr;
+QPointer<ProgressWindow> instance;
 
 std::string Workspace() {
     return mainWindow() ? S(mainWindow()->workspaceDir) : std::string();
@@ -134,8 +135,6 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent), tracker(Track
 ProgressWindow::~ProgressWindow() {
     iconified = false;
     removeTray();
-    if (instance == this)
-        instance = nullptr;
 }
 
 void ProgressWindow::beginRun() {

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -24,7 +25,7 @@
 
 namespace {
 
-PlayerWindow* instance = nullptr;
+QPointer<PlayerWindow> instance;
 
 constexpr int kThumb = 12;
 constexpr int kWidth = 704;
@@ -219,8 +220,6 @@ PlayerWindow::PlayerWindow(QWidget* parent) : QWidget(parent) {
 PlayerWindow::~PlayerWindow() {
     SeekTimer->stop();
     core->ForceStop();
-    if (instance == this)
-        instance = nullptr;
 }
 
 void PlayerWindow::arrow(QPushButton* button, QTimer* timer, void (PlayerWindow::*step)()) {

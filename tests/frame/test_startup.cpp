@@ -1,5 +1,7 @@
 // Start-up and shutdown of the main window, in this process: the language,
 // the command line, the first activation, the close handler.
+#include "app/analysis/inputinfowindow.h"
+#include "app/analysis/trackchooser.h"
 #include "app/devices/devicechooser.h"
 #include "app/frame/instance.h"
 #include "app/frame/mainwindow.h"
@@ -7,6 +9,10 @@
 #include "app/frame/workspace.h"
 #include "app/jobs/encodingsession.h"
 #include "app/jobs/taskrecord.h"
+#include "app/lang/helpwindow.h"
+#include "app/monitor/completionwindow.h"
+#include "app/monitor/progresswindow.h"
+#include "app/player/playerwindow.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/desktop.h"
@@ -302,6 +308,30 @@ TEST(Startup, CloseCleansWorkspaceAndProgressValues) {
     for (const char* name : {"Etat", "NumEtape", "Stopper"})
         EXPECT_FALSE(registry.valueExists(RegRoot::HKCU, kSettingsKey, name)) << name;
     EXPECT_TRUE(registry.valueExists(RegRoot::HKCU, kSettingsKey, "TempRep"));
+}
+
+// The main window closes whatever windows are still found; one that has
+// gone must not be found any more.
+TEST(Startup, WindowsThatHaveGoneAreNotFound) {
+    StartedHome h;
+    MainWindow form({});
+    const std::vector<std::pair<std::function<QWidget*()>, std::function<QWidget*()>>> windows = {
+        {[] { return new CompletionWindow; }, [] { return completionWindow(); }},
+        {[] { return new HelpWindow; }, [] { return helpWindow(); }},
+        {[] { return new InputInfoWindow; }, [] { return inputInfoWindow(); }},
+        {[] { return new TrackChooser; }, [] { return trackChooser(); }},
+        {[] { return new PlayerWindow; }, [] { return playerWindow(); }},
+        {[] { return new DeviceChooser; }, [] { return deviceChooser(); }},
+        {[] { return new ProgressWindow; }, [] { return progressWindow(); }},
+    };
+    for (const auto& [make, find] : windows) {
+        QWidget* window = make();
+        const std::string name = window->metaObject()->className();
+        EXPECT_EQ(find(), window) << name;
+        delete window;
+        EXPECT_EQ(find(), nullptr) << name;
+    }
+    form.close();
 }
 
 TEST(Startup, FailedCleanupEndsTheEncoders) {
