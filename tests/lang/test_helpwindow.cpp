@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "tests/frame/frame_support.h"
+#include "tests/lang/everywindow.h"
 #include "tests/support/testenv.h"
 
 #include <QAbstractButton>
@@ -50,7 +51,7 @@ public:
     Q_INVOKABLE void open(const QUrl& url) { urls << url.toString(); }
 };
 
-class HelpWindowTest : public ::testing::Test {
+class HelpWindowTest : public ::testing::Test, protected EveryWindow {
 protected:
     static void SetUpTestSuite() { EnsureApplication(); }
 
@@ -58,29 +59,12 @@ protected:
         home = std::make_unique<TestHome>();
         for (const char* scheme : {"file", "https", "mailto"})
             QDesktopServices::setUrlHandler(scheme, &opened, "open");
-        PlaceMissingPicture(PrivateTempDir(), "PDA_gauche.bmp");
-        mainWin = std::make_unique<MainWindow>(QStringList{});
-        mainWin->devicePromptTimer->stop();
-        progressWin = std::make_unique<ProgressWindow>();
-        helpWin = std::make_unique<HelpWindow>();
-        infoWin = std::make_unique<InputInfoWindow>();
-        tracksWin = std::make_unique<TrackChooser>();
-        completionWin = std::make_unique<CompletionWindow>();
-        chooserWin = std::make_unique<DeviceChooser>();
-        playerWin = std::make_unique<PlayerWindow>();
-        mainWin->building = 0;
+        openEveryWindow();
         mainWin->languageCode = "en";
     }
 
     void TearDown() override {
-        playerWin.reset();
-        chooserWin.reset();
-        completionWin.reset();
-        tracksWin.reset();
-        infoWin.reset();
-        helpWin.reset();
-        progressWin.reset();
-        mainWin.reset();
+        closeEveryWindow();
         for (const char* scheme : {"file", "https", "mailto"})
             QDesktopServices::unsetUrlHandler(scheme);
         home.reset();
@@ -117,14 +101,6 @@ protected:
 
     std::unique_ptr<TestHome> home;
     Opened opened;
-    std::unique_ptr<MainWindow> mainWin;
-    std::unique_ptr<ProgressWindow> progressWin;
-    std::unique_ptr<HelpWindow> helpWin;
-    std::unique_ptr<InputInfoWindow> infoWin;
-    std::unique_ptr<TrackChooser> tracksWin;
-    std::unique_ptr<CompletionWindow> completionWin;
-    std::unique_ptr<DeviceChooser> chooserWin;
-    std::unique_ptr<PlayerWindow> playerWin;
 };
 
 QString CaptionOf(QWidget* widget, bool isWindow) {

@@ -12,16 +12,17 @@
 #include "app/player/playerwindow.h"
 #include "platform/system.h"
 #include "tests/frame/frame_support.h"
+#include "tests/lang/everywindow.h"
 #include "tests/support/testenv.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QProgressBar>
-#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -97,7 +98,7 @@ QRect DrawnPart(QWidget* control, int reach = 10000) {
     return drawn;
 }
 
-class TextFit : public ::testing::Test {
+class TextFit : public ::testing::Test, protected EveryWindow {
 protected:
     static void SetUpTestSuite() {
         EnsureApplication();
@@ -106,30 +107,13 @@ protected:
 
     void SetUp() override {
         home = std::make_unique<TestHome>();
-        PlaceMissingPicture(PrivateTempDir(), "PDA_gauche.bmp");
-        mainWin = std::make_unique<MainWindow>(QStringList{});
-        mainWin->devicePromptTimer->stop();
-        progressWin = std::make_unique<ProgressWindow>();
-        helpWin = std::make_unique<HelpWindow>();
-        infoWin = std::make_unique<InputInfoWindow>();
-        tracksWin = std::make_unique<TrackChooser>();
-        completionWin = std::make_unique<CompletionWindow>();
-        chooserWin = std::make_unique<DeviceChooser>();
-        playerWin = std::make_unique<PlayerWindow>();
-        mainWin->building = 0;
+        openEveryWindow();
         mainWin->Device = "PDA";
     }
 
     void TearDown() override {
         ApplyLanguage("en");
-        playerWin.reset();
-        chooserWin.reset();
-        completionWin.reset();
-        tracksWin.reset();
-        infoWin.reset();
-        helpWin.reset();
-        progressWin.reset();
-        mainWin.reset();
+        closeEveryWindow();
         home.reset();
     }
 
@@ -139,14 +123,6 @@ protected:
     }
 
     std::unique_ptr<TestHome> home;
-    std::unique_ptr<MainWindow> mainWin;
-    std::unique_ptr<ProgressWindow> progressWin;
-    std::unique_ptr<HelpWindow> helpWin;
-    std::unique_ptr<InputInfoWindow> infoWin;
-    std::unique_ptr<TrackChooser> tracksWin;
-    std::unique_ptr<CompletionWindow> completionWin;
-    std::unique_ptr<DeviceChooser> chooserWin;
-    std::unique_ptr<PlayerWindow> playerWin;
 };
 
 } // namespace
