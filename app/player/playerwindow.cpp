@@ -2,6 +2,7 @@
 
 #include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/language.h"
 #include "common/fileio.h"
 #include "common/words.h"
@@ -392,7 +393,7 @@ void PlayerWindow::ShowPosition(long long position, const QString& label) {
 PlayedInput PlayerWindow::Input() {
     PlayedInput in;
     if (MainWindow* mainWin = mainWindow()) {
-        in.path = mainWin->inputEdit ? mainWin->inputEdit->text() : QString();
+        in.path = mainWin->Session->input();
         in.duration = mainWin->lastProbe.dsMediaDuration;
         in.timeShift = mainWin->lastProbe.dsMediaTimeShift;
     }
@@ -615,8 +616,8 @@ void PlayerWindow::seekStep() {
         QueryPosition();
     if (!core->Running()) {
         MainWindow* mainWin = mainWindow();
-        if (mainWin && mainWin->inputEdit)
-            DoOpen({mainWin->inputEdit->text()});
+        if (mainWin)
+            DoOpen({mainWin->Session->input()});
     }
     showPausePicture(true);
 }
