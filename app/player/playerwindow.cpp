@@ -262,7 +262,8 @@ void PlayerWindow::prepare(bool resize) {
              narrowerButton, widerButton, lowerButton, higherButton, acceptButton, widthSlider,
              heightSlider, widthLabel, heightLabel, shadePanel, keepProportionsBox})
         w->setVisible(resize);
-    markButton->setVisible(!resize);
+    cutting = !resize;
+    markButton->setVisible(cutting);
     int bar = 559, bottom = 600, height = 685;
     // Set at each opening: the language may have changed since.
     narrowerButton->setToolTip(LangText("Lang_Narrower", "Narrower"));
@@ -558,7 +559,7 @@ void PlayerWindow::markCut() {
 
 void PlayerWindow::cancel() {
     MainWindow* mainWin = mainWindow();
-    if (!markButton->isHidden() && mainWin) {
+    if (cutting && mainWin) {
         mainWin->cutStart = " ";
         mainWin->cutLength = " ";
         if (mainWin->durationLabel)

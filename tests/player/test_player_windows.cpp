@@ -140,6 +140,15 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
     EXPECT_TRUE(mainWin->outputSizeLabel->text().endsWith(" : 300x240"))
         << mainWin->outputSizeLabel->text().toStdString();
     EXPECT_TRUE(mainWin->isEnabled());
+
+    // Cancel in resize mode leaves the cut as it was.
+    mainWin->cutStart = "4";
+    mainWin->cutLength = "5";
+    mainWin->Session->setInput("ab");
+    mainWin->resizePicture();
+    playerWin->cancel();
+    EXPECT_EQ(mainWin->cutStart, "4");
+    EXPECT_EQ(mainWin->cutLength, "5");
 }
 
 // Every button of the cut window lies inside it, whatever device the
