@@ -3,6 +3,7 @@
 #include "app/frame/mainhold.h"
 #include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/language.h"
 #include "app/monitor/mail.h"
 #include "app/options/clickfilter.h"
@@ -204,13 +205,13 @@ void InputInfoWindow::explainMark(InfoRow row) {
 
 void InputInfoWindow::playInput() {
     MainWindow* mainWin = mainWindow();
-    if (!mainWin || mainWin->inputEdit->text().isEmpty())
+    if (!mainWin || mainWin->Session->input().isEmpty())
         return;
     // The player's window must not open behind this one; the window stays on
     // top again when it is next activated.
     if (QWindow* w = windowHandle())
         w->setFlag(Qt::WindowStaysOnTopHint, false);
-    if (!mainWin->playFile(mainWin->inputEdit->text(), {"-vo", "directx"}))
+    if (!mainWin->playFile(mainWin->Session->input(), {"-vo", "directx"}))
         AnalysisMessage(this, windowTitle(),
                         LangText("Form7/Lang_PlayFailed", "The player could not be started."));
 }
@@ -218,7 +219,7 @@ void InputInfoWindow::playInput() {
 QString InputInfoWindow::ProblemReportAddress() const {
     const MainWindow* mainWin = mainWindow();
     const QStringList lines =
-        ProblemReportLines(sheet_, windowTitle(), mainWin ? mainWin->inputEdit->text() : QString(),
+        ProblemReportLines(sheet_, windowTitle(), mainWin ? mainWin->Session->input() : QString(),
                            mainWin ? mainWin->windowTitle() : QString());
     return Q(MailtoAddress(kProblemReportAddress, S(reportButton->text()), ToStdLines(lines)));
 }

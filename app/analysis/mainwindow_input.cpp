@@ -52,11 +52,12 @@ void MainWindow::connectAnalysis() {
     connect(browseInputButton, &QPushButton::clicked, this, &MainWindow::browseInput);
     connect(browseOutputButton, &QPushButton::clicked, this, &MainWindow::browseOutput);
     connect(subtitlesButton, &QPushButton::clicked, this, &MainWindow::chooseSubtitles);
-    connect(inputEdit, &QLineEdit::textChanged, this, [this] {
+    // The window analyses each new input, whoever sets it.
+    connect(Session, &EncodingSession::inputChanged, this, [this] {
         if (building != 1)
             inputChanged();
     });
-    connect(outputEdit, &QLineEdit::textChanged, this, [this] {
+    connect(Session, &EncodingSession::outputChanged, this, [this] {
         if (building != 1)
             outputChanged();
     });
@@ -130,7 +131,7 @@ void MainWindow::probeInput(const QString& path) {
     inputSeconds = static_cast<int>(probed.vidsize);
     inputFourCC = probed.fourCC;
     frameRate = probed.framerate;
-    if (frameRateEdit->isHidden())
+    if (!fixedFrameRateOn)
         frameRateEdit->setText(frameRate);
     probedSeconds = lastProbe.dsMediaDuration;
     outputWidth = QString::number(probed.vidL);
@@ -176,11 +177,11 @@ void MainWindow::ChooseInputs(const QStringList& chosen) {
     // A file that is no video is refused before any field changes.
     if (!checkInputs(files))
         return;
-    outputEdit->clear();
-    inputEdit->clear();
+    Session->setOutput({});
+    Session->setInput({});
     analysing = true;
 
-    inputEdit->setText(files.first());
+    Session->setInput(files.first());
     for (int check = 0; analysing; ++check) {
         if (check >= 60) {
             AnalysisMessage(this, QStringLiteral("Movarin"),
@@ -196,25 +197,25 @@ void MainWindow::ChooseInputs(const QStringList& chosen) {
     selection.inputs = files;
     inputsEdit->setText(files.join(QStringLiteral(" ; ")));
 
-    const QString base = outputEdit->text().isEmpty() ? files.first() : outputEdit->text();
-    outputEdit->setText(OutputNameFor(base, getShortDevice()));
+    const QString base = Session->output().isEmpty() ? files.first() : Session->output();
+    Session->setOutput(OutputNameFor(base, getShortDevice()));
 
-    if (outputEdit->text().size() > 2) {
-        if (OutputExists(outputEdit->text()))
+    if (Session->output().size() > 2) {
+        if (OutputExists(Session->output()))
             AnalysisMessage(this, QStringLiteral("Attention !"), ExistingFileText());
-        selection.outputs = OutputNamesFor(files, Folder(outputEdit->text()), getShortDevice());
+        selection.outputs = OutputNamesFor(files, Folder(Session->output()), getShortDevice());
         outputNamesEdit->setText(selection.outputs.join(QStringLiteral(" ; ")));
     } else {
         outputNamesEdit->clear();
     }
     if (selection.dvd)
-        outputNamesEdit->setText(outputEdit->text());
+        outputNamesEdit->setText(Session->output());
 }
 
 void MainWindow::inputChanged() {
     analysing = true;
     cutButton->setEnabled(true);
-    const QString input = inputEdit->text();
+    const QString input = Session->input();
     if (input.isEmpty()) {
         inputsEdit->clear();
         Session->selection().inputs.clear();
@@ -230,7 +231,7 @@ void MainWindow::inputChanged() {
         visibleHeight = 0;
         cutStart = QStringLiteral(" ");
         cutLength = QStringLiteral(" ");
-        if (frameRateEdit->isHidden())
+        if (!fixedFrameRateOn)
             frameRate = QStringLiteral("25.000");
 
         outputWidth = QString::number(LMax);
@@ -254,9 +255,9 @@ void MainWindow::inputChanged() {
                     inputSeconds = static_cast<int>(*description.frames * 40);
                 listDvdTitle();
                 if (!description.name.isEmpty()) {
-                    outputEdit->setText(dir + QStringLiteral("/") + description.name +
-                                        QStringLiteral(".avi"));
-                    outputNamesEdit->setText(outputEdit->text());
+                    Session->setOutput(dir + QStringLiteral("/") + description.name +
+                                       QStringLiteral(".avi"));
+                    outputNamesEdit->setText(Session->output());
                 }
             } else {
                 listDvdTitle();
@@ -268,7 +269,7 @@ void MainWindow::inputChanged() {
         }
 
         volumeChanged();
-        if (frameRateEdit->isHidden())
+        if (!fixedFrameRateOn)
             frameRateEdit->setText(frameRate);
         updateStatusBar();
         subtitleOptions = QStringLiteral(" ");
@@ -287,7 +288,7 @@ void MainWindow::listDvdTitle() {
     QStringList audio;
     for (int i = 0; i < chooser->audioList->count(); ++i)
         audio << chooser->audioList->item(i)->text();
-    const DvdListing listing = RunDvdListing(workspaceDir, inputEdit->text(), audio);
+    const DvdListing listing = RunDvdListing(workspaceDir, Session->input(), audio);
     if (!listing.read) {
         AnalysisMessage(this, QStringLiteral("Movarin"),
                         LangText("Lang_DvdListingFailed",
@@ -313,16 +314,16 @@ void MainWindow::browseOutput() {
     dialog.setDefaultSuffix(QStringLiteral("avi"));
     // The folder last chosen for an output, else the proposed output's.
     PrepareFileDialog(dialog, DialogKind::Video, QString(),
-                      outputFolder.isEmpty() ? Folder(outputEdit->text()) : outputFolder);
-    dialog.selectFile(Q(LastComponent(S(outputEdit->text()))));
+                      outputFolder.isEmpty() ? Folder(Session->output()) : outputFolder);
+    dialog.selectFile(Q(LastComponent(S(Session->output()))));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     ChooseOutput(dialog.selectedFiles().first());
 }
 
 void MainWindow::ChooseOutput(const QString& path) {
-    const QString old = outputEdit->text();
-    outputEdit->setText(path);
+    const QString old = Session->output();
+    Session->setOutput(path);
     outputFolder = Folder(path);
 
     const QString oldChapters = Q(ResolveCase(S(ChapterFileOf(old))));
@@ -344,7 +345,7 @@ void MainWindow::ChooseOutput(const QString& path) {
 }
 
 void MainWindow::outputChanged() {
-    if (outputEdit->text().size() < 2)
+    if (Session->output().size() < 2)
         outputNamesEdit->clear();
 }
 
@@ -375,7 +376,7 @@ bool MainWindow::checkFrameRate() {
 
 void MainWindow::chooseSubtitles() {
     TrackChooser* chooser = Chooser(this);
-    if (Session->selection().dvd || IsDvdTitle(inputEdit->text())) {
+    if (Session->selection().dvd || IsDvdTitle(Session->input())) {
         if (chooser->dvdSubtitleList->count() > 0)
             chooser->ShowMode(TrackChooser::Mode::DvdSubtitles);
         else
@@ -390,9 +391,8 @@ void MainWindow::chooseSubtitles() {
     QFileDialog dialog(this, ChooseSubtitlesText());
     dialog.setFileMode(QFileDialog::ExistingFile);
     // Subtitles usually sit next to their video.
-    const QString videoFolder = inputEdit && !inputEdit->text().isEmpty()
-                                    ? QFileInfo(inputEdit->text()).absolutePath()
-                                    : QString();
+    const QString videoFolder =
+        Session->input().isEmpty() ? QString() : QFileInfo(Session->input()).absolutePath();
     PrepareFileDialog(dialog, DialogKind::Subtitle, QString::fromLatin1(kSubtitleFileFilter),
                       videoFolder);
     ChooseSubtitleFile(ExecFileDialog(dialog, DialogKind::Subtitle).value(0));

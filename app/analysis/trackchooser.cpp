@@ -4,6 +4,7 @@
 #include "app/frame/mainhold.h"
 #include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/language.h"
 #include "inputsel.h"
 #include "platform/registry.h"
@@ -227,7 +228,7 @@ void TrackChooser::applySubtitle() {
     };
     if (MainWindow* f = mainWindow())
         f->subtitleOptions = SubtitleOptions(
-            selectedRow(dvdSubtitleList), selectedRow(embeddedSubtitleList), f->inputEdit->text());
+            selectedRow(dvdSubtitleList), selectedRow(embeddedSubtitleList), f->Session->input());
     close();
 }
 

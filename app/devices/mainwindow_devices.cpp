@@ -98,7 +98,7 @@ void MainWindow::updateSizeEstimate() {
                      audioBitrateValue->text().toInt());
     if (videoCopyBox->isChecked()) {
         // A copied video is about as large as the input.
-        const qint64 megabytes = QFileInfo(inputEdit->text()).size() / 1024 / 1024;
+        const qint64 megabytes = QFileInfo(Session->input()).size() / 1024 / 1024;
         estimatedMegabytes = static_cast<double>(megabytes);
         sizeEstimateLabel->setText(SizeText(QString::number(megabytes), languageCode));
         return;
@@ -120,10 +120,9 @@ void MainWindow::chooseDevice(const QString& name, bool saveFirst) {
 }
 
 void MainWindow::clearInput() {
-    Session->selection().clearFiles();
-    inputEdit->clear();
-    outputEdit->clear();
-    sizeEstimateLabel->clear();
+    Session->clearInput();
+    if (sizeEstimateLabel)
+        sizeEstimateLabel->clear();
 }
 
 void MainWindow::choosePda() {

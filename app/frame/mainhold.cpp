@@ -21,10 +21,8 @@ QList<QPointer<QWidget>>& Holders() {
 }
 
 void GiveBackMainWindow() {
-    Holders().removeAll(nullptr);
-    for (const QPointer<QWidget>& holder : Holders())
-        if (holder && holder->isVisible())
-            return;
+    if (MainWindowHeld())
+        return;
     // While the program ends (the main window's closing marker) the windows
     // close with it and nothing is given back.
     MainWindow* main = mainWindow();
@@ -47,6 +45,14 @@ protected:
 };
 
 } // namespace
+
+bool MainWindowHeld() {
+    Holders().removeAll(nullptr);
+    for (const QPointer<QWidget>& holder : Holders())
+        if (holder && holder->isVisible())
+            return true;
+    return false;
+}
 
 void HoldsMainWindow(QWidget* window) {
     if (!window || Holders().contains(window))

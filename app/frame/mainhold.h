@@ -10,6 +10,9 @@ class QWidget;
 // closes it too.
 void HoldsMainWindow(QWidget* window);
 
+// One of them is shown.
+bool MainWindowHeld();
+
 // Disables the main window and shows window (made one of them if it was not)
 // in front, in the middle of the main window's screen.
 void ShowOverMainWindow(QWidget* window);

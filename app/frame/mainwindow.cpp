@@ -6,6 +6,7 @@
 #include "app/devices/catalogue.h"
 #include "app/devices/devicechooser.h"
 #include "app/frame/instance.h"
+#include "app/frame/mainhold.h"
 #include "app/frame/qtstrings.h"
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
@@ -164,8 +165,7 @@ void MainWindow::startUp() {
 
 QString MainWindow::EmptyFieldMessage() const {
     QString message = LangText("Lang_EmptyField", "A needed field is empty !");
-    const QLabel* caption =
-        !inputEdit || inputEdit->text().isEmpty() ? inputCaption : outputCaption;
+    const QLabel* caption = Session->input().isEmpty() ? inputCaption : outputCaption;
     if (caption) {
         QString name = caption->text().trimmed();
         if (name.endsWith(':'))
@@ -187,10 +187,19 @@ void MainWindow::takeHandedOverArguments(const QStringList& arguments) {
             playFile(arguments.value(1));
         return;
     }
-    // A window busy with a run, a player or a question only comes forward.
-    if (!isEnabled() || activations != 2 || QApplication::activeModalWidget())
+    // A busy window only comes forward.
+    if (busy() || activations != 2)
         return;
     openArgument(firstArgument);
+}
+
+bool MainWindow::busy() const {
+    const auto shown = [](const QWidget* window) { return window && window->isVisible(); };
+    // A run holds the window until its report is closed; a
+    // resynchronisation, and its report, leave it free.
+    const bool run = Session && Session->runKind() != RunKind::Resync &&
+                     (Session->running() || shown(completionWindow()));
+    return run || shown(playerWindow()) || MainWindowHeld() || QApplication::activeModalWidget();
 }
 
 void MainWindow::openArgument(const QString& argument) {
@@ -203,8 +212,7 @@ void MainWindow::openArgument(const QString& argument) {
         break;
     case ArgumentKind::Video:
         // The output follows the new file, not the previous one.
-        if (outputEdit)
-            outputEdit->clear();
+        Session->setOutput({});
         openVideo(argument);
         break;
     case ArgumentKind::Play:
@@ -314,9 +322,9 @@ bool MainWindow::offerResume() {
 }
 
 void MainWindow::openVideo(const QString& fileName) {
-    if (!inputEdit || !checkInputs({fileName}))
+    if (!checkInputs({fileName}))
         return;
-    inputEdit->setText(fileName);
+    Session->setInput(fileName);
     // The analysis may finish on the event loop; it gets 10 s.
     for (int polls = 0; analysing; ++polls) {
         if (polls >= analysisWaitPolls) {
@@ -333,11 +341,9 @@ void MainWindow::openVideo(const QString& fileName) {
     Session->selection().inputs = QStringList{fileName};
     if (inputsEdit)
         inputsEdit->setText(fileName);
-    if (!outputEdit)
-        return;
-    const QString base = outputEdit->text().isEmpty() ? fileName : outputEdit->text();
-    outputEdit->setText(RemoveExtension(base) + "_" + court + ".avi");
-    const QString output = outputEdit->text();
+    const QString base = Session->output().isEmpty() ? fileName : Session->output();
+    Session->setOutput(RemoveExtension(base) + "_" + court + ".avi");
+    const QString output = Session->output();
     if (output.size() > 2) {
         if (FileExists(ResolveCase(S(output))) || FileExists(ResolveCase(S(ArchosVariant(output)))))
             QMessageBox::warning(this, "Attention !",

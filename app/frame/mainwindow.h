@@ -84,6 +84,10 @@ public:
     // Opens what a command line names: a settings file, a task list or a
     // video (whose output then follows it). Nothing else.
     void openArgument(const QString& argument);
+    // Busy with a run (a resynchronisation leaves the window free) or its
+    // report, a player or another window in front, or a question: a
+    // handed-over file is not taken then.
+    bool busy() const;
     // A pending device prompt waits for the end of the followed job; it
     // comes once, not after every later run.
     void DevicePromptAfterRun();
@@ -184,11 +188,9 @@ public:
     QLabel* sampleRateValue = nullptr;          // sample rate
     QLabel* audioBitrateValue = nullptr;        // audio bit rate
     QLabel* channelsValue = nullptr;            // "Mono" / "Stereo"
-    QLineEdit* inputEdit = nullptr;             // input path (hidden)
-    QLineEdit* outputEdit = nullptr;            // output path (hidden)
     QLineEdit* frameRateEdit = nullptr;         // frame rate
-    QLineEdit* inputsEdit = nullptr;            // chosen inputs
-    QLineEdit* outputNamesEdit = nullptr;       // output names
+    QLineEdit* inputsEdit = nullptr;            // shows the chosen inputs
+    QLineEdit* outputNamesEdit = nullptr;       // shows the output names
     QListView* taskList = nullptr;              // the task list
     QPushButton* browseInputButton = nullptr;   // browse for the input
     QPushButton* encodeNowButton = nullptr;     // encode now
@@ -277,6 +279,9 @@ public:
     // right of the folded one.
     void showAudioPanelLink(bool open);
     bool audioPanelOpen = false;
+    // The fixed frame rate is on: its field shows, and an analysis leaves
+    // the rate typed there.
+    bool fixedFrameRateOn = false;
     void closeTaskPanelStep();
     void openTaskPanelStep();
     void openAudioPanelStep();
@@ -319,7 +324,7 @@ public:
     void openDeviceChooser(); // device picture: opens the chooser
     void ShowChosenDevice();  // the device caption and DeviceChoice
     void chooseDevice(const QString& name, bool saveFirst);
-    // A new device starts with no input or output chosen.
+    // No input or output chosen: a new device starts so, and Add leaves so.
     void clearInput();
     // Loads the orientation and resolution pictures from the workspace
     // (with their rollover pictures).

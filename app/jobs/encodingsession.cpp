@@ -220,6 +220,27 @@ void EncodingSession::followQueue() {
     emit tasksChanged();
 }
 
+void EncodingSession::setInput(const QString& input) {
+    if (input == input_)
+        return;
+    input_ = input;
+    // A copy: a view may set another input while this one is reported.
+    emit inputChanged(QString(input_));
+}
+
+void EncodingSession::setOutput(const QString& output) {
+    if (output == output_)
+        return;
+    output_ = output;
+    emit outputChanged(QString(output_));
+}
+
+void EncodingSession::clearInput() {
+    selection_.clearFiles();
+    setInput({});
+    setOutput({});
+}
+
 std::string EncodingSession::persistenceFile() const {
     return PersistenceFile(workspace_);
 }

@@ -112,6 +112,16 @@ public:
     // ---- what is chosen for the next task ----
     InputSelection& selection() { return selection_; }
     const InputSelection& selection() const { return selection_; }
+    // The input being chosen and the output proposed for it: what Add
+    // turns into tasks. Only a new value is reported, as the views analyse
+    // the input on each report.
+    const QString& input() const { return input_; }
+    void setInput(const QString& input);
+    const QString& output() const { return output_; }
+    void setOutput(const QString& output);
+    // The input, its output and the selection's files go; the DVD flag
+    // stays until the next analysis says.
+    void clearInput();
 
     // ---- the persistence file and the resume offer ----
     std::string persistenceFile() const;
@@ -132,6 +142,8 @@ signals:
     void progress(const ProgressTracker::Step& step);
     void taskEnded(const TaskOutcome& outcome);
     void runEnded(bool stopped);
+    void inputChanged(const QString& input);
+    void outputChanged(const QString& output);
 
 private:
     void beginRun(RunKind kind, int count);
@@ -144,6 +156,8 @@ private:
     RunKind kind_ = RunKind::None;
     int count_ = 0;
     InputSelection selection_;
+    QString input_;
+    QString output_;
     bool dvdAside_ = false;
     RunQueue* queue_;
 };

@@ -177,27 +177,26 @@ void MainWindow::replaceTasks(const QStringList& lines) {
 }
 
 bool MainWindow::addTasks() {
-    const bool emptyField =
-        !inputEdit || !outputEdit || inputEdit->text().isEmpty() || outputEdit->text().isEmpty();
-    if (emptyField) {
+    const QString input = Session->input(), output = Session->output();
+    if (input.isEmpty() || output.isEmpty()) {
         Message(this, EmptyFieldMessage());
         refreshTaskList();
         return false;
     }
     // The names must survive the list and the script, and no output may
     // be an input: the job deletes and rewrites its outputs.
-    std::vector<std::string> inputs, outputs = {S(outputEdit->text())};
+    std::vector<std::string> inputs, outputs = {S(output)};
     InputSelection& chosen = Session->selection();
     if (chosen.dvd) {
         inputs.push_back(S(dvdTitleBase));
         for (int k = 1; k <= std::max(1, dvdParts); ++k)
             inputs.push_back(S(PartPath(dvdTitleBase, k)));
     }
-    inputs.push_back(S(inputEdit->text()));
-    for (const QString& input : chosen.inputs)
-        inputs.push_back(S(input));
-    for (const QString& output : chosen.outputs)
-        outputs.push_back(S(output));
+    inputs.push_back(S(input));
+    for (const QString& name : chosen.inputs)
+        inputs.push_back(S(name));
+    for (const QString& name : chosen.outputs)
+        outputs.push_back(S(name));
     if (!showPathProblem(CheckTaskPaths(inputs, outputs, S(Device))))
         return false;
     // Nor may it write what a task of the list reads, or read what one writes.
@@ -216,7 +215,7 @@ bool MainWindow::addTasks() {
     if (taskListPanel && taskListPanel->height() < 200 && taskPanelOpenTimer)
         taskPanelOpenTimer->start(); // unfolds the task-list panel
 
-    const long long freeMiB = FreeSpaceMiB(S(outputEdit->text()));
+    const long long freeMiB = FreeSpaceMiB(S(output));
     if (freeMiB < 1.1 * estimatedMegabytes) {
         Message(this, LangText("Lang_notEnoughFreeSpace",
                                "There's not enough free space on the destination disk.") +
@@ -237,29 +236,24 @@ bool MainWindow::addTasks() {
         t.dvd = true;
         t.dvdParts = std::max(1, dvdParts);
         t.dvdStem = S(dvdTitleBase);
-        t.output = S(outputEdit->text());
-        Session->addTask(
-            {MakeTaskRecord(t), VisibleEntryForPaths(S(inputEdit->text()), S(outputEdit->text()))});
+        t.output = S(output);
+        Session->addTask({MakeTaskRecord(t), VisibleEntryForPaths(S(input), S(output))});
     } else {
         QStringList inputs, outputs;
         for (int i = 0; i < chosen.inputs.size(); ++i) {
             inputs << chosen.inputs[i];
-            outputs << (i < chosen.outputs.size() ? chosen.outputs[i] : outputEdit->text());
+            outputs << (i < chosen.outputs.size() ? chosen.outputs[i] : output);
         }
-        // Without the analysis' lists, the fields name the one input.
+        // Without the analysis' lists, the current input is the one task.
         if (inputs.isEmpty())
-            inputs << inputEdit->text(), outputs << outputEdit->text();
+            inputs << input, outputs << output;
         for (int i = 0; i < inputs.size(); ++i) {
             t.input = S(inputs[i]);
             t.output = S(outputs[i]);
             Session->addTask({MakeTaskRecord(t), VisibleEntryForPaths(t.input, t.output)});
         }
     }
-    chosen.clearFiles();
-    inputEdit->clear();
-    outputEdit->clear();
-    if (sizeEstimateLabel)
-        sizeEstimateLabel->clear();
+    clearInput();
     refreshTaskList();
     return true;
 }
@@ -311,7 +305,7 @@ void MainWindow::addToList() {
 }
 
 void MainWindow::encodeNow() {
-    if (!inputEdit || !outputEdit || inputEdit->text().isEmpty() || outputEdit->text().isEmpty()) {
+    if (Session->input().isEmpty() || Session->output().isEmpty()) {
         Message(this, EmptyFieldMessage());
         return;
     }

@@ -230,7 +230,7 @@ void CompletionWindow::previewEpilogue() {
         rotation = {"-vf", "rotate=1"};
     else if (mainWin->Orientation == "Gauche")
         rotation = {"-vf", "rotate=2"};
-    const QString p = mainWin->outputEdit ? mainWin->outputEdit->text() : QString();
+    const QString p = mainWin->Session->output();
     mainWin->restorePreviewTasks();
     mainWin->setEnabled(true);
     if (p.isEmpty())

@@ -7,6 +7,7 @@
 #include "app/frame/mainhold.h"
 #include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/helpwindow.h"
 #include "app/lang/language.h"
 #include "app/options/clickfilter.h"
@@ -138,14 +139,6 @@ void MainWindow::createControls() {
     setWindowTitle("Movarin");
     setFixedSize(816, 560);
     setStyleSheet(kStyle);
-
-    // Hidden data fields of the input analysis.
-    inputEdit = new QLineEdit(this);
-    inputEdit->setObjectName("Edit1");
-    inputEdit->hide();
-    outputEdit = new QLineEdit(this);
-    outputEdit->setObjectName("Edit2");
-    outputEdit->hide();
 
     // Input and output.
     inputOutputPanel = new QFrame(this);
@@ -316,7 +309,7 @@ void MainWindow::createControls() {
     frameRateEdit->setObjectName("Edit3");
     // At the right edge: the box's caption takes the rest of the row.
     frameRateEdit->setGeometry(368, row0 + 5 * step, 42, 22);
-    frameRateEdit->hide();
+    frameRateEdit->setVisible(fixedFrameRateOn);
     normaliseBox->setChecked(true);
     loadSettingsButton = MakeButton(deviceBar, "dxButton19", "Load settings", col1, 350, 186, 32);
     saveSettingsButton = MakeButton(deviceBar, "dxButton20", "Save settings", col2, 350, 186, 32);
@@ -629,7 +622,7 @@ void MainWindow::updateOptionBoxes() {
               static_cast<QWidget*>(fixedRateBox), static_cast<QWidget*>(frameRateEdit),
               static_cast<QWidget*>(resizeButton), static_cast<QWidget*>(subtitlesButton)})
             w->setEnabled(false);
-        const qint64 megabytes = QFileInfo(inputEdit->text()).size() / 1024 / 1024;
+        const qint64 megabytes = QFileInfo(Session->input()).size() / 1024 / 1024;
         sizeEstimateLabel->setText(SizeText(QString::number(megabytes), languageCode));
     } else {
         if (!templateApplied()) {
@@ -647,7 +640,7 @@ void MainWindow::updateOptionBoxes() {
         }
         bFramesBox->setEnabled(DeviceAllowsBFrames(*this));
         resizeButton->setEnabled(true);
-        if (!inputEdit->text().isEmpty())
+        if (!Session->input().isEmpty())
             subtitlesButton->setEnabled(true);
     }
 
@@ -672,7 +665,8 @@ void MainWindow::updateOptionBoxes() {
     }
     audioCopyBox->setEnabled(!boxes.noAudio);
     noAudioBox->setEnabled(!boxes.audioCopy);
-    frameRateEdit->setVisible(boxes.fixedFps);
+    fixedFrameRateOn = boxes.fixedFps;
+    frameRateEdit->setVisible(fixedFrameRateOn);
 
     if (!OffersOrientation(*this))
         for (QPushButton* b : {rotateLeftButton, noRotationButton, rotateRightButton})

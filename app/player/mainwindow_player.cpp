@@ -68,10 +68,11 @@ void MainWindow::connectPlayer() {
 
 void MainWindow::openPlayer(bool resize) {
     PlayerWindow* playerWin = playerWindow();
-    if (!playerWin || !inputEdit)
+    if (!playerWin)
         return;
     playerWin->fillScreenButton->setVisible(resize);
-    if (inputEdit->text().isEmpty()) {
+    const QString input = Session->input();
+    if (input.isEmpty()) {
         QMessageBox::information(this, "Movarin", EmptyFieldMessage());
         return;
     }
@@ -79,7 +80,7 @@ void MainWindow::openPlayer(bool resize) {
     playerWin->show();
     playerWin->move(playerWin->x(), 0);
     setEnabled(false);
-    if (inputEdit->text().size() <= 2)
+    if (input.size() <= 2)
         return;
 
     const SliderMaxima max =
@@ -104,7 +105,7 @@ void MainWindow::openPlayer(bool resize) {
         for (int i = 1; i <= dvdParts; ++i)
             media << Q(ResolveCase(S(dvdTitleBase) + "_" + std::to_string(i) + ".vob"));
     } else {
-        media << inputEdit->text();
+        media << input;
     }
     playerWin->DoOpen(media);
 }
@@ -118,7 +119,7 @@ void MainWindow::cutInput() {
 }
 
 void MainWindow::preview() {
-    if (!inputEdit || !outputEdit || inputEdit->text().isEmpty()) {
+    if (Session->input().isEmpty()) {
         QMessageBox::information(this, "Movarin", EmptyFieldMessage());
         return;
     }
@@ -126,10 +127,10 @@ void MainWindow::preview() {
     const bool dvd = Session->selection().dvd;
     if (dvd) {
         in.input = Q(ResolveCase(S(dvdTitleBase) + "_1.vob"));
-        in.output = outputEdit->text();
+        in.output = Session->output();
     } else {
-        in.input = inputEdit->text();
-        in.output = Session->selection().firstOutput(outputEdit->text());
+        in.input = Session->input();
+        in.output = Session->selection().firstOutput(Session->output());
     }
     if (!namesFitRecords({in.input, in.output}))
         return;
@@ -182,7 +183,7 @@ void MainWindow::restorePreviewTasks() {
 }
 
 void MainWindow::playOutput() {
-    const QString file = EncodedFileDialog(this, outputEdit ? outputEdit->text() : QString());
+    const QString file = EncodedFileDialog(this, Session->output());
     if (!file.isEmpty())
         playFile(file);
 }
@@ -197,7 +198,7 @@ bool MainWindow::playFile(const QString& file, const QStringList& options) {
 }
 
 void MainWindow::resynchronise() {
-    const QString file = EncodedFileDialog(this, outputEdit ? outputEdit->text() : QString());
+    const QString file = EncodedFileDialog(this, Session->output());
     if (!file.isEmpty())
         startResync(file);
 }

@@ -2,6 +2,7 @@
 
 #include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/language.h"
 #include "common/fileio.h"
 #include "common/words.h"
@@ -260,7 +261,8 @@ void PlayerWindow::prepare(bool resize) {
              narrowerButton, widerButton, lowerButton, higherButton, acceptButton, widthSlider,
              heightSlider, widthLabel, heightLabel, shadePanel, keepProportionsBox})
         w->setVisible(resize);
-    markButton->setVisible(!resize);
+    cutting = !resize;
+    markButton->setVisible(cutting);
     int bar = 559, bottom = 600, height = 685;
     // Set at each opening: the language may have changed since.
     narrowerButton->setToolTip(LangText("Lang_Narrower", "Narrower"));
@@ -391,7 +393,7 @@ void PlayerWindow::ShowPosition(long long position, const QString& label) {
 PlayedInput PlayerWindow::Input() {
     PlayedInput in;
     if (MainWindow* mainWin = mainWindow()) {
-        in.path = mainWin->inputEdit ? mainWin->inputEdit->text() : QString();
+        in.path = mainWin->Session->input();
         in.duration = mainWin->lastProbe.dsMediaDuration;
         in.timeShift = mainWin->lastProbe.dsMediaTimeShift;
     }
@@ -556,7 +558,7 @@ void PlayerWindow::markCut() {
 
 void PlayerWindow::cancel() {
     MainWindow* mainWin = mainWindow();
-    if (!markButton->isHidden() && mainWin) {
+    if (cutting && mainWin) {
         mainWin->cutStart = " ";
         mainWin->cutLength = " ";
         if (mainWin->durationLabel)
@@ -614,8 +616,8 @@ void PlayerWindow::seekStep() {
         QueryPosition();
     if (!core->Running()) {
         MainWindow* mainWin = mainWindow();
-        if (mainWin && mainWin->inputEdit)
-            DoOpen({mainWin->inputEdit->text()});
+        if (mainWin)
+            DoOpen({mainWin->Session->input()});
     }
     showPausePicture(true);
 }

@@ -70,6 +70,8 @@ public:
     // Prepares resize mode (true) or cut mode (false) for the main
     // window's device.
     void prepare(bool resize);
+    // Cut mode: the mark button shows, and cancelling drops the cut.
+    bool cutting = false;
     // Stops any engine and starts one on these files.
     void DoOpen(const QStringList& media);
     void QueryPosition();

@@ -114,7 +114,7 @@ TEST_F(AnalysisWindows, WideInputFitsDeviceAndProposesOutput) {
     EXPECT_FALSE(tracksWin->isVisible());
 
     const QString output = Q(media) + "wide clip_" + mainWin->getShortDevice() + ".avi";
-    EXPECT_EQ(mainWin->outputEdit->text(), output);
+    EXPECT_EQ(mainWin->Session->output(), output);
     EXPECT_EQ(mainWin->outputNamesEdit->text(), output);
     EXPECT_EQ(mainWin->inputsEdit->text(), Q(clip));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
@@ -124,7 +124,7 @@ TEST_F(AnalysisWindows, WideInputFitsDeviceAndProposesOutput) {
     mainWin->ChooseInputs({Q(clip)});
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Attention !: "));
-    EXPECT_EQ(mainWin->outputEdit->text(), output);
+    EXPECT_EQ(mainWin->Session->output(), output);
 }
 
 TEST_F(AnalysisWindows, SeveralInputsGetOneOutputEach) {
@@ -287,7 +287,7 @@ TEST_F(AnalysisWindows, NotAVideoIsRefusedAndTheFieldsStay) {
     ASSERT_TRUE(MakeClip(media + "clip.avi", params));
     mainWin->ChooseInputs({Q(media + "clip.avi")});
     ASSERT_TRUE(messages.isEmpty()) << S(messages.join("\n"));
-    const QStringList before = {mainWin->inputEdit->text(),  mainWin->outputEdit->text(),
+    const QStringList before = {mainWin->Session->input(),   mainWin->Session->output(),
                                 mainWin->inputsEdit->text(), mainWin->outputNamesEdit->text(),
                                 mainWin->outputWidth,        mainWin->outputHeight,
                                 mainWin->inputFourCC,        mainWin->durationLabel->text()};
@@ -304,7 +304,7 @@ TEST_F(AnalysisWindows, NotAVideoIsRefusedAndTheFieldsStay) {
         EXPECT_TRUE(messages[0].contains("does not recognise it as a video")) << S(messages[0]);
         EXPECT_TRUE(messages[0].endsWith(chosen.last())) << S(messages[0]);
         EXPECT_FALSE(mainWin->analysing);
-        EXPECT_EQ(QStringList({mainWin->inputEdit->text(), mainWin->outputEdit->text(),
+        EXPECT_EQ(QStringList({mainWin->Session->input(), mainWin->Session->output(),
                                mainWin->inputsEdit->text(), mainWin->outputNamesEdit->text(),
                                mainWin->outputWidth, mainWin->outputHeight, mainWin->inputFourCC,
                                mainWin->durationLabel->text()}),
@@ -437,7 +437,9 @@ TEST_F(AnalysisWindows, ChooserModesAndSettings) {
 }
 
 TEST_F(AnalysisWindows, FrameRateField) {
-    mainWin->frameRateEdit->show();
+    mainWin->fixedRateBox->click();
+    ASSERT_TRUE(mainWin->fixedFrameRateOn);
+    ASSERT_FALSE(mainWin->frameRateEdit->isHidden());
     mainWin->frameRateEdit->clear();
     QTest::keyClicks(mainWin->frameRateEdit, "23,976"); // a decimal comma
     EXPECT_EQ(mainWin->frameRateEdit->text(), "23,976");
@@ -464,9 +466,8 @@ TEST_F(AnalysisWindows, FrameRateField) {
     EXPECT_TRUE(messages.isEmpty());
 
     // Add takes no task with such a rate while the rate is fixed.
-    mainWin->fixedRateBox->setChecked(true);
-    mainWin->inputEdit->setText(Q(media + "a.avi"));
-    mainWin->outputEdit->setText(Q(media + "a_PocketPC.avi"));
+    mainWin->Session->setInput(Q(media + "a.avi"));
+    mainWin->Session->setOutput(Q(media + "a_PocketPC.avi"));
     mainWin->frameRateEdit->setText("500");
     messages.clear();
     EXPECT_FALSE(mainWin->addTasks());
@@ -494,7 +495,7 @@ TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {
                                "Title\r\nx\r\nx\r\nx\r\nName: My Film\r\nx\r\nFrames: 75\r\n"));
 
     mainWin->ChooseInputs({Q(ts + "VTS_01_2.VOB")});
-    EXPECT_EQ(mainWin->inputEdit->text(), Q(ts + "VTS_01_1.VOB"));
+    EXPECT_EQ(mainWin->Session->input(), Q(ts + "VTS_01_1.VOB"));
     EXPECT_EQ(mainWin->Session->selection().inputs, QStringList({Q(ts + "VTS_01_1.VOB")}));
     EXPECT_TRUE(mainWin->Session->selection().dvd);
     EXPECT_EQ(mainWin->dvdParts, 3);
@@ -513,7 +514,7 @@ TEST_F(AnalysisWindows, DvdTitleInPartsWithAGap) {
     EXPECT_EQ(mainWin->durationLabel->text(), "Duration : 00:00:03");
 
     const QString output = Q(ts) + "My Film_" + mainWin->getShortDevice() + ".avi";
-    EXPECT_EQ(mainWin->outputEdit->text(), output);
+    EXPECT_EQ(mainWin->Session->output(), output);
     EXPECT_EQ(mainWin->outputNamesEdit->text(), output);
 
     tracksWin->audioList->setCurrentRow(1);
@@ -559,8 +560,7 @@ TEST_F(AnalysisWindows, DvdTitleUsesOnlyItsOwnFiles) {
     EXPECT_TRUE(FileExists(ts + "VTS_02_3.VOB"));
     EXPECT_FALSE(FileExists(ts + "VTS_02_2.VOB"));
     EXPECT_EQ(mainWin->inputSeconds, 3000); // the listing's duration, not 9000 frames
-    EXPECT_EQ(mainWin->outputEdit->text(),
-              Q(ts) + "VTS_01_1_" + mainWin->getShortDevice() + ".avi");
+    EXPECT_EQ(mainWin->Session->output(), Q(ts) + "VTS_01_1_" + mainWin->getShortDevice() + ".avi");
 }
 
 namespace {

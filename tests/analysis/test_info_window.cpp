@@ -8,6 +8,7 @@
 #include "app/frame/mainhold.h"
 #include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/lang/helpwindow.h"
 #include "app/monitor/mail.h"
 #include "common/fileio.h"
@@ -88,7 +89,7 @@ TEST_F(InfoWindow, H264AgainstAnArchosIsRefused) {
     ASSERT_TRUE(MakeClip(clip, rowInfo));
     mainWin->Device = "Archos AV100/AV300 series";
     mainWin->ChooseInputs({Q(clip)});
-    ASSERT_EQ(mainWin->inputEdit->text(), Q(clip));
+    ASSERT_EQ(mainWin->Session->input(), Q(clip));
 
     mainWin->showInputInfo();
     ASSERT_TRUE(infoWin->isVisible());

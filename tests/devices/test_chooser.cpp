@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -56,9 +57,10 @@ TEST_F(Chooser, MainPageLayout) {
 
 TEST_F(Chooser, BuiltInButtonChoosesTheDeviceAndCloses) {
     choose("Archos 404 series");
-    form->inputEdit->blockSignals(true);
-    form->inputEdit->setText("/videos/clip.avi");
-    form->inputEdit->blockSignals(false);
+    {
+        const QSignalBlocker noAnalysis(form->Session);
+        form->Session->setInput("/videos/clip.avi");
+    }
     form->Session->selection().inputs.append("/videos/clip.avi");
     form->DevFile = "Old template";
     form->setEnabled(false);
@@ -67,7 +69,7 @@ TEST_F(Chooser, BuiltInButtonChoosesTheDeviceAndCloses) {
     EXPECT_EQ(form->Device, "Smartphone");
     EXPECT_TRUE(form->DevFile.isEmpty());
     EXPECT_EQ(Stored("Device"), "Smartphone");
-    EXPECT_TRUE(form->inputEdit->text().isEmpty());
+    EXPECT_TRUE(form->Session->input().isEmpty());
     EXPECT_EQ(form->Session->selection().inputs.size(), 0);
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_TRUE(form->isEnabled());

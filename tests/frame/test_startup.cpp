@@ -4,7 +4,9 @@
 #include "app/analysis/trackchooser.h"
 #include "app/devices/devicechooser.h"
 #include "app/frame/instance.h"
+#include "app/frame/mainhold.h"
 #include "app/frame/mainwindow.h"
+#include "app/frame/qtstrings.h"
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
 #include "app/jobs/encodingsession.h"
@@ -247,18 +249,16 @@ TEST(Startup, InputVideoArgumentProposesTheOutput) {
     EXPECT_TRUE(WriteWholeFile(h.home.path("videos/clip.v1_Archos_.AVI"), "x"));
     MainWindow form({QString::fromStdString(video)});
     form.Device = "Archos";
-    form.inputEdit = new QLineEdit(&form);
-    form.outputEdit = new QLineEdit(&form);
     form.inputsEdit = new QLineEdit(&form);
     form.outputNamesEdit = new QLineEdit(&form);
     QString title;
     AnswerNextDialog(QMessageBox::Ok, &title);
     form.onActivation();
-    EXPECT_EQ(form.inputEdit->text().toStdString(), video);
+    EXPECT_EQ(form.Session->input().toStdString(), video);
     EXPECT_EQ(form.inputsEdit->text().toStdString(), video);
     ASSERT_EQ(form.Session->selection().inputs.size(), 1);
     const std::string output = h.home.path("videos/clip.v1_Archos.avi");
-    EXPECT_EQ(form.outputEdit->text().toStdString(), output);
+    EXPECT_EQ(form.Session->output().toStdString(), output);
     EXPECT_EQ(form.outputNamesEdit->text().toStdString(), output);
     ASSERT_EQ(form.Session->selection().outputs.size(), 1);
     EXPECT_EQ(title, "Attention !");
@@ -276,16 +276,14 @@ TEST(Startup, HandedOverVideoOpensAsAtStartUp) {
     ASSERT_TRUE(MakeClip(second, SmallClip()));
     MainWindow form({QString::fromStdString(first)});
     form.Device = "Archos";
-    form.inputEdit = new QLineEdit(&form);
-    form.outputEdit = new QLineEdit(&form);
     form.inputsEdit = new QLineEdit(&form);
     form.outputNamesEdit = new QLineEdit(&form);
     form.onActivation();
-    ASSERT_EQ(form.outputEdit->text().toStdString(), h.home.path("a/one_Archos.avi"));
+    ASSERT_EQ(form.Session->output().toStdString(), h.home.path("a/one_Archos.avi"));
     form.takeHandedOverArguments({QString::fromStdString(second)});
-    EXPECT_EQ(form.inputEdit->text().toStdString(), second);
+    EXPECT_EQ(form.Session->input().toStdString(), second);
     EXPECT_EQ(form.Session->selection().inputs, QStringList{QString::fromStdString(second)});
-    EXPECT_EQ(form.outputEdit->text().toStdString(), h.home.path("b/two_Archos.avi"));
+    EXPECT_EQ(form.Session->output().toStdString(), h.home.path("b/two_Archos.avi"));
     EXPECT_EQ(form.outputNamesEdit->text().toStdString(), h.home.path("b/two_Archos.avi"));
 }
 
@@ -503,8 +501,6 @@ TEST(Startup, BadArgumentsAreReported) {
         MainWindow form({QString::fromStdString(h.home.path("broken.avi"))});
         EXPECT_EQ(form.analysisWaitPolls, 100);
         form.analysisWaitPolls = 3;
-        form.inputEdit = new QLineEdit(&form);
-        form.outputEdit = new QLineEdit(&form);
         form.analysing = true;
         QString text;
         OnNextDialog([&](QWidget* modal) {
@@ -515,8 +511,8 @@ TEST(Startup, BadArgumentsAreReported) {
         });
         form.onActivation();
         EXPECT_EQ(text, "Sorry, can't open this file : file format not recognized.");
-        EXPECT_EQ(form.inputEdit->text().toStdString(), h.home.path("broken.avi"));
-        EXPECT_EQ(form.outputEdit->text(), "");
+        EXPECT_EQ(form.Session->input().toStdString(), h.home.path("broken.avi"));
+        EXPECT_EQ(form.Session->output(), "");
     }
 }
 
@@ -594,10 +590,11 @@ TEST(Startup, ArgumentsReachTheRunningInstance) {
 
 // "Encode with Movarin" while Movarin runs: the running window comes forward,
 // no longer minimised and active, and takes the file; a window busy with a
-// run only comes forward.
+// run, or with another of its windows in front, only comes forward.
 TEST(Startup, TheRunningWindowComesForwardAndTakesTheFile) {
-    for (const bool busy : {false, true}) {
-        SCOPED_TRACE(busy ? "busy" : "idle");
+    enum class Busy { No, Run, WindowInFront };
+    for (const Busy busy : {Busy::No, Busy::Run, Busy::WindowInFront}) {
+        SCOPED_TRACE(static_cast<int>(busy));
         StartedHome h;
         const std::string video = h.home.path("it's a \"clip\" $x;`id`.avi");
         ASSERT_TRUE(MakeClip(video, SmallClip()));
@@ -610,13 +607,29 @@ TEST(Startup, TheRunningWindowComesForwardAndTakesTheFile) {
         ASSERT_TRUE(channel.listen(form.workspaceDir));
         QObject::connect(&channel, &InstanceChannel::received, &form,
                          &MainWindow::takeHandedOverArguments);
+        const std::string workspace = S(form.workspaceDir);
+        if (busy == Busy::Run) {
+            // A job that only waits.
+            ASSERT_TRUE(WriteWholeFile(workspace + "Stagor", "#!/bin/sh\nexec sleep 30\n"));
+            std::filesystem::permissions(workspace + "Stagor", std::filesystem::perms::owner_all);
+            TaskSettings t;
+            t.input = video;
+            t.output = h.home.path("out.avi");
+            t.scaledWidth = 160;
+            t.scaledHeight = 120;
+            form.Session->setRecords({MakeTaskRecord(t)});
+            ASSERT_TRUE(form.Session->encodeAll().ok());
+            ASSERT_TRUE(form.Session->running());
+        }
         // Another window is in front and Movarin is minimised.
         QWidget other;
-        other.show();
+        if (busy == Busy::WindowInFront)
+            ShowOverMainWindow(&other);
+        else
+            other.show();
         form.showMinimized();
         other.activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
-        form.setEnabled(!busy);
 
         bool delivered = false;
         std::thread second([&] {
@@ -627,7 +640,8 @@ TEST(Startup, TheRunningWindowComesForwardAndTakesTheFile) {
         EXPECT_TRUE(delivered);
         EXPECT_FALSE(form.isMinimized());
         EXPECT_EQ(QApplication::activeWindow(), &form);
-        EXPECT_EQ(form.inputEdit->text().toStdString(), busy ? "" : video);
-        form.setEnabled(true);
+        EXPECT_EQ(form.Session->input().toStdString(), busy == Busy::No ? video : "");
+        form.Session->stop();
+        KillProcess("sleep", workspace);
     }
 }

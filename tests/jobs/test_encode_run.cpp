@@ -250,7 +250,7 @@ TEST(EncodeRun, DvdTitleChosenByBrowsingEncodesThroughTheJoinerWithProgress) {
         o.brightness = 10;
         o.contrast = 5;
         w.mainWin->ShowOptions(o);
-        w.mainWin->outputEdit->setText(QString::fromStdString(output));
+        w.mainWin->Session->setOutput(QString::fromStdString(output));
         w.mainWin->addToList();
     }
     ASSERT_EQ(w.records().size(), 1);

@@ -327,3 +327,52 @@ TEST(Session, TaskListModelFollowsTheSession) {
     session.clearTasks();
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+// The input and output being chosen: each new value is reported once (the
+// window analyses the input on each report), the same value again is not;
+// clearing them drops the selection's files and keeps the DVD flag.
+TEST(Session, CurrentInputAndOutputReportEachChange) {
+    EnsureCoreApplication();
+    EncodingSession session;
+    QStringList inputs, outputs;
+    QObject::connect(&session, &EncodingSession::inputChanged,
+                     [&](const QString& input) { inputs << input; });
+    QObject::connect(&session, &EncodingSession::outputChanged,
+                     [&](const QString& output) { outputs << output; });
+    // Any byte a file name may hold is kept as it is.
+    const QString odd = "/v/it's \"a\" $x;`id`\n%d.avi";
+    session.setInput(odd);
+    session.setInput(odd);
+    session.setOutput("/v/a_PC.avi");
+    EXPECT_EQ(inputs, QStringList{odd});
+    EXPECT_EQ(outputs, QStringList{"/v/a_PC.avi"});
+    EXPECT_EQ(session.input(), odd);
+    EXPECT_EQ(session.output(), "/v/a_PC.avi");
+
+    // A view that answers a new input with another one: both are reported,
+    // and a view after it still gets the value reported to it.
+    QObject::connect(&session, &EncodingSession::inputChanged, [&](const QString& input) {
+        if (input == "/v/b.avi")
+            session.setInput("/v/c.avi");
+    });
+    QStringList later;
+    QObject::connect(&session, &EncodingSession::inputChanged,
+                     [&](const QString& input) { later << input; });
+    session.setInput("/v/b.avi");
+    EXPECT_EQ(inputs, QStringList({odd, "/v/b.avi", "/v/c.avi"}));
+    EXPECT_EQ(later, QStringList({"/v/c.avi", "/v/b.avi"}));
+    EXPECT_EQ(session.input(), "/v/c.avi");
+
+    session.selection() = {{"/v/c.avi"}, {"/v/c_PC.avi"}, true};
+    session.clearInput();
+    EXPECT_TRUE(session.input().isEmpty());
+    EXPECT_TRUE(session.output().isEmpty());
+    EXPECT_TRUE(session.selection().inputs.isEmpty());
+    EXPECT_TRUE(session.selection().outputs.isEmpty());
+    EXPECT_TRUE(session.selection().dvd);
+    EXPECT_EQ(inputs.last(), "");
+    EXPECT_EQ(outputs.last(), "");
+    const auto reported = inputs.size();
+    session.clearInput();
+    EXPECT_EQ(inputs.size(), reported);
+}

@@ -48,7 +48,7 @@ TEST(TaskListWindow, AddChecksFieldsAndAlignsToTheDevice) {
     EXPECT_EQ(RecordField(record, 4), "320x240");
     EXPECT_EQ(w.mainWin->outputWidth, "320");
     EXPECT_EQ(w.entries(), QStringList{"a,b.avi  ---->  a,b_out.avi"});
-    EXPECT_TRUE(w.mainWin->inputEdit->text().isEmpty());
+    EXPECT_TRUE(w.mainWin->Session->input().isEmpty());
     EXPECT_EQ(w.mainWin->subtitleOptions.toStdString(), " _minus_sub \"/s/a_minus_b.srt\" ");
 }
 
@@ -318,7 +318,7 @@ TEST(TaskListWindow, AddRefusesNamesItCannotKeepAndOutputsThatAreInputs) {
         EXPECT_TRUE(closer.texts[0].contains(QString::fromStdString(c.message)))
             << closer.texts[0].toStdString();
         EXPECT_TRUE(w.records().isEmpty());
-        EXPECT_EQ(w.mainWin->inputEdit->text().toStdString(), c.input); // nothing is lost
+        EXPECT_EQ(w.mainWin->Session->input().toStdString(), c.input); // nothing is lost
     }
     for (const char* name : {"wide.avi", "v_.avi", "a_comma_b.avi"})
         EXPECT_EQ(ReadWholeFile(d + name), "video") << name;
@@ -444,11 +444,11 @@ TEST(TaskListWindow, EmptyListAndEmptyFieldAreNamed) {
         EXPECT_TRUE(closer.texts[0].contains("empty")) << closer.texts[0].toStdString();
     }
     EXPECT_FALSE(w.progressWin->isVisible());
-    w.mainWin->inputEdit->clear();
+    w.mainWin->Session->setInput({});
     EXPECT_TRUE(w.mainWin->EmptyFieldMessage().endsWith("\nInput video"))
         << w.mainWin->EmptyFieldMessage().toStdString();
-    w.mainWin->inputEdit->setText("/v/a.avi");
-    w.mainWin->outputEdit->clear();
+    w.mainWin->Session->setInput("/v/a.avi");
+    w.mainWin->Session->setOutput({});
     EXPECT_TRUE(w.mainWin->EmptyFieldMessage().endsWith("\nOutput file"))
         << w.mainWin->EmptyFieldMessage().toStdString();
 }

@@ -61,8 +61,8 @@ void WindowFixture::setPlainOptions() {
 }
 
 void WindowFixture::setInput(const std::string& input, const std::string& output) {
-    mainWin->inputEdit->setText(QString::fromStdString(input));
-    mainWin->outputEdit->setText(QString::fromStdString(output));
+    mainWin->Session->setInput(QString::fromStdString(input));
+    mainWin->Session->setOutput(QString::fromStdString(output));
 }
 
 QStringList WindowFixture::records() const {

@@ -243,7 +243,7 @@ TEST(ProgressWindow, ClosingUnderTheExitMarkerOnlyShowsTheMainWindow) {
 TEST(CompletionWindow, PreviewClosesItselfAndGivesTheWindowBack) {
     WindowFixture w;
     WaitingLauncher(w.workspace);
-    w.mainWin->outputEdit->setText(QString::fromStdString(w.home.path("missing_PC.avi")));
+    w.mainWin->Session->setOutput(QString::fromStdString(w.home.path("missing_PC.avi")));
     w.mainWin->replaceTasks({Record(w.home.root(), "pending", 100)});
     w.mainWin->activations = 2; // started: no start-up question in the middle
     // A preview of a DVD title, stopped: the stop closes the progress window.

@@ -2,6 +2,7 @@
 #include "tests/options/formfixture.h"
 
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "common/fileio.h"
 #include "platform/registry.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -34,6 +36,7 @@ TEST_F(Controls, IRiverH340ForcesItsOptions) {
     EXPECT_FALSE(form->fixedRateBox->isEnabled());
     EXPECT_EQ(form->frameRateEdit->text(), "10.000");
     EXPECT_FALSE(form->frameRateEdit->isEnabled());
+    EXPECT_TRUE(form->fixedFrameRateOn);
     EXPECT_FALSE(form->frameRateEdit->isHidden());
     EXPECT_EQ(form->audioQualitySlider->value(), 7);
     EXPECT_FALSE(form->audioQualitySlider->isEnabled());
@@ -45,6 +48,7 @@ TEST_F(Controls, IRiverH340ForcesItsOptions) {
     EXPECT_TRUE(form->xvidBox->isEnabled());
     EXPECT_FALSE(form->xvidBox->isChecked());
     EXPECT_TRUE(form->fixedRateBox->isEnabled());
+    EXPECT_FALSE(form->fixedFrameRateOn);
     EXPECT_TRUE(form->frameRateEdit->isHidden());
     EXPECT_TRUE(form->audioQualitySlider->isEnabled());
     EXPECT_TRUE(form->bFramesBox->isEnabled());
@@ -253,9 +257,10 @@ TEST_F(Controls, SizeEstimateAndVideoCopy) {
 
     const std::string input = home->path("clip.avi");
     EXPECT_TRUE(WriteWholeFile(input, std::string(3 * 1024 * 1024 + 10, 'x')));
-    form->inputEdit->blockSignals(true); // no input analysis here
-    form->inputEdit->setText(Q(input));
-    form->inputEdit->blockSignals(false);
+    {
+        const QSignalBlocker noAnalysis(form->Session);
+        form->Session->setInput(Q(input));
+    }
     form->videoCopyBox->click();
     EXPECT_EQ(form->sizeEstimateLabel->text(), SizeText("3", "en"));
     EXPECT_EQ(form->estimatedMegabytes, 3.0);
@@ -368,6 +373,7 @@ TEST_F(Controls, SettingsFileOrientationReachesTheKeyAtTheNextSave) {
     EXPECT_FALSE(form->vhqBox->isChecked());
     EXPECT_TRUE(form->fixedRateBox->isChecked());
     EXPECT_EQ(form->frameRateEdit->text(), "23.976");
+    EXPECT_TRUE(form->fixedFrameRateOn);
     EXPECT_FALSE(form->frameRateEdit->isHidden());
     // An out-of-range position is brought into the device's range.
     EXPECT_EQ(form->videoQualitySlider->value(), 20);

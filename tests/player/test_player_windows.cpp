@@ -69,7 +69,7 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
 
     // A short input path opens the window without an engine; closing gives
     // the main window back.
-    mainWin->inputEdit->setText("ab");
+    mainWin->Session->setInput("ab");
     mainWin->cutInput();
     EXPECT_TRUE(playerWin->isVisible());
     EXPECT_FALSE(mainWin->isEnabled());
@@ -81,7 +81,7 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
     EXPECT_TRUE(mainWin->isEnabled());
 
     // Marks at 4 and 9 seconds: a 5-second cut that the next task carries.
-    mainWin->inputEdit->setText("ab");
+    mainWin->Session->setInput("ab");
     mainWin->cutInput();
     playerWin->ShowPosition(4, "00:00:04");
     playerWin->markCut();
@@ -107,7 +107,7 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
     // An end mark not after the start: a message, and the cut stays.
     {
         ModalCloser closer;
-        mainWin->inputEdit->setText("ab");
+        mainWin->Session->setInput("ab");
         mainWin->cutInput();
         playerWin->ShowPosition(7, "");
         playerWin->markCut();
@@ -119,7 +119,7 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
 
     // Cancel in cut mode removes the cut and shows the whole duration.
     mainWin->lastProbe.dsMediaDuration = 3725;
-    mainWin->inputEdit->setText("ab");
+    mainWin->Session->setInput("ab");
     mainWin->cutInput();
     playerWin->cancel();
     EXPECT_EQ(mainWin->cutStart, " ");
@@ -127,7 +127,7 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
     EXPECT_TRUE(mainWin->durationLabel->text().endsWith(" 01:02:05"));
 
     // Resize mode: the visible size before the "/", the scale after it.
-    mainWin->inputEdit->setText("ab");
+    mainWin->Session->setInput("ab");
     mainWin->resizePicture();
     EXPECT_TRUE(playerWin->fillScreenButton->isVisibleTo(playerWin));
     playerWin->widthLabel->setText("300/480");
@@ -140,6 +140,15 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
     EXPECT_TRUE(mainWin->outputSizeLabel->text().endsWith(" : 300x240"))
         << mainWin->outputSizeLabel->text().toStdString();
     EXPECT_TRUE(mainWin->isEnabled());
+
+    // Cancel in resize mode leaves the cut as it was.
+    mainWin->cutStart = "4";
+    mainWin->cutLength = "5";
+    mainWin->Session->setInput("ab");
+    mainWin->resizePicture();
+    playerWin->cancel();
+    EXPECT_EQ(mainWin->cutStart, "4");
+    EXPECT_EQ(mainWin->cutLength, "5");
 }
 
 // Every button of the cut window lies inside it, whatever device the
@@ -153,7 +162,7 @@ TEST(PlayerWindow, CutWindowHoldsItsButtonsAfterAnotherDevice) {
         SCOPED_TRACE(device);
         mainWin->Device = device;
         for (bool resize : {false, true}) {
-            mainWin->inputEdit->setText("ab");
+            mainWin->Session->setInput("ab");
             resize ? mainWin->resizePicture() : mainWin->cutInput();
             for (QPushButton* b : {playerWin->markButton, playerWin->cancelButton})
                 if (b->isVisibleTo(playerWin))
@@ -177,14 +186,14 @@ TEST(PlayerWindow, TemplateScreenSlidersAndArrows) {
     mainWin->visibleHeight = 480;
     mainWin->lastProbe.dsMediaVideoWidth = "720";
     mainWin->lastProbe.dsMediaVideoHeight = "576";
-    mainWin->inputEdit->setText("ab");
+    mainWin->Session->setInput("ab");
     mainWin->resizePicture();
     EXPECT_EQ(playerWin->screenPanel->geometry(), QRect(89, 42, 512, 307));
     EXPECT_EQ(mainWin->LMax, 800);
     EXPECT_EQ(mainWin->HMax, 480);
 
     // Slider set-up as the resize button does it, with a source.
-    mainWin->inputEdit->setText(QString::fromStdString(w.home.path("none.avi")));
+    mainWin->Session->setInput(QString::fromStdString(w.home.path("none.avi")));
     playerWin->keepProportionsBox->setChecked(false);
     playerWin->widthSlider->setMaximum(480);
     playerWin->heightSlider->setMaximum(400);
@@ -364,7 +373,7 @@ TEST(PlayerWindow, EndingMovarinWhileThePlayerPlaysLeavesNoEngine) {
     WriteWholeFile(w.workspace + "mplayer", "#!/bin/sh\nprintf 'Starting playback...\\n'\n"
                                             "while read -r line; do :; done\n");
     ::chmod((w.workspace + "mplayer").c_str(), 0755);
-    w.mainWin->inputEdit->setText(QString::fromStdString(w.home.path("clip.avi")));
+    w.mainWin->Session->setInput(QString::fromStdString(w.home.path("clip.avi")));
     w.mainWin->resizePicture();
     ASSERT_TRUE(w.playerWin->core->Running());
     const pid_t engine = static_cast<pid_t>(w.playerWin->core->ProcessId());
@@ -384,7 +393,7 @@ TEST(PlayerWindow, SeekBarAndButtonsSendTheirCommands) {
                                             "  [ \"$line\" = quit ] && exit 0\n"
                                             "done\n");
     ::chmod((w.workspace + "mplayer").c_str(), 0755);
-    w.mainWin->inputEdit->setText(QString::fromStdString(w.home.path("clip.avi")));
+    w.mainWin->Session->setInput(QString::fromStdString(w.home.path("clip.avi")));
     w.mainWin->cutInput();
     PlayerWindow* f = w.playerWin.get();
     ASSERT_TRUE(f->core->Running());

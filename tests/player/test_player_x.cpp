@@ -3,6 +3,7 @@
 // time label, closing the window ends the engine; "Movarin -play" and the
 // Play button show a file in the player's own window.
 #include "app/frame/qtstrings.h"
+#include "app/jobs/encodingsession.h"
 #include "app/player/playerwindow.h"
 #include "common/fileio.h"
 #include "platform/processes.h"
@@ -120,7 +121,7 @@ TEST(PlayerX, VideoPlaysInThePanelPausesSeeksAndEndsWithTheWindow) {
     mainWin->lastProbe.dsMediaDuration = 20;
     mainWin->lastProbe.dsMediaTimeShift = -1;
     mainWin->noAudioBox->setChecked(true); // no sound on the test machine
-    mainWin->inputEdit->setText(QString::fromStdString(clip));
+    mainWin->Session->setInput(QString::fromStdString(clip));
 
     mainWin->resizePicture();
     ASSERT_TRUE(playerWin.core->Running());
@@ -210,7 +211,7 @@ TEST(PlayerX, WholeFrameFillsThePanelWithoutXv) {
     mainWin->lastProbe.dsMediaDuration = 20;
     mainWin->lastProbe.dsMediaTimeShift = -1;
     mainWin->noAudioBox->setChecked(true);
-    mainWin->inputEdit->setText(QString::fromStdString(clip));
+    mainWin->Session->setInput(QString::fromStdString(clip));
     mainWin->resizePicture();
     ASSERT_TRUE(playerWin.core->Running());
     playerWin.activateWindow();
