@@ -2,6 +2,7 @@
 // the command line, the first activation, the close handler.
 #include "app/devices/devicechooser.h"
 #include "app/frame/instance.h"
+#include "app/frame/instancechannel.h"
 #include "app/frame/mainwindow.h"
 #include "app/frame/startup.h"
 #include "app/frame/workspace.h"
