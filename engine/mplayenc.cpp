@@ -93,8 +93,9 @@ Files FilesOf(const std::vector<std::string>& args) {
 class ProgressChannel {
 public:
     explicit ProgressChannel(const Files& files) : files_(files) {
-        for (const char* name : {"MencoderPos", "MencoderTrem", "MencoderSize", "MencoderSpeed"})
-            registry_.setDword(RegRoot::HKCU, key_, name, 0);
+        registry_.setDwords(
+            RegRoot::HKCU, key_,
+            {{"MencoderPos", 0}, {"MencoderTrem", 0}, {"MencoderSize", 0}, {"MencoderSpeed", 0}});
         struct stat st {};
         if (!files.input.empty() && ::stat(files.input.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             inputDevice_ = st.st_dev;
@@ -173,11 +174,11 @@ private:
             if (!files_.output.empty() && ::stat(files_.output.c_str(), &st) == 0)
                 size = static_cast<std::int32_t>(static_cast<double>(st.st_size) / p / 1024 / 1024);
         }
+        std::vector<std::pair<std::string, std::int32_t>> values = {
+            {"MencoderTrem", trem}, {"MencoderSize", size}, {"MencoderSpeed", speed}};
         if (pos != 0)
-            registry_.setDword(RegRoot::HKCU, key_, "MencoderPos", pos);
-        registry_.setDword(RegRoot::HKCU, key_, "MencoderTrem", trem);
-        registry_.setDword(RegRoot::HKCU, key_, "MencoderSize", size);
-        registry_.setDword(RegRoot::HKCU, key_, "MencoderSpeed", speed);
+            values.insert(values.begin(), {"MencoderPos", pos});
+        registry_.setDwords(RegRoot::HKCU, key_, values);
     }
 
     // The engine's read offset in its input: the "pos:" of the descriptor

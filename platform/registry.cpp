@@ -108,6 +108,11 @@ bool Registry::open(const std::string& dbPath, bool privateFolder) {
     sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
+    // No checkpoint when the last connection closes: it cost every command
+    // three syncs on the way out and two more when the next one restarted
+    // the emptied log. The log stays consistent on its own; the automatic
+    // checkpoint moves it into the main file every thousand pages.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const bool schema = exec("CREATE TABLE IF NOT EXISTS reg_key("
                              " root TEXT NOT NULL, path TEXT NOT NULL COLLATE NOCASE,"
                              " PRIMARY KEY(root, path))") &&
@@ -268,10 +273,18 @@ bool Registry::setValue(RegRoot root, const std::string& path, const std::string
                         const std::string* text, std::int64_t number) {
     if (!db_)
         return false;
-    // The key rows and the value go in one transaction: one commit per set,
-    // which matters for the engine values written many times a second.
+    // The key rows and the value go in one transaction: one commit per set.
     if (!exec("BEGIN IMMEDIATE"))
         return false;
+    if (ensureKeys(root, path) && insertValue(root, path, name, type, text, number) &&
+        exec("COMMIT"))
+        return true;
+    exec("ROLLBACK");
+    return false;
+}
+
+bool Registry::insertValue(RegRoot root, const std::string& path, const std::string& name, int type,
+                           const std::string* text, std::int64_t number) {
     Statement st(db_, "INSERT OR REPLACE INTO reg_value(root, path, name, type, data) "
                       "VALUES(?1, ?2, ?3, ?4, ?5)");
     st.bind(1, RootName(root)).bind(2, path).bind(3, name).bind(4, std::int64_t{type});
@@ -279,7 +292,21 @@ bool Registry::setValue(RegRoot root, const std::string& path, const std::string
         st.bind(5, *text);
     else
         st.bind(5, number);
-    if (ensureKeys(root, path) && st.step() == SQLITE_DONE && exec("COMMIT"))
+    return st.step() == SQLITE_DONE;
+}
+
+bool Registry::setDwords(RegRoot root, const std::string& path,
+                         const std::vector<std::pair<std::string, std::int32_t>>& values) {
+    if (!db_)
+        return false;
+    // One commit for all: the engine values are written together several
+    // times a second, and each commit adds its pages to the log.
+    if (!exec("BEGIN IMMEDIATE"))
+        return false;
+    bool done = ensureKeys(root, path);
+    for (const auto& [name, value] : values)
+        done = done && insertValue(root, path, name, REG_DWORD, nullptr, value);
+    if (done && exec("COMMIT"))
         return true;
     exec("ROLLBACK");
     return false;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -55,6 +56,10 @@ public:
                    const std::string& value);
     bool setDword(RegRoot root, const std::string& path, const std::string& name,
                   std::int32_t value);
+    // Several DWORD values of one key, written together (a reader sees all
+    // of them or none).
+    bool setDwords(RegRoot root, const std::string& path,
+                   const std::vector<std::pair<std::string, std::int32_t>>& values);
     // A DWORD read as a string gives its decimal text.
     std::optional<std::string> getString(RegRoot root, const std::string& path,
                                          const std::string& name);
@@ -76,6 +81,9 @@ private:
     bool ensureKeys(RegRoot root, const std::string& path);
     bool setValue(RegRoot root, const std::string& path, const std::string& name, int type,
                   const std::string* text, std::int64_t number);
+    // The INSERT of one value, inside a transaction that holds its key.
+    bool insertValue(RegRoot root, const std::string& path, const std::string& name, int type,
+                     const std::string* text, std::int64_t number);
 
     sqlite3* db_ = nullptr;
     std::string error_;

@@ -1,13 +1,13 @@
 #include "outputcheck.h"
 
 #include "app/jobs/taskrecord.h"
+#include "app/monitor/medialibraries.h"
 #include "common/fileio.h"
 #include "common/words.h"
 #include "platform/processes.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/log.h>
 }
 
 #include <algorithm>
@@ -408,28 +408,36 @@ ContainerFacts ReadAvi(const std::string& path) {
 
 ContainerFacts ReadOtherContainer(const std::string& path) {
     ContainerFacts facts;
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    const Result<MediaLibraries>& av = LoadMediaLibraries();
+    if (!av) {
+        facts.fault = "the output cannot be checked (" + av.error() + ")";
+        return facts;
+    }
     AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0) {
+    if (av->openInput(&context, path.c_str(), nullptr, nullptr) < 0) {
         facts.fault = "the output holds no video the engine recognises";
         return facts;
     }
     if (context->nb_streams == 0)
-        avformat_find_stream_info(context, nullptr);
+        av->findStreamInfo(context, nullptr);
     std::vector<double> ends(context->nb_streams, -1);
-    AVPacket* packet = av_packet_alloc();
+    AVPacket* packet = av->packetAlloc();
+    if (!packet) {
+        av->closeInput(&context);
+        facts.fault = "the output cannot be checked (out of memory)";
+        return facts;
+    }
     int result = 0;
-    while ((result = av_read_frame(context, packet)) >= 0) {
+    while ((result = av->readFrame(context, packet)) >= 0) {
         const AVStream* s = context->streams[packet->stream_index];
         if (packet->pts != AV_NOPTS_VALUE) {
             const double end =
                 static_cast<double>(packet->pts + packet->duration) * av_q2d(s->time_base);
             ends[packet->stream_index] = std::max(ends[packet->stream_index], end);
         }
-        av_packet_unref(packet);
+        av->packetUnref(packet);
     }
-    av_packet_free(&packet);
+    av->packetFree(&packet);
     if (result != AVERROR_EOF || (context->pb && context->pb->error < 0))
         facts.fault = "the file cannot be read to its end";
     for (unsigned i = 0; i < context->nb_streams; ++i) {
@@ -446,7 +454,7 @@ ContainerFacts ReadOtherContainer(const std::string& path) {
             facts.audioSeconds = std::max(facts.audioSeconds, seconds);
         }
     }
-    avformat_close_input(&context);
+    av->closeInput(&context);
     return facts;
 }
 

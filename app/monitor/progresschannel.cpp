@@ -80,6 +80,9 @@ ProgressTracker::Step ProgressTracker::poll(Registry& reg) {
             reg.deleteValue(RegRoot::HKCU, channel.stageKey, "Etat");
             reg.deleteValue(RegRoot::HKCU, channel.stageKey, "NumEtape");
             step.taskFinished = true;
+            // The task's programs are ending: a walk of every process to
+            // find them would lower nothing.
+            lowerPriority = false;
         }
     }
     return step;

@@ -173,10 +173,11 @@ TEST(CliSettingsStore, FullOrReadOnlyIsNamedWithItsStatus) {
         int status;
         const char* message;
     } cases[] = {
-        // Free space is measured once the store's own companion files (its
-        // 32 kB shared-memory index and its log) are open.
-        {1024 * 1024 + 64 * 1024, 0, ""},
-        {1024 * 1024, 3, "No space left for the settings store in "},
+        // The store's companion files (its shared-memory index and its
+        // log) stay from the first opening on, so the bound is the free
+        // space as it stands: 1 MB, and one block less.
+        {1024 * 1024, 0, ""},
+        {1024 * 1024 - 4096, 3, "No space left for the settings store in "},
         {0, 3, "No space left for the settings store in "},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "app/analysis/trackchooser.h"
 #include "app/devices/devicechooser.h"
 #include "app/frame/instance.h"
+#include "app/frame/instancechannel.h"
 #include "app/frame/mainhold.h"
 #include "app/frame/mainwindow.h"
 #include "app/frame/qtstrings.h"

@@ -63,10 +63,16 @@ TEST(ProgressChannel, StageStretchAndEndOfTask) {
     t.poll(c.reg);
     EXPECT_EQ(t.progress, 10000);
     EXPECT_EQ(t.gauge, 100);
-    // The last stage call ends the task: Etat and NumEtape are removed.
+    // A new stage asks for the priority again; the last stage call ends
+    // the task (Etat and NumEtape are removed) and asks for nothing.
+    t.lowerPriority = false;
+    c.stage(100, 2, "Muxing");
+    t.poll(c.reg);
+    EXPECT_TRUE(t.lowerPriority);
     c.stage(100, 5, "/v/out.avi");
     step = t.poll(c.reg);
     EXPECT_TRUE(step.taskFinished);
+    EXPECT_FALSE(t.lowerPriority);
     EXPECT_FALSE(c.reg.valueExists(RegRoot::HKCU, kSettingsKey, "Etat"));
     EXPECT_FALSE(c.reg.valueExists(RegRoot::HKCU, kSettingsKey, "NumEtape"));
 }

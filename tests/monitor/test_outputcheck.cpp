@@ -2,6 +2,7 @@
 // and the job priority as a user without privileges.
 #include "app/jobs/commandbuilder.h"
 #include "app/jobs/taskrecord.h"
+#include "app/monitor/medialibraries.h"
 #include "app/monitor/outputcheck.h"
 #include "app/monitor/runqueue.h"
 #include "common/fileio.h"
@@ -14,10 +15,14 @@
 #include <filesystem>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <libavcodec/version_major.h>
+#include <libavformat/version_major.h>
+#include <libavutil/version.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -186,6 +191,26 @@ TEST(OutputCheck, ExpectationAndVerdictOnRealFiles) {
         e.output = dir + "good.avi";
         e.seconds = asked;
         EXPECT_EQ(CheckOutput(e).empty(), good) << asked << " for " << length;
+    }
+}
+
+// The libraries for other containers are loaded when first needed; one
+// that is missing fails the load with its name, whichever of the three.
+TEST(OutputCheck, MissingMediaLibraryIsNamed) {
+    ASSERT_TRUE(LoadMediaLibraries()) << LoadMediaLibraries().error();
+    const std::string format = "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR),
+                      codec = "libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR),
+                      util = "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR);
+    ASSERT_TRUE(LoadMediaLibrariesFrom(format, codec, util));
+    for (const auto& [f, c, u, named] :
+         {std::tuple{std::string("libavformat.so.1"), codec, util, std::string("libavformat.so.1")},
+          {format, std::string("libavcodec.so.1"), util, std::string("libavcodec.so.1")},
+          {format, codec, std::string("libavutil.so.1"), std::string("libavutil.so.1")},
+          // A library without the functions: the utility library as the format one.
+          {util, codec, util, util + " has no avformat_open_input"}}) {
+        const Result<MediaLibraries> loaded = LoadMediaLibrariesFrom(f, c, u);
+        ASSERT_FALSE(loaded);
+        EXPECT_NE(loaded.error().find(named), std::string::npos) << loaded.error();
     }
 }
 

@@ -1,3 +1,5 @@
+#include "common/fileio.h"
+#include "platform/processes.h"
 #include "platform/registry.h"
 #include "tests/support/testenv.h"
 
@@ -31,6 +33,33 @@ TEST(Registry, ValuesKeysAndSubtrees) {
     EXPECT_FALSE(reg.keyExists(RegRoot::HKLM, "SOFTWARE\\CLASSES\\a_b\\Shell"));
     EXPECT_FALSE(reg.valueExists(RegRoot::HKLM, "SOFTWARE\\CLASSES\\a_b\\Shell", ""));
     EXPECT_EQ(reg.getString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\axb\\Shell", "").value(), "y");
+}
+
+// Values written together land together, and what a closed connection
+// wrote (left in the log, not checkpointed) is read by a new connection
+// and by the sqlite3 program.
+TEST(Registry, GroupedValuesOutliveTheConnection) {
+    TestHome home;
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.setDword(RegRoot::HKCU, "Software\\E", "MencoderPos", 7));
+        ASSERT_TRUE(reg.setDwords(RegRoot::HKCU, "Software\\E",
+                                  {{"MencoderPos", 1}, {"MencoderTrem", -2}, {"MencoderSize", 3}}));
+    }
+    Registry again;
+    EXPECT_TRUE(again.keyExists(RegRoot::HKCU, "Software"));
+    EXPECT_EQ(again.getDword(RegRoot::HKCU, "Software\\E", "MencoderPos"), 1);
+    EXPECT_EQ(again.getDword(RegRoot::HKCU, "Software\\E", "MencoderTrem"), -2);
+    EXPECT_EQ(again.valueType(RegRoot::HKCU, "Software\\E", "MencoderSize"), REG_DWORD);
+    SpawnOptions out;
+    out.stdoutFile = home.path("dump.txt");
+    ASSERT_EQ(RunAndWait("sqlite3",
+                         {Registry::DefaultPath(),
+                          "SELECT name || '=' || data FROM reg_value ORDER BY name"},
+                         out),
+              0);
+    EXPECT_EQ(ReadWholeFile(home.path("dump.txt")).value_or(""),
+              "MencoderPos=1\nMencoderSize=3\nMencoderTrem=-2\n");
 }
 
 TEST(Registry, QuotesInNamesAndDataAreData) {
