@@ -872,6 +872,11 @@ bool RunQueue::launchSegmented(const std::string& record, const BuildSettings& s
         !CheckJobFiles(engine, settings.device))
         return false; // the one-piece launch says why, if anything is wrong
     UseOneEngineThread(engine);
+    // Every piece reads the input from its start: only a plain file can be
+    // read more than once (and probed without eating a stream).
+    struct stat st {};
+    if (::stat(engine.inputFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     std::optional<MediaIdentity> input = RememberedIdentity(engine.inputFile);
     if (!input)
         input = IdentifyMedia(workspace_, engine.inputFile);
