@@ -2,6 +2,7 @@
 // equals the one-piece encode's, and a stop leaves nothing behind. The real
 // engine on a clip just over a minute, a moving picture and a tone.
 #include "app/jobs/jobscript.h"
+#include "app/jobs/taskrecord.h"
 #include "common/fileio.h"
 #include "platform/processes.h"
 #include "tests/support/cli.h"
@@ -136,6 +137,45 @@ TEST(CliSegments, SegmentedEncodeEqualsTheOnePieceEncode) {
     }
     EXPECT_TRUE(PartialsIn(dir).empty());
     EXPECT_FALSE(std::filesystem::exists(CliWorkspace() + "jobs"));
+}
+
+// Two passes run per piece, each with its own pass log: the file keeps the
+// one-piece two-pass encode's frames and its very audio.
+TEST(CliSegments, TwoPassPiecesKeepTheOnePieceFrames) {
+    TestHome home;
+    const std::string dir = home.root();
+    ASSERT_TRUE(MakeClip(dir + "in.mp4", LongClip()));
+    std::string out, err;
+    ASSERT_EQ(RunCli({"add", "--list", dir + "l.mvr", "--device", "PDA", "-o", dir + "one.avi",
+                      dir + "in.mp4"},
+                     &out, &err),
+              0)
+        << err;
+    const auto listed = LoadTaskList(dir + "l.mvr");
+    ASSERT_TRUE(listed && listed->size() == 1u);
+    // The fourth switch of the last field asks for two passes.
+    std::string record = (*listed)[0];
+    const std::size_t switches = record.rfind(',') + 1;
+    std::size_t at = switches;
+    for (int k = 0; k < 3; ++k)
+        at = record.find(';', at) + 1;
+    ASSERT_EQ(record.substr(at, 2), "0;");
+    record[at] = '1';
+    ASSERT_TRUE(SaveTaskList(dir + "one.mvr", {record}));
+    const std::size_t name = record.find("one.avi");
+    ASSERT_NE(name, std::string::npos);
+    ASSERT_TRUE(SaveTaskList(dir + "seg.mvr", {record.replace(name, 3, "seg")}));
+    ASSERT_EQ(RunCli({"run", "--jobs", "1", "--device", "PDA", dir + "one.mvr"}, &out, &err), 0)
+        << err;
+    ASSERT_EQ(RunCli({"run", "--jobs", "2", "--device", "PDA", dir + "seg.mvr"}, &out, &err), 0)
+        << err;
+    EXPECT_NE(err.find("Encoding PASS 2 (1/2)"), std::string::npos) << err;
+    const MediaFacts seg = ProbeMedia(dir + "seg.avi");
+    EXPECT_TRUE(seg.decodes);
+    EXPECT_EQ(seg.fourcc, "DX50");
+    EXPECT_EQ(VideoFrames(dir + "seg.avi"), VideoFrames(dir + "one.avi"));
+    EXPECT_EQ(AudioChecksum(dir + "seg.avi"), AudioChecksum(dir + "one.avi"));
+    EXPECT_TRUE(PartialsIn(dir).empty());
 }
 
 // A stop while the pieces run ends every engine, leaves nothing under the
