@@ -242,8 +242,6 @@ JobChannel RunQueue::freeChannel() const {
 bool RunQueue::launch(std::string* reason) {
     const std::string record = records_.front();
     const BuildSettings settings = settings_ ? settings_() : BuildSettings{};
-    // Side by side, each job reports its own progress from 0 to 100; the
-    // run's total weighs them by their shares.
     // With every place free, a long input is cut into segments.
     if (jobs_ >= 2 && running_.empty() && !single_) {
         reason->clear();
@@ -252,6 +250,8 @@ bool RunQueue::launch(std::string* reason) {
         if (!reason->empty())
             return false;
     }
+    // Side by side, each job reports its own progress from 0 to 100; the
+    // run's total weighs them by their shares.
     const JobChannel channel = sideBySide_ ? freeChannel() : JobChannelNamed("");
     EngineJob engine;
     if (!BuildEngineJob(sideBySide_ ? WithWeight(record, 100) : record, settings, &engine, reason))
@@ -510,11 +510,13 @@ bool RunQueue::followForeign(const std::vector<HeldJob>& held) {
         job->share = static_cast<int>((k + 1) * 100 / held.size() - k * 100 / held.size());
         // The starter's partial file: the newest one for this output. A
         // piece of a task in segments has no join any more: it only goes.
-        job->written = IsPartialName(h.output) ? "" : FindPartialFile(h.output, h.start);
-        job->partials.engine = IsPartialName(h.output) ? h.output : job->written;
-        int at = saved ? RecordWriting(*saved, h.output, taken) : -1;
-        // A lone job is the first of its list, whatever its output's name became.
-        if (at < 0 && held.size() == 1 && saved && !saved->empty())
+        const bool piece = IsPartialName(h.output);
+        job->written = piece ? "" : FindPartialFile(h.output, h.start);
+        job->partials.engine = piece ? h.output : job->written;
+        int at = saved && !piece ? RecordWriting(*saved, h.output, taken) : -1;
+        // A lone job is the first of its list, whatever its output's name
+        // became; a piece's task stays in the list to be run again.
+        if (at < 0 && !piece && held.size() == 1 && saved && !saved->empty())
             at = 0;
         if (at >= 0) {
             taken[at] = true;
