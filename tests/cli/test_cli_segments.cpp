@@ -215,3 +215,45 @@ TEST(CliSegments, StopLeavesNothingUnderTheOutputName) {
     EXPECT_TRUE(WorkspaceProcesses(workspace).empty());
     EXPECT_FALSE(std::filesystem::exists(workspace + "jobs"));
 }
+
+// A piece that fails fails its task: the other pieces end, nothing of the
+// task stays beside its output, and the list goes on with the next task.
+TEST(CliSegments, AFailedPieceFailsItsTaskAndTheListGoesOn) {
+    TestHome home;
+    const std::string dir = home.root();
+    ASSERT_TRUE(MakeClip(dir + "long.mp4", LongClip()));
+    ClipSpec shortClip = LongClip();
+    shortClip.seconds = 2;
+    ASSERT_TRUE(MakeClip(dir + "short.mp4", shortClip));
+    std::string out, err;
+    ASSERT_EQ(RunCli({"probe", dir + "short.mp4"}, &out, &err), 0) << err;
+    const std::string workspace = CliWorkspace();
+    SpawnOptions options;
+    options.stdoutFile = dir + "out.txt";
+    options.stderrFile = dir + "err.txt";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    const pid_t cli = SpawnProcess(
+        CliPath(),
+        {"encode", "--jobs", "2", "--device", "PDA", dir + "long.mp4", dir + "short.mp4"}, options);
+    ASSERT_GT(cli, 0);
+    // The second piece's engine is killed while it works.
+    bool killed = false;
+    PollFor(
+        [&] {
+            for (const ProcessInfo& p : WorkspaceProcesses(workspace))
+                if (p.name == "mencoder" && p.workingDir == workspace + "jobs/2")
+                    killed = ::kill(p.pid, SIGKILL) == 0 || killed;
+            return killed;
+        },
+        60000, 20);
+    ASSERT_TRUE(killed) << "the second piece was never seen";
+    EXPECT_EQ(WaitProcess(cli), 1);
+    const std::string errText = ReadWholeFile(dir + "err.txt").value_or("");
+    EXPECT_NE(errText.find("task failed: " + dir + "long_PocketPC.avi: "), std::string::npos)
+        << errText;
+    EXPECT_FALSE(std::filesystem::exists(dir + "long_PocketPC.avi"));
+    EXPECT_TRUE(ProbeMedia(dir + "short_PocketPC.avi").decodes) << errText;
+    EXPECT_TRUE(PartialsIn(dir).empty());
+    EXPECT_TRUE(WorkspaceProcesses(workspace).empty());
+}
