@@ -212,6 +212,7 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
         if (cutStart != " " && !cutStart.empty() && cutLength != " " && !cutLength.empty()) {
             rd.bounded(cutStart, 0, kMaxSeconds, "the cut start");
             rd.bounded(cutLength, 0, kMaxSeconds, "the cut length");
+            j.cut = true;
             optionsSup +=
                 " -ss  " + rd.token(cutStart) + " " + " -endpos " + rd.token(cutLength) + " ";
         }
@@ -352,6 +353,8 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
         noDelay = noDelay || ext == e;
     if (noDelay)
         paudio = ReplaceAll(paudio, " -delay 0.1", "");
+
+    j.audio = paudio;
 
     // 24. Video bitrate.
     const std::string bitrate =

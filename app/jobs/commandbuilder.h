@@ -46,6 +46,9 @@ struct EngineJob {
     std::string pass2;
     TaskSwitches switches;
     std::string framerate;
+    // The audio part that heads params and pass2 (" -nosound " without audio).
+    std::string audio;
+    bool cut = false; // the task is a cut of its input (-ss, -endpos)
     // Two passes unless the task copies the video: a copy has no codec to
     // run twice, so it runs as the one pass it is.
     bool twoPass() const { return switches.twoPass && !switches.videoCopy; }

@@ -1,5 +1,7 @@
 #include "jobscript.h"
 
+#include "segments.h"
+
 #include "common/cmdline.h"
 #include "common/fileio.h"
 #include "common/words.h"
@@ -23,10 +25,6 @@ const std::string kLogs = " >> 1.txt 2>> 2.txt";
 const std::string kPartialPrefix = ".movarin-partial-";
 const std::string kFiller = "echo RIEN >> 1.txt 2>> 2.txt";
 
-std::string Stage(const std::string& tools, int n, const std::string& caption) {
-    return tools + "Stagor " + std::to_string(n) + " 1 " + QuoteArgumentAlways(caption);
-}
-
 std::string Joiner(const EngineJob& job, const std::string& tools) {
     std::string stem = job.dvdStem;
     // The stem's escapes go back to their characters.
@@ -45,6 +43,25 @@ std::string Joiner(const EngineJob& job, const std::string& tools) {
 }
 
 } // namespace
+
+std::string StageLine(const std::string& tools, int weight, const std::string& caption) {
+    return tools + "Stagor " + std::to_string(weight) + " 1 " + QuoteArgumentAlways(caption);
+}
+
+std::string Logged(const std::string& line) {
+    return line + kLogs;
+}
+
+std::vector<std::string> ClosingLines(const std::string& tools, int weight,
+                                      const std::string& output) {
+    return {kFiller,
+            kFiller,
+            "echo " + std::string(sep12) + " >> 1.txt",
+            "echo " + std::string(sep12) + " >> 2.txt",
+            kFiller,
+            kFiller,
+            tools + "Stagor " + std::to_string(weight) + " 5 " + QuoteArgumentAlways(output)};
+}
 
 std::string RewriteTarget(const std::string& output) {
     if (output.size() >= 4 && LowerAscii(output.substr(output.size() - 4)) == ".avi")
@@ -98,7 +115,7 @@ JobScript MakeJobScript(const EngineJob& given, const std::string& device, bool 
         job.fourccEnc + " -o " + QuoteArgumentAlways(rewriteFile) + kLogs;
 
     if (job.twoPass()) {
-        l.push_back(Stage(tools, p1, "Encoding PASS 1"));
+        l.push_back(StageLine(tools, p1, "Encoding PASS 1"));
         l.push_back(engine(job.pass1));
         l.insert(l.end(),
                  {kFiller, kFiller, "echo " + std::string(sepsteps) + kLogs, kFiller, kFiller});
@@ -106,21 +123,21 @@ JobScript MakeJobScript(const EngineJob& given, const std::string& device, bool 
         if (!job.dvd)
             l.push_back(tools + "Stagor VDub " + output);
         if (archos) {
-            l.push_back(Stage(tools, pa, "Encoding PASS 2"));
+            l.push_back(StageLine(tools, pa, "Encoding PASS 2"));
             l.push_back(secondPass());
-            l.push_back(Stage(tools, w, "AVI container creation"));
+            l.push_back(StageLine(tools, w, "AVI container creation"));
             l.push_back(rewrite);
         } else {
-            l.push_back(Stage(tools, w, "Encoding PASS 2"));
+            l.push_back(StageLine(tools, w, "Encoding PASS 2"));
             l.push_back(secondPass());
         }
     } else if (archos) {
-        l.push_back(Stage(tools, pa, "Encoding streams"));
+        l.push_back(StageLine(tools, pa, "Encoding streams"));
         l.push_back(engine(job.params));
-        l.push_back(Stage(tools, w, "AVI container creation"));
+        l.push_back(StageLine(tools, w, "AVI container creation"));
         l.push_back(rewrite);
     } else {
-        l.push_back(Stage(tools, w, "Encoding streams"));
+        l.push_back(StageLine(tools, w, "Encoding streams"));
         l.push_back(engine(job.params));
     }
 
@@ -231,8 +248,9 @@ void RemoveJobFolder(const std::string& workspace, const std::string& name) {
     if (channel.folder.empty())
         return;
     const std::string folder = workspace + channel.folder;
-    std::vector<std::string> names = {"1.txt",        "2.txt",       "temp.bat",
-                                      kJobStatusFile, "temppos.txt", "divx2pass.log"};
+    std::vector<std::string> names = {
+        "1.txt",       "2.txt",         "temp.bat",           kJobStatusFile,
+        "temppos.txt", "divx2pass.log", "xvid-twopass.stats", kPieceEditList};
     for (int k = 1; k <= 9; ++k)
         names.push_back("Script_vts_" + std::to_string(k) + ".vcf");
     for (const std::string& file : names)

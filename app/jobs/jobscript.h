@@ -26,6 +26,15 @@ struct JobScript {
     std::string rewriteTarget;
 };
 
+// A launcher's stage call of a script ("./Stagor 100 1 caption").
+std::string StageLine(const std::string& tools, int weight, const std::string& caption);
+// A program's line with its output appended to the two logs.
+std::string Logged(const std::string& line);
+// The lines that close a job: the logs' job separators, then the stage call
+// of the end, which names output.
+std::vector<std::string> ClosingLines(const std::string& tools, int weight,
+                                      const std::string& output);
+
 // The output path with "_" before its final ".avi" (any case).
 std::string RewriteTarget(const std::string& output);
 

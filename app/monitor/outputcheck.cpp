@@ -158,6 +158,9 @@ MediaIdentity IdentityFromLines(const std::vector<std::string>& lines) {
         } else if (line.rfind("ID_LENGTH=", 0) == 0) {
             if (auto v = Number(line.substr(10)))
                 m.seconds = *v;
+        } else if (line.rfind("ID_VIDEO_FPS=", 0) == 0) {
+            if (auto v = Number(line.substr(13)))
+                m.fps = *v;
         } else if (line.rfind("ID_DEMUXER=", 0) == 0) {
             // MPEG streams carry no length: the engine guesses it from the
             // bit rate.

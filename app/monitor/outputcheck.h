@@ -20,6 +20,7 @@ struct MediaIdentity {
     // False where the engine only estimates the length from the bit rate
     // (program, transport and elementary MPEG streams).
     bool lengthExact = true;
+    double fps = 0; // of the video; 0 when not reported
 };
 
 // The identity the identify mode's lines give.

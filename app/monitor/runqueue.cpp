@@ -17,7 +17,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <sched.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,8 +150,15 @@ const std::string& RunQueue::currentOutput() const {
 
 std::vector<RunQueue::RunningTask> RunQueue::runningTasks() const {
     std::vector<RunningTask> tasks;
-    for (const auto& job : running_)
-        tasks.push_back({job->output, job->tracker->stageCaption, job->tracker->gauge});
+    std::set<const Segmented*> shown;
+    for (const auto& job : running_) {
+        if (!job->group)
+            tasks.push_back({job->output, job->tracker->stageCaption, job->tracker->gauge});
+        else if (shown.insert(job->group.get()).second)
+            // A task in segments shows as one, as far as it has gone as a whole.
+            tasks.push_back(
+                {job->output, job->tracker->stageCaption, groupProgress(*job->group) / 100});
+    }
     return tasks;
 }
 
@@ -164,9 +173,15 @@ void RunQueue::savePersistence(const std::vector<std::string>& records) {
 
 std::vector<std::string> RunQueue::unfinishedRecords() const {
     std::vector<std::string> records;
-    for (const auto& job : running_)
-        if (!job->record.empty())
+    std::set<const Segmented*> listed;
+    for (const auto& job : running_) {
+        if (job->group) {
+            if (listed.insert(job->group.get()).second)
+                records.push_back(job->group->record);
+        } else if (!job->record.empty()) {
             records.push_back(job->record);
+        }
+    }
     records.insert(records.end(), records_.begin(), records_.end());
     return records;
 }
@@ -227,6 +242,14 @@ JobChannel RunQueue::freeChannel() const {
 bool RunQueue::launch(std::string* reason) {
     const std::string record = records_.front();
     const BuildSettings settings = settings_ ? settings_() : BuildSettings{};
+    // With every place free, a long input is cut into segments.
+    if (jobs_ >= 2 && running_.empty() && !single_) {
+        reason->clear();
+        if (launchSegmented(record, settings, reason))
+            return true;
+        if (!reason->empty())
+            return false;
+    }
     // Side by side, each job reports its own progress from 0 to 100; the
     // run's total weighs them by their shares.
     const JobChannel channel = sideBySide_ ? freeChannel() : JobChannelNamed("");
@@ -278,7 +301,8 @@ bool RunQueue::launch(std::string* reason) {
 
 bool RunQueue::startJob(const std::vector<std::string>& script,
                         const std::vector<std::string>& arguments, const std::string& output,
-                        const JobChannel& channel, std::string* reason) {
+                        const JobChannel& channel, std::string* reason,
+                        const std::string& editList) {
     const std::string folder = workspace_ + channel.folder;
     std::string error;
     if (!channel.folder.empty()) {
@@ -287,6 +311,13 @@ bool RunQueue::startJob(const std::vector<std::string>& script,
         for (const char* log : {"1.txt", "2.txt"})
             if (Status emptied = WriteWholeFile(folder + log, "", Durability::Scratch); !emptied) {
                 *reason = "the job's log cannot be written: " + emptied.error();
+                return false;
+            }
+        if (!editList.empty())
+            if (Status written =
+                    WriteWholeFile(folder + kPieceEditList, editList, Durability::Scratch);
+                !written) {
+                *reason = "the segment's edit list cannot be written: " + written.error();
                 return false;
             }
     }
@@ -343,8 +374,15 @@ void RunQueue::describeToLock() {
     // the first, a program starting after a crash follows them all.
     if (WorkspaceLock* lock = WorkspaceLock::Current()) {
         std::vector<HeldJob> held;
-        for (const auto& job : running_)
-            held.push_back({job->output, job->launcher, job->start, job->channel.name});
+        for (const auto& job : running_) {
+            // A piece names its own file: a follower never takes it for the output.
+            std::string output = job->output;
+            if (job->group && job->piece >= 0)
+                output = job->piece < static_cast<int>(job->group->files.pieces.size())
+                             ? job->group->files.pieces[job->piece]
+                             : job->group->files.audio;
+            held.push_back({output, job->launcher, job->start, job->channel.name});
+        }
         lock->describeJobs(held);
     }
 }
@@ -470,12 +508,15 @@ bool RunQueue::followForeign(const std::vector<HeldJob>& held) {
         job->ownTracker.channel = job->channel;
         job->tracker = job->channel.name.empty() ? &tracker_ : &job->ownTracker;
         job->share = static_cast<int>((k + 1) * 100 / held.size() - k * 100 / held.size());
-        // The starter's partial file: the newest one for this output.
-        job->written = FindPartialFile(h.output, h.start);
-        job->partials.engine = job->written;
-        int at = saved ? RecordWriting(*saved, h.output, taken) : -1;
-        // A lone job is the first of its list, whatever its output's name became.
-        if (at < 0 && held.size() == 1 && saved && !saved->empty())
+        // The starter's partial file: the newest one for this output. A
+        // piece of a task in segments has no join any more: it only goes.
+        const bool piece = IsPartialName(h.output);
+        job->written = piece ? "" : FindPartialFile(h.output, h.start);
+        job->partials.engine = piece ? h.output : job->written;
+        int at = saved && !piece ? RecordWriting(*saved, h.output, taken) : -1;
+        // A lone job is the first of its list, whatever its output's name
+        // became; a piece's task stays in the list to be run again.
+        if (at < 0 && !piece && held.size() == 1 && saved && !saved->empty())
             at = 0;
         if (at >= 0) {
             taken[at] = true;
@@ -577,7 +618,10 @@ bool RunQueue::pollJob(Job& job, ProgressTracker::Step& step) {
     if (!ended)
         return false;
     job.tracker->stageKind = 0;
-    finishTask(job, failure);
+    if (job.group && job.piece >= 0)
+        finishPiece(job, failure);
+    else
+        finishTask(job, failure);
     // What this step read belongs to the job that ended.
     step.speed.reset();
     step.size.reset();
@@ -588,8 +632,22 @@ void RunQueue::sumUp(ProgressTracker::Step& step) {
     // The run's total: the finished tasks' parts and each running task's
     // part as far as it has gone.
     long long hundredths = doneHundredths_;
+    std::set<const Segmented*> counted;
+    for (const auto& job : running_) {
+        if (!job->group) {
+            hundredths += static_cast<long long>(job->share) * job->tracker->overallProgress / 100;
+            continue;
+        }
+        Segmented& group = *job->group;
+        if (job->piece < 0)
+            group.joinProgress = job->tracker->overallProgress;
+        else if (job->piece < static_cast<int>(group.progress.size()))
+            group.progress[job->piece] = job->tracker->overallProgress;
+    }
     for (const auto& job : running_)
-        hundredths += static_cast<long long>(job->share) * job->tracker->overallProgress / 100;
+        if (job->group && counted.insert(job->group.get()).second)
+            hundredths +=
+                static_cast<long long>(job->group->share) * groupProgress(*job->group) / 100;
     tracker_.overallProgress = static_cast<int>(std::min(hundredths, 10000LL));
     tracker_.gauge = tracker_.overallProgress / 100;
     if (!running_.empty()) {
@@ -654,7 +712,8 @@ void RunQueue::poll() {
         endRun(false);
         return;
     }
-    if (sideBySide_)
+    if (sideBySide_ || std::any_of(running_.begin(), running_.end(),
+                                   [](const auto& job) { return job->group != nullptr; }))
         sumUp(step);
     emit stepped(step);
     if (active_ && polling_) {
@@ -739,6 +798,8 @@ void RunQueue::finishTask(Job& job, const std::string& failure) {
     }
     outcome.written = outcome.reason.empty();
     removePartials(job);
+    if (job.group)
+        removeGroupFiles(*job.group);
     if (foreign_) {
         // The followed task is over: the starter's list keeps the others.
         auto saved = LoadTaskList(PersistenceFile(workspace_));
@@ -786,6 +847,8 @@ void RunQueue::stop() {
     // What the stopped jobs wrote goes; the outputs' names keep what they held.
     for (const auto& job : running_) {
         removePartials(*job);
+        if (job->group)
+            removeGroupFiles(*job->group);
         collectJobFolder(*job);
     }
     if (WorkspaceLock* lock = WorkspaceLock::Current())
@@ -800,4 +863,175 @@ void RunQueue::halt() {
     unwatchAll();
     polling_ = false;
     active_ = false;
+}
+
+bool RunQueue::launchSegmented(const std::string& record, const BuildSettings& settings,
+                               std::string* reason) {
+    // Each piece reports its own progress from 0 to 100 on a core of its own.
+    EngineJob engine;
+    if (!BuildEngineJob(WithWeight(record, 100), settings, &engine, nullptr) ||
+        !SegmentKindReason(engine, settings.device, preview_).empty() ||
+        !CheckJobFiles(engine, settings.device))
+        return false; // the one-piece launch says why, if anything is wrong
+    UseOneEngineThread(engine);
+    // Every piece reads the input from its start: only a plain file can be
+    // read more than once (and probed without eating a stream).
+    struct stat st {};
+    if (::stat(engine.inputFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::optional<MediaIdentity> input = RememberedIdentity(engine.inputFile);
+    if (!input)
+        input = IdentifyMedia(workspace_, engine.inputFile);
+    if (!input)
+        return false;
+    const SegmentPlan plan = PlanSegments(engine, settings.device, preview_, jobs_,
+                                          {input->seconds, input->fps, input->lengthExact});
+    if (plan.cuts.empty())
+        return false;
+    savePersistence(unfinishedRecords());
+
+    auto group = std::make_shared<Segmented>();
+    group->record = record;
+    group->engine = engine;
+    group->output = engine.outputFile;
+    group->index = nextIndex_;
+    group->share = shares_.empty() ? 0 : shares_.front();
+    group->input = input;
+    group->progress.assign(plan.pieces(), 0);
+    // Every file is written aside, beside the output; only the joined one
+    // ever gets the output's name.
+    SegmentFiles& files = group->files;
+    auto aside = [&](const std::string& name, std::string* path) {
+        Result<std::string> made = MakePartialFile(name);
+        if (made)
+            *path = *made;
+        else
+            *reason = "the output cannot be written: " + made.error();
+        return static_cast<bool>(made);
+    };
+    bool made = aside(engine.outputFile, &files.output);
+    for (int k = 0; made && k < plan.pieces(); ++k)
+        made = aside(engine.outputFile + ".part" + std::to_string(k + 1),
+                     &files.pieces.emplace_back());
+    if (made && !engine.switches.noAudio)
+        made = aside(engine.outputFile + ".audio", &files.audio) &&
+               aside(engine.outputFile + ".video", &files.video);
+    if (!made) {
+        removeGroupFiles(*group);
+        return false;
+    }
+
+    // The video pieces, then the audio, each a job of its own.
+    const int jobsCount = plan.pieces() + (files.audio.empty() ? 0 : 1);
+    for (int k = 0; k < jobsCount; ++k) {
+        const JobChannel channel = freeChannel();
+        const bool audio = k == plan.pieces();
+        const std::vector<std::string> script = audio
+                                                    ? AudioScript(engine, files, "../../")
+                                                    : PieceScript(engine, plan, k, files, "../../");
+        if (!startJob(script, LauncherArguments(engine, channel.name), group->output, channel,
+                      reason, audio ? "" : PieceEditList(plan, k))) {
+            // What started of the task ends; nothing of it stays.
+            for (auto& job : running_) {
+                unwatchLauncher(*job);
+                EndRunProcesses(workspace_ + job->channel.folder, 2000);
+                collectJobFolder(*job);
+            }
+            running_.clear();
+            removeGroupFiles(*group);
+            describeToLock();
+            return false;
+        }
+        Job& job = *running_.back();
+        job.group = group;
+        job.piece = k;
+        job.engine = engine;
+        job.index = group->index;
+        job.written = audio ? files.audio : files.pieces[k];
+        ++group->pending;
+    }
+    describeToLock();
+    ++nextIndex_;
+    records_.erase(records_.begin());
+    if (!shares_.empty())
+        shares_.erase(shares_.begin());
+    emit taskLaunched(engine, group->output);
+    return true;
+}
+
+bool RunQueue::startJoin(const std::shared_ptr<Segmented>& group, std::string* reason) {
+    const JobChannel channel = freeChannel();
+    if (!startJob(JoinScript(group->engine, group->files, "../../"),
+                  LauncherArguments(group->engine, channel.name), group->output, channel, reason))
+        return false;
+    Job& job = *running_.back();
+    job.group = group;
+    job.piece = -1;
+    job.record = group->record;
+    job.engine = group->engine;
+    job.index = group->index;
+    job.share = group->share;
+    job.partials.engine = group->files.output;
+    job.written = group->files.output;
+    std::promise<std::optional<MediaIdentity>> identity;
+    identity.set_value(group->input);
+    job.inputIdentity = identity.get_future();
+    group->joining = true;
+    describeToLock();
+    return true;
+}
+
+void RunQueue::finishPiece(Job& job, const std::string& failure) {
+    unwatchLauncher(job);
+    std::string fault = failure;
+    if (fault.empty())
+        fault = JobStatusFault(workspace_ + job.channel.folder + kJobStatusFile);
+    if (fault.empty() && SizeOf(job.written) <= 0)
+        fault = "a segment of the video was not written";
+    const std::shared_ptr<Segmented> group = job.group;
+    if (job.piece < static_cast<int>(group->progress.size()))
+        group->progress[job.piece] = 10000;
+    collectJobFolder(job);
+    running_.erase(std::find_if(running_.begin(), running_.end(),
+                                [&](const auto& j) { return j.get() == &job; }));
+    --group->pending;
+    if (!fault.empty() && group->failure.empty()) {
+        group->failure = fault;
+        // The other pieces are of no use any more.
+        for (const auto& other : running_)
+            if (other->group == group)
+                EndRunProcesses(workspace_ + other->channel.folder, 2000);
+    }
+    describeToLock();
+    if (group->pending > 0)
+        return;
+    std::string reason = group->failure;
+    if (reason.empty() && startJoin(group, &reason))
+        return;
+    removeGroupFiles(*group);
+    TaskOutcome outcome;
+    outcome.output = group->output;
+    outcome.reason = reason;
+    doneHundredths_ += group->share * 100;
+    if (sideBySide_ && !foreign_)
+        savePersistence(unfinishedRecords());
+    recordOutcome(group->index, outcome);
+    emit taskEnded(outcome);
+}
+
+int RunQueue::groupProgress(const Segmented& group) {
+    if (group.joining)
+        return 9500 + group.joinProgress * 5 / 100;
+    long long sum = 0;
+    for (int p : group.progress)
+        sum += p;
+    return group.progress.empty() ? 0 : static_cast<int>(sum / group.progress.size() * 95 / 100);
+}
+
+void RunQueue::removeGroupFiles(const Segmented& group) {
+    std::vector<std::string> files = group.files.pieces;
+    files.insert(files.end(), {group.files.audio, group.files.video, group.files.output});
+    for (const std::string& f : files)
+        if (!f.empty() && IsPartialName(f))
+            ::unlink(f.c_str());
 }

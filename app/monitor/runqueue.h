@@ -8,6 +8,7 @@
 #include "app/frame/instance.h"
 #include "app/jobs/commandbuilder.h"
 #include "app/jobs/jobscript.h"
+#include "app/jobs/segments.h"
 #include "app/monitor/outputcheck.h"
 #include "app/monitor/progresschannel.h"
 #include "app/monitor/report.h"
@@ -148,6 +149,22 @@ signals:
     void runEnded(bool stopped);
 
 private:
+    // A task encoded in segments: its pieces and audio run as jobs side by
+    // side, then one job joins them into the output.
+    struct Segmented {
+        std::string record;
+        EngineJob engine;
+        std::string output; // the file the device gets
+        int index = 0;
+        int share = 0;
+        SegmentFiles files;
+        std::optional<MediaIdentity> input;
+        std::vector<int> progress; // each video piece's, hundredths
+        int joinProgress = 0;
+        bool joining = false;
+        int pending = 0;     // pieces still running
+        std::string failure; // the first piece's failure
+    };
     struct Job {
         bool running = false;
         int index = 0; // place in the list the run began with
@@ -177,11 +194,25 @@ private:
         ProgressTracker* tracker = nullptr;
         QSocketNotifier* launcherWatch = nullptr;
         int launcherFd = -1;
+        // Set for every job of a segmented task; piece: the video piece's
+        // number, the pieces' count for the audio, -1 for the join.
+        std::shared_ptr<Segmented> group;
+        int piece = -1;
     };
+    // Starts the record's task in segments when the rule says so; false
+    // with no reason when it runs in one piece.
+    bool launchSegmented(const std::string& record, const BuildSettings& settings,
+                         std::string* reason);
+    bool startJoin(const std::shared_ptr<Segmented>& group, std::string* reason);
+    void finishPiece(Job& job, const std::string& failure);
+    // The task's progress, hundredths: the pieces' mean, then the join.
+    static int groupProgress(const Segmented& group);
+    static void removeGroupFiles(const Segmented& group);
     bool launch(std::string* reason);
     // Writes the job script and starts the launcher; makes the new job.
     bool startJob(const std::vector<std::string>& script, const std::vector<std::string>& arguments,
-                  const std::string& output, const JobChannel& channel, std::string* reason);
+                  const std::string& output, const JobChannel& channel, std::string* reason,
+                  const std::string& editList = "");
     void watchLauncher(Job& job);
     void unwatchLauncher(Job& job);
     void unwatchAll();

@@ -103,6 +103,15 @@ MediaFacts ProbeMedia(const std::string& path) {
     return facts;
 }
 
+int VideoFrames(const std::string& path) {
+    std::string out;
+    RunCapture("ffprobe",
+               {"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+                "stream=nb_read_packets", "-of", "csv=p=0", path},
+               &out);
+    return std::atoi(out.c_str());
+}
+
 double MeanSaturation(const std::string& path) {
     std::string out;
     RunCapture("ffmpeg",

@@ -37,6 +37,9 @@ struct MediaFacts {
 
 MediaFacts ProbeMedia(const std::string& path);
 
+// The number of video frames (packets) of a file, as a player reads them.
+int VideoFrames(const std::string& path);
+
 // The mean colour saturation of a file's frames (0 for a grey picture),
 // measured by ffmpeg's signalstats.
 double MeanSaturation(const std::string& path);
