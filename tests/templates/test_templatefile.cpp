@@ -374,10 +374,9 @@ TEST(TemplateArchive, AddingKeepsOtherEntriesAndReplacesTheTemplate) {
     ASSERT_TRUE(MakeZip(archive, {{"readme.txt", "keep me"}, {"template.ini", "old"}}));
     ASSERT_TRUE(WriteWholeFile(home.path("Template.ini"), kGoodIni));
     ASSERT_TRUE(WriteWholeFile(home.path("Template.bmp"), SmallBitmap()));
-    std::string error;
-    ASSERT_TRUE(AddToArchive(archive, {home.path("Template.ini"), home.path("Template.bmp")}, false,
-                             &error))
-        << error;
+    const Status added =
+        AddToArchive(archive, {home.path("Template.ini"), home.path("Template.bmp")}, false);
+    ASSERT_TRUE(added) << added.error();
     const ZipEntries entries = ReadZip(archive);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{"readme.txt", "keep me"}));
@@ -387,8 +386,9 @@ TEST(TemplateArchive, AddingKeepsOtherEntriesAndReplacesTheTemplate) {
     // A file that is not an archive is replaced only when asked to.
     const std::string other = home.path("notes.mvrt");
     ASSERT_TRUE(WriteWholeFile(other, "not a zip"));
-    EXPECT_FALSE(AddToArchive(other, {home.path("Template.ini")}, false, &error));
+    EXPECT_FALSE(AddToArchive(other, {home.path("Template.ini")}, false));
     EXPECT_EQ(*ReadWholeFile(other), "not a zip");
-    EXPECT_TRUE(AddToArchive(other, {home.path("Template.ini")}, true, &error)) << error;
+    const Status replaced = AddToArchive(other, {home.path("Template.ini")}, true);
+    EXPECT_TRUE(replaced) << replaced.error();
     EXPECT_EQ(ReadZip(other).size(), 1u);
 }
