@@ -372,8 +372,8 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
         if (preview && a.output.isEmpty())
             outputs.back() = PreviewSampleFile(S(workspace), outputs.back());
     }
-    if (const PathCheck paths = CheckTaskPaths(inputs, outputs, S(device.Device)); !paths.ok()) {
-        *error = Q(PathProblemMessage(paths));
+    if (const PathStatus paths = CheckTaskPaths(inputs, outputs, S(device.Device)); !paths) {
+        *error = Q(PathProblemMessage(paths.error()));
         return false;
     }
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -1011,9 +1011,9 @@ int main(int argc, char* argv[]) {
                        a.command == "script" || a.command == "run" || a.command == "encode" ||
                        a.command == "preview" || a.command == "resume" || a.command == "discard";
     if (known) {
-        if (const Status store = CheckSettingsStore(Store()); !store) {
-            const StoreProblem problem = Store().problem();
-            Fail(Q(store.error()));
+        if (const StoreStatus store = Store().checkWritable(); !store) {
+            const StoreProblem problem = store.error().problem;
+            Fail(Q(store.error().reason));
             return problem == StoreProblem::Full || problem == StoreProblem::ReadOnly
                        ? kStoreUnwritable
                        : kBadUsage;

@@ -93,8 +93,10 @@ Files FilesOf(const std::vector<std::string>& args) {
 class ProgressChannel {
 public:
     explicit ProgressChannel(const Files& files) : files_(files) {
+        // Progress is shown, not kept: a value the store refuses is only
+        // missing from the window until the next one.
         for (const char* name : {"MencoderPos", "MencoderTrem", "MencoderSize", "MencoderSpeed"})
-            registry_.setDword(RegRoot::HKCU, key_, name, 0);
+            static_cast<void>(registry_.setDword(RegRoot::HKCU, key_, name, 0));
         struct stat st {};
         if (!files.input.empty() && ::stat(files.input.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             inputDevice_ = st.st_dev;
@@ -173,11 +175,12 @@ private:
             if (!files_.output.empty() && ::stat(files_.output.c_str(), &st) == 0)
                 size = static_cast<std::int32_t>(static_cast<double>(st.st_size) / p / 1024 / 1024);
         }
+        // As above: shown, not kept.
         if (pos != 0)
-            registry_.setDword(RegRoot::HKCU, key_, "MencoderPos", pos);
-        registry_.setDword(RegRoot::HKCU, key_, "MencoderTrem", trem);
-        registry_.setDword(RegRoot::HKCU, key_, "MencoderSize", size);
-        registry_.setDword(RegRoot::HKCU, key_, "MencoderSpeed", speed);
+            static_cast<void>(registry_.setDword(RegRoot::HKCU, key_, "MencoderPos", pos));
+        static_cast<void>(registry_.setDword(RegRoot::HKCU, key_, "MencoderTrem", trem));
+        static_cast<void>(registry_.setDword(RegRoot::HKCU, key_, "MencoderSize", size));
+        static_cast<void>(registry_.setDword(RegRoot::HKCU, key_, "MencoderSpeed", speed));
     }
 
     // The engine's read offset in its input: the "pos:" of the descriptor

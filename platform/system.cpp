@@ -205,7 +205,8 @@ std::string XdgUserDir(const std::string& which) {
     SpawnOptions opts;
     const std::string tmp = PrivateTempDir() + ".xdg-user-dir";
     opts.stdoutFile = tmp;
-    if (RunAndWait("xdg-user-dir", {which}, opts) == 0) {
+    // Without the tool the usual folder names below stand in.
+    if (RunAndWait("xdg-user-dir", {which}, opts).valueOr(-1) == 0) {
         const auto text = ReadWholeFile(tmp);
         ::unlink(tmp.c_str());
         if (text && !Trim(*text).empty())

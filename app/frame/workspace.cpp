@@ -122,7 +122,8 @@ QString WorkspaceFolder(Registry& registry) {
     // The shared /tmp is never a workspace: the carried programs run from it.
     if (value.empty() || value == "/tmp" || value == "/tmp/") {
         value = PrivateTempDir();
-        registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", value);
+        // Not kept, the same folder is chosen again at the next start.
+        static_cast<void>(registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", value));
     }
     if (value.back() != '/')
         value += '/';
@@ -142,7 +143,8 @@ QString FntFile(Registry& registry, const QString& workspace, QString* subSize) 
                 break;
             }
         }
-        registry.setString(RegRoot::HKCU, kSettingsKey, "FontFile2", font);
+        // Not kept, the same font is found again next time.
+        static_cast<void>(registry.setString(RegRoot::HKCU, kSettingsKey, "FontFile2", font));
     }
     if (subSize) {
         *subSize = "auto";
