@@ -204,9 +204,9 @@ TEST(TemplateArchive, BrokenArchivesAreSkippedWithAReason) {
     for (const Case& c : cases) {
         const std::string path = home.path(std::string(c.name) + ".mvrt");
         ASSERT_TRUE(c.make(path)) << c.name;
-        QString reason;
-        EXPECT_FALSE(ReadTemplate(QString::fromStdString(path), &reason)) << c.name;
-        EXPECT_TRUE(reason.contains(c.reason)) << c.name << ": " << reason.toStdString();
+        const Result<LoadedTemplate> t = ReadTemplate(QString::fromStdString(path));
+        EXPECT_FALSE(t) << c.name;
+        EXPECT_NE(t.error().find(c.reason), std::string::npos) << c.name << ": " << t.error();
     }
 
     // The good ones among them still load, in name order without case.
@@ -358,8 +358,7 @@ TEST(TemplateArchive, RandomDamageNeverCrashesOrWritesElsewhere) {
                 damaged[random() % damaged.size()] = static_cast<char>(random() & 255);
         }
         ASSERT_TRUE(WriteWholeFile(damagedFile, damaged));
-        QString reason;
-        if (ReadTemplate(QString::fromStdString(damagedFile), &reason))
+        if (ReadTemplate(QString::fromStdString(damagedFile)))
             ++loaded;
         for (const std::string& name : Tree(box))
             ASSERT_TRUE(allowed.count(name)) << "round " << round << " wrote " << name;
