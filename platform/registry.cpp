@@ -89,7 +89,7 @@ void Registry::open(const std::string& dbPath, bool privateFolder) {
             const FolderCheck folder =
                 MakePrivateFolder(dbPath.substr(0, slash), "settings folder");
             if (!folder.ok()) {
-                fail(StoreProblem::Folder, folder.message);
+                fail(StoreProblem::Folder, folder.error().message);
                 return;
             }
         } else {

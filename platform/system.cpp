@@ -44,7 +44,7 @@ std::string PrivateTempDir() {
     const std::string dir = EnvOr("XDG_CACHE_HOME", HomeDir() + "/.cache") + "/movarin";
     // Made private when it is ours; a folder that is refused is left as it
     // is, and whoever uses it asks MakePrivateFolder for the reason.
-    MakePrivateFolder(dir, "workspace");
+    static_cast<void>(MakePrivateFolder(dir, "workspace"));
     return dir + "/";
 }
 

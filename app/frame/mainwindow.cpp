@@ -114,13 +114,15 @@ void MainWindow::startUp() {
     QString workspaceRefusal;
     bool workspaceReady = false;
     if (!jobRunning) {
-        workspaceReady = PrepareWorkspace(workspaceDir, &workspaceRefusal);
+        const Status prepared = PrepareWorkspace(workspaceDir);
+        workspaceReady = prepared.ok();
+        workspaceRefusal = Q(prepared.error());
     } else if (workspaceCheck.ok()) {
         // The running job's tools are left as they are.
         workspaceReady = true;
         QDir::setCurrent(workspaceDir);
     } else {
-        workspaceRefusal = Q(workspaceCheck.message);
+        workspaceRefusal = Q(workspaceCheck.error().message);
     }
 
     fontFile = FntFile(registry, workspaceDir, &subtitleSize);
@@ -234,9 +236,8 @@ bool MainWindow::askOtherWorkspace() {
     if (!chosen.endsWith('/'))
         chosen += '/';
     chosen += "Temp/";
-    QString refusal;
-    if (!PrepareWorkspace(chosen, &refusal)) {
-        QMessageBox::warning(nullptr, "Movarin", refusal);
+    if (const Status prepared = PrepareWorkspace(chosen); !prepared) {
+        QMessageBox::warning(nullptr, "Movarin", Q(prepared.error()));
         return askOtherWorkspace();
     }
     Registry registry;
