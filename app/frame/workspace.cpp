@@ -311,8 +311,8 @@ std::map<std::string, std::string> ReadStamps(const std::string& file) {
 // Why the tools cannot be written into folder; error is the errno of the
 // first file that failed, 0 when none is known.
 std::string ToolsRefusal(const QString& folder, int error) {
-    std::string refusal = "Movarin cannot write its tools into the workspace " + S(folder) +
-                          ": " + (error ? std::strerror(error) : "unknown error");
+    std::string refusal = "Movarin cannot write its tools into the workspace " + S(folder) + ": " +
+                          (error ? std::strerror(error) : "unknown error");
     if (error == ENOSPC || error == EDQUOT)
         refusal += ". The disk holding it is full (" + std::to_string(FreeSpaceMiB(S(folder))) +
                    " MB free); make room or choose another folder.";
