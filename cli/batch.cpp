@@ -106,17 +106,18 @@ std::vector<std::string> RawArguments(const QStringList& qargs) {
     return args;
 }
 
-std::optional<BatchArguments> ParseBatch(const QStringList& qargs, std::string* error) {
+Result<BatchArguments> ParseBatch(const QStringList& qargs) {
     const std::vector<std::string> args = RawArguments(qargs);
     BatchArguments a;
     if (args.empty())
-        return std::nullopt;
+        return Fail("no command");
+    std::string error;
     if (args[0] == "report")
         a.mode = Mode::Report;
     std::vector<std::string> positional;
     auto setMode = [&](Mode mode) {
         if (a.mode != Mode::None && a.mode != mode) {
-            *error = "--slurm, --print-commands, --collect and --task exclude each other";
+            error = "--slurm, --print-commands, --collect and --task exclude each other";
             return false;
         }
         a.mode = mode;
@@ -126,7 +127,7 @@ std::optional<BatchArguments> ParseBatch(const QStringList& qargs, std::string* 
         const std::string& arg = args[i];
         auto value = [&]() -> std::optional<std::string> {
             if (i + 1 >= args.size()) {
-                *error = arg + " needs a value";
+                error = arg + " needs a value";
                 return std::nullopt;
             }
             return args[++i];
@@ -136,23 +137,23 @@ std::optional<BatchArguments> ParseBatch(const QStringList& qargs, std::string* 
             if (!setMode(arg == "--slurm"            ? Mode::Slurm
                          : arg == "--print-commands" ? Mode::PrintCommands
                                                      : Mode::Collect))
-                return std::nullopt;
+                return Fail(error);
         } else if (a.mode != Mode::Report && arg == "--task") {
             const auto v = value();
             if (!v)
-                return std::nullopt;
+                return Fail(error);
             const auto n = ParseIntField(*v);
             if (!n || *n < 0 || *n > 1'000'000) {
-                *error = "--task takes a task number from 0";
-                return std::nullopt;
+                error = "--task takes a task number from 0";
+                return Fail(error);
             }
             a.task = static_cast<int>(*n);
             if (!setMode(Mode::Task))
-                return std::nullopt;
+                return Fail(error);
         } else if (arg == "--record" || arg == "--results") {
             const auto v = value();
             if (!v)
-                return std::nullopt;
+                return Fail(error);
             if (arg == "--record")
                 a.record = *v;
             else
@@ -161,7 +162,7 @@ std::optional<BatchArguments> ParseBatch(const QStringList& qargs, std::string* 
                    arg == "--orientation" || arg == "--screen") {
             const auto v = value();
             if (!v)
-                return std::nullopt;
+                return Fail(error);
             const bool file = arg == "--settings" || arg == "--template";
             a.deviceArgs.push_back(arg);
             a.deviceArgs.push_back(file ? AbsolutePath(*v) : *v);
@@ -172,26 +173,26 @@ std::optional<BatchArguments> ParseBatch(const QStringList& qargs, std::string* 
             a.sbatch.assign(args.begin() + static_cast<long>(i) + 1, args.end());
             break;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            *error = "unknown option " + arg;
-            return std::nullopt;
+            error = "unknown option " + arg;
+            return Fail(error);
         } else {
             positional.push_back(arg);
         }
     }
     if (!a.sbatch.empty() && a.mode != Mode::Slurm) {
-        *error = "options after -- go to sbatch: they need --slurm";
-        return std::nullopt;
+        error = "options after -- go to sbatch: they need --slurm";
+        return Fail(error);
     }
     const bool listOptional = a.mode == Mode::Task && a.record;
     if (positional.size() > 1 || (positional.empty() && !listOptional)) {
-        *error = a.mode == Mode::Report ? "report takes one results folder" : "run takes one list";
-        return std::nullopt;
+        error = a.mode == Mode::Report ? "report takes one results folder" : "run takes one list";
+        return Fail(error);
     }
     if (!positional.empty())
         a.list = AbsolutePath(positional[0]);
     if (a.mode == Mode::Task && a.results.empty()) {
-        *error = "--task needs --results FOLDER";
-        return std::nullopt;
+        error = "--task needs --results FOLDER";
+        return Fail(error);
     }
     return a;
 }
@@ -286,11 +287,8 @@ std::string ResultText(const TaskResult& r) {
     return text;
 }
 
-bool SaveResult(const std::string& results, int task, const TaskResult& r, std::string* error) {
-    const Status written = WriteWholeFile(ResultFile(results, task), ResultText(r));
-    if (!written && error)
-        *error = written.error();
-    return written.ok();
+Status SaveResult(const std::string& results, int task, const TaskResult& r) {
+    return WriteWholeFile(ResultFile(results, task), ResultText(r));
 }
 
 std::optional<TaskResult> LoadResult(const std::string& results, int task) {
@@ -438,11 +436,10 @@ int RunTask(const BatchArguments& a) {
     TaskResult result;
     result.output = OutputOf(record);
     result.node = NodeName();
-    std::string error;
     auto save = [&] {
-        if (!SaveResult(a.results, a.task, result, &error))
-            std::cerr << "movarin-cli: cannot leave the result in " << a.results << ": " << error
-                      << "\n";
+        if (const Status saved = SaveResult(a.results, a.task, result); !saved)
+            std::cerr << "movarin-cli: cannot leave the result in " << a.results << ": "
+                      << saved.error() << "\n";
     };
     // The result first, whole, and only then the folder: a task killed at
     // any point leaves its outcome, at worst with its folder.
@@ -490,11 +487,12 @@ int RunTask(const BatchArguments& a) {
         result.reason = kCancelled;
         return finish(folder);
     }
-    const pid_t pid = SpawnProcess(ThisProgram(), args, options, &error);
-    if (pid < 0) {
-        result.reason = "cannot start movarin-cli: " + error;
+    const Result<pid_t> spawned = SpawnProcess(ThisProgram(), args, options);
+    if (!spawned) {
+        result.reason = "cannot start movarin-cli: " + spawned.error();
         return finish(folder);
     }
+    const pid_t pid = *spawned;
     // A cancel reaches the run, which stops its job as Ctrl-C does. The
     // outcome is left at once: a scheduler may kill the task soon after
     // its SIGTERM, before the run has stopped.
@@ -570,10 +568,11 @@ std::optional<std::string> Capture(const std::string& program,
     SpawnOptions options;
     options.stdoutFile = file;
     options.stderrFile = "/dev/null";
-    const int status = RunAndWait(program, args, options);
+    const Result<int> status = RunAndWait(program, args, options);
     auto text = ReadWholeFile(file);
     ::unlink(file.c_str());
-    if (status != 0)
+    // Its callers only need whether the program answered.
+    if (status.valueOr(-1) != 0)
         return std::nullopt;
     return text;
 }
@@ -875,7 +874,6 @@ int SubmitToSlurm(const BatchArguments& a) {
     } scratch{{script, submitted, refused}};
     if (const Status written = WriteWholeFile(script, body); !written)
         return Refuse("cannot write the job script: " + written.error());
-    std::string error;
     std::vector<std::string> args = {"--parsable", "--array=0-" + std::to_string(total - 1),
                                      "--job-name=movarin", "--output=/dev/null",
                                      "--cpus-per-task=1"};
@@ -888,12 +886,13 @@ int SubmitToSlurm(const BatchArguments& a) {
     // sbatch returns once the array is queued. Its --wait would follow the
     // job for half a minute after the last task ended: the results and the
     // queue say sooner when it is over.
-    const int status = RunAndWait("sbatch", args, options, &error);
+    const Result<int> status = RunAndWait("sbatch", args, options);
     const auto ids = SplitLines(ReadWholeFile(submitted).value_or(""));
     const std::string first = ids.empty() ? std::string() : Trim(ids.front());
     const std::string job = first.substr(0, first.find(';'));
-    if (status != 0 || job.empty() || job.find_first_not_of("0123456789") != std::string::npos) {
-        const std::string why = Trim(ReadWholeFile(refused).value_or(error));
+    if (status.valueOr(-1) != 0 || job.empty() ||
+        job.find_first_not_of("0123456789") != std::string::npos) {
+        const std::string why = Trim(ReadWholeFile(refused).value_or(status.error()));
         return Refuse("sbatch refused the job array" + (why.empty() ? "" : ": " + why));
     }
     std::cerr << "movarin-cli: job array " << job << " submitted: " << total << " task(s)\n";
@@ -923,7 +922,7 @@ int SubmitToSlurm(const BatchArguments& a) {
         if (gSignal && !cancelled) {
             cancelled = true;
             std::cerr << "movarin-cli: cancelling job array " << job << "\n";
-            if (RunAndWait("scancel", {job}) != 0)
+            if (RunAndWait("scancel", {job}).valueOr(-1) != 0)
                 std::cerr << "movarin-cli: scancel " << job << " failed\n";
         }
         look();
@@ -989,10 +988,9 @@ bool IsBatchCommand(const QStringList& args) {
 }
 
 int CmdBatch(const QStringList& args) {
-    std::string error;
-    const auto a = ParseBatch(args, &error);
+    const Result<BatchArguments> a = ParseBatch(args);
     if (!a)
-        return Refuse(error);
+        return Refuse(a.error());
     switch (a->mode) {
     case Mode::Report:
         return Report(a->list);

@@ -109,19 +109,20 @@ QString Absolute(const QString& path) {
     return error ? path : Q(absolute.lexically_normal().string());
 }
 
-bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
-    if (args.isEmpty()) {
-        *error = "no command given (see --help)";
-        return false;
-    }
+// The failure of a check here, in the words it prints.
+Failure Refused(const QString& reason) {
+    return ::Fail(S(reason));
+}
+
+Status ParseArguments(const QStringList& args, Arguments& a) {
+    if (args.isEmpty())
+        return Refused("no command given (see --help)");
     a.command = args[0];
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         auto value = [&](QString& into) {
-            if (i + 1 >= args.size()) {
-                *error = arg + " needs a value";
+            if (i + 1 >= args.size())
                 return false;
-            }
             into = args[++i];
             return true;
         };
@@ -139,20 +140,19 @@ bool ParseArguments(const QStringList& args, Arguments& a, QString* error) {
                             : arg == "--jobs"        ? a.jobs
                                                      : a.output;
             if (!value(into))
-                return false;
+                return Refused(arg + " needs a value");
         } else if (arg == "--preview") {
             a.preview = true;
         } else if (arg == "--") {
             for (++i; i < args.size(); ++i)
                 a.files << args[i];
         } else if (arg.startsWith('-') && arg.size() > 1) {
-            *error = "unknown option " + arg;
-            return false;
+            return Refused("unknown option " + arg);
         } else {
             a.files << arg;
         }
     }
-    return true;
+    return {};
 }
 
 // The templates of the program's and the user's folders, read once, in
@@ -198,34 +198,25 @@ void ReapplyDevice(DeviceState& device, const QString& name, Templates& template
 }
 
 // The device and options a fresh start would show, then the arguments.
-bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& options, QString* error) {
+Status ResolveOptions(const Arguments& a, DeviceState& device, OptionState& options) {
     Templates templates;
     RestoreDeviceChoice(device);
     ReapplyDevice(device, device.Device, templates);
     if (!a.settings.isEmpty()) {
-        if (!FileExists(S(a.settings))) {
-            *error = "cannot read settings file " + a.settings;
-            return false;
-        }
-        if (const Status checked = CheckSettingsFile(Absolute(a.settings)); !checked) {
-            *error = Q(checked.error());
-            return false;
-        }
+        if (!FileExists(S(a.settings)))
+            return Refused("cannot read settings file " + a.settings);
+        if (const Status checked = CheckSettingsFile(Absolute(a.settings)); !checked)
+            return Refused(Q(checked.error()));
         const SettingsFile file = ReadSettingsFile(Absolute(a.settings));
         ReapplyDevice(device, file.Device, templates);
         ApplySettingsFile(options, device, file);
     }
-    if (!a.templateFile.isEmpty() && !a.device.isEmpty()) {
-        *error = "--template and --device each choose the device: give one";
-        return false;
-    }
+    if (!a.templateFile.isEmpty() && !a.device.isEmpty())
+        return Refused("--template and --device each choose the device: give one");
     if (!a.templateFile.isEmpty()) {
-        QString reason;
-        const auto t = ReadTemplate(Absolute(a.templateFile), &reason);
-        if (!t) {
-            *error = "cannot use template " + a.templateFile + ": " + reason;
-            return false;
-        }
+        const Result<LoadedTemplate> t = ReadTemplate(Absolute(a.templateFile));
+        if (!t)
+            return Refused("cannot use template " + a.templateFile + ": " + Q(t.error()));
         ApplyTemplate(device, *t);
     } else if (!a.device.isEmpty()) {
         if (IsCatalogueName(a.device)) {
@@ -234,22 +225,17 @@ bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& option
         } else if (const LoadedTemplate* t = templates.named(a.device)) {
             ApplyTemplate(device, *t);
         } else {
-            *error = "unknown device \"" + a.device + "\" (see movarin-cli devices)";
-            return false;
+            return Refused("unknown device \"" + a.device + "\" (see movarin-cli devices)");
         }
     }
     if (!a.orientation.isEmpty()) {
-        if (a.orientation != "Normal" && a.orientation != "Droite" && a.orientation != "Gauche") {
-            *error = "orientation must be Normal, Droite or Gauche";
-            return false;
-        }
+        if (a.orientation != "Normal" && a.orientation != "Droite" && a.orientation != "Gauche")
+            return Refused("orientation must be Normal, Droite or Gauche");
         device.Orientation = a.orientation;
     }
     if (!a.screen.isEmpty()) {
-        if (a.screen != "0" && a.screen != "1" && a.screen != "2") {
-            *error = "screen must be 0, 1 or 2";
-            return false;
-        }
+        if (a.screen != "0" && a.screen != "1" && a.screen != "2")
+            return Refused("screen must be 0, 1 or 2");
         device.ArchosScreen = a.screen.toInt();
     }
     // A device chosen after the settings file resets the sliders to its
@@ -258,7 +244,7 @@ bool ResolveOptions(const Arguments& a, DeviceState& device, OptionState& option
     const OptionState fresh = FreshOptions(device);
     if (a.settings.isEmpty() || !a.device.isEmpty() || !a.templateFile.isEmpty())
         options = fresh;
-    return true;
+    return {};
 }
 
 // Takes the workspace's lock (held by Movarin, another movarin-cli or a
@@ -278,7 +264,7 @@ bool OpenWorkspace(Workspace& w) {
     w.folder = WorkspaceFolder(Store());
     // The lock goes only into a folder that is ours alone.
     if (const FolderCheck folder = MakePrivateFolder(S(w.folder), "workspace"); !folder.ok()) {
-        Fail(Q(folder.message));
+        Fail(Q(folder.error().message));
         return false;
     }
     w.lock = std::make_unique<WorkspaceLock>(S(w.folder));
@@ -292,9 +278,8 @@ bool OpenWorkspace(Workspace& w) {
         Fail(Q(w.lock->refusal()) + "; try again when it ends");
         return false;
     }
-    QString refused;
-    if (!PrepareWorkspace(w.folder, &refused)) {
-        Fail(refused);
+    if (const Status prepared = PrepareWorkspace(w.folder); !prepared) {
+        Fail(Q(prepared.error()));
         return false;
     }
     return true;
@@ -328,38 +313,27 @@ ProbeOutcome QuietProbe(const QString& workspace, const QString& input, ScriptRu
 
 // Analyses each input as the window does after browsing and gives the
 // records "Add" would append.
-bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceState& constDevice,
-                   OptionState options, std::vector<std::string>& records, QString* audioTag,
-                   QString* error) {
+Status AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceState& constDevice,
+                     OptionState options, std::vector<std::string>& records, QString* audioTag) {
     DeviceState device = constDevice;
     std::optional<std::pair<int, int>> cut;
     if (!a.cut.isEmpty()) {
         const Result<std::pair<int, int>> parsed = ParseCut(a.cut);
-        if (!parsed) {
-            *error = Q(parsed.error());
-            return false;
-        }
+        if (!parsed)
+            return Refused(Q(parsed.error()));
         cut = *parsed;
     }
     const bool preview = a.command == "preview";
-    if (preview && cut) {
-        *error = "a preview makes its own 10-second cut; --start says where it begins";
-        return false;
-    }
+    if (preview && cut)
+        return Refused("a preview makes its own 10-second cut; --start says where it begins");
     bool startGiven = false;
     const int start = a.start.toInt(&startGiven);
-    if (!a.start.isEmpty() && (!startGiven || start < 0)) {
-        *error = "--start takes whole seconds: " + a.start;
-        return false;
-    }
-    if (a.files.isEmpty()) {
-        *error = "no input given";
-        return false;
-    }
-    if (!a.output.isEmpty() && a.files.size() > 1) {
-        *error = "-o names the output of a single input";
-        return false;
-    }
+    if (!a.start.isEmpty() && (!startGiven || start < 0))
+        return Refused("--start takes whole seconds: " + a.start);
+    if (a.files.isEmpty())
+        return Refused("no input given");
+    if (!a.output.isEmpty() && a.files.size() > 1)
+        return Refused("-o names the output of a single input");
     // The names of the whole call first: one input's output may be another
     // input.
     std::vector<std::string> inputs, outputs;
@@ -372,36 +346,24 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
         if (preview && a.output.isEmpty())
             outputs.back() = PreviewSampleFile(S(workspace), outputs.back());
     }
-    if (const PathCheck paths = CheckTaskPaths(inputs, outputs, S(device.Device)); !paths.ok()) {
-        *error = Q(PathProblemMessage(paths));
-        return false;
-    }
+    if (const PathStatus paths = CheckTaskPaths(inputs, outputs, S(device.Device)); !paths)
+        return Refused(Q(PathProblemMessage(paths.error())));
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const QString file = a.files[static_cast<qsizetype>(i)];
         const QString input = Q(inputs[i]);
         const QString output = Q(outputs[i]);
-        if (!FileExists(S(input))) {
-            *error = "cannot read " + file;
-            return false;
-        }
+        if (!FileExists(S(input)))
+            return Refused("cannot read " + file);
         ScriptRun run = ScriptRun::Finished;
         const ProbeOutcome probe = QuietProbe(workspace, input, &run);
-        if (run != ScriptRun::Finished) {
-            *error = "the analysis of " + file + " failed";
-            return false;
-        }
-        if (NothingRecognised(probe)) {
-            *error = "the engine does not recognise " + file + " as a video";
-            return false;
-        }
-        if (!probe.unreadableLine.isEmpty()) {
-            *error = "the analysis of " + file + " stopped at: " + probe.unreadableLine;
-            return false;
-        }
-        if (!probe.hasVideo) {
-            *error = file + " has no video";
-            return false;
-        }
+        if (run != ScriptRun::Finished)
+            return Refused("the analysis of " + file + " failed");
+        if (NothingRecognised(probe))
+            return Refused("the engine does not recognise " + file + " as a video");
+        if (!probe.unreadableLine.isEmpty())
+            return Refused("the analysis of " + file + " stopped at: " + probe.unreadableLine);
+        if (!probe.hasVideo)
+            return Refused(file + " has no video");
         OptionState o = options;
         AdaptOptionsToInput(o, probe.info, device.Device);
         AnalysedInput in = InputFromProbe(probe.info, device);
@@ -420,32 +382,28 @@ bool AnalyseInputs(const Arguments& a, const QString& workspace, const DeviceSta
         records.push_back(MakeTaskRecord(task));
         *audioTag = probe.info.dsMediaAudioFormatTag;
     }
-    return true;
+    return {};
 }
 
 // How many tasks run at once: --jobs, else the setting, else every
 // processor this process may use.
-bool JobsToRun(const Arguments& a, int* jobs, QString* error) {
-    if (a.jobs.isEmpty()) {
-        *jobs = CoresToUse();
-        return true;
-    }
+Result<int> JobsToRun(const Arguments& a) {
+    if (a.jobs.isEmpty())
+        return CoresToUse();
     bool ok = false;
     const int n = a.jobs.toInt(&ok);
-    if (!ok || n < 1 || n > kMaxCoresToUse) {
-        *error =
-            "--jobs takes a number from 1 to " + QString::number(kMaxCoresToUse) + ": " + a.jobs;
-        return false;
-    }
-    *jobs = n;
-    return true;
+    if (!ok || n < 1 || n > kMaxCoresToUse)
+        return Refused("--jobs takes a number from 1 to " + QString::number(kMaxCoresToUse) + ": " +
+                       a.jobs);
+    return n;
 }
 
 // The options of a command that runs tasks: device, settings and how many
 // tasks run at once.
-bool ResolveRunOptions(const Arguments& a, DeviceState& device, OptionState& options, int* jobs,
-                       QString* error) {
-    return ResolveOptions(a, device, options, error) && JobsToRun(a, jobs, error);
+Result<int> ResolveRunOptions(const Arguments& a, DeviceState& device, OptionState& options) {
+    if (Status resolved = ResolveOptions(a, device, options); !resolved)
+        return ::Fail(resolved.error());
+    return JobsToRun(a);
 }
 
 // Runs the records through an encoding session, as the window does, and
@@ -569,41 +527,39 @@ public:
     explicit PendingTasks(const QString& workspace)
         : list_(S(workspace) + kTaskListFile), aside_(S(workspace) + kPendingAside) {}
 
-    // What waits, aside first. False when a list is there but unreadable:
+    // What waits, aside first. Fails when a list is there but unreadable:
     // it is neither run nor overwritten.
-    bool read(std::vector<std::string>& records, QString* error) const {
-        records.clear();
+    Result<std::vector<std::string>> read() const {
+        std::vector<std::string> records;
         for (const std::string& file : {aside_, list_}) {
             if (!FileExists(file))
                 continue;
             auto lines = LoadTaskList(file);
-            if (!lines) {
-                *error = "the waiting task list " + Q(file) +
-                         " cannot be read: " + Q(lines.error()) + "; movarin-cli discard drops it";
-                return false;
-            }
+            if (!lines)
+                return Refused("the waiting task list " + Q(file) + " cannot be read: " +
+                               Q(lines.error()) + "; movarin-cli discard drops it");
             for (std::string& line : *lines)
                 if (!Trim(line).empty())
                     records.push_back(std::move(line));
         }
-        return true;
+        return records;
     }
 
     // Moves what waits aside and says so.
-    bool setAside(QString* error) {
-        if (!read(held_, error))
-            return false;
+    Status setAside() {
+        Result<std::vector<std::string>> waiting = read();
+        if (!waiting)
+            return ::Fail(waiting.error());
+        held_ = std::move(waiting).value();
         if (held_.empty())
-            return true;
-        if (Status kept = SaveTaskList(aside_, held_); !kept) {
-            *error = "the waiting task list cannot be kept aside: " + Q(kept.error());
-            return false;
-        }
+            return {};
+        if (Status kept = SaveTaskList(aside_, held_); !kept)
+            return Refused("the waiting task list cannot be kept aside: " + Q(kept.error()));
         DeleteFileIfExists(list_);
         std::cerr << "movarin-cli: " << held_.size() << " task(s) of an earlier run are waiting in "
                   << list_
                   << ": `movarin-cli resume` runs them, `movarin-cli discard` drops them\n";
-        return true;
+        return {};
     }
 
     // The waiting tasks become the list again, after what this run left.
@@ -620,25 +576,23 @@ public:
     }
 
     // Gives every waiting task to the caller: they are the list now.
-    bool takeAll(std::vector<std::string>& records, QString* error) {
-        if (!read(records, error))
-            return false;
-        if (!records.empty())
-            if (Status saved = SaveTaskList(list_, records); !saved) {
-                *error = "cannot write " + Q(list_) + ": " + Q(saved.error());
-                return false;
-            }
+    Result<std::vector<std::string>> takeAll() {
+        Result<std::vector<std::string>> records = read();
+        if (!records)
+            return records;
+        if (!records->empty())
+            if (Status saved = SaveTaskList(list_, *records); !saved)
+                return Refused("cannot write " + Q(list_) + ": " + Q(saved.error()));
         DeleteFileIfExists(aside_);
-        return true;
+        return records;
     }
 
+    // An unreadable list counts no task: it goes all the same.
     std::size_t drop() {
-        std::vector<std::string> records;
-        QString ignored;
-        const bool readable = read(records, &ignored);
+        const std::size_t count = read().valueOr({}).size();
         DeleteFileIfExists(list_);
         DeleteFileIfExists(aside_);
-        return readable ? records.size() : 0;
+        return count;
     }
 
     std::size_t heldCount() const { return held_.size(); }
@@ -654,9 +608,8 @@ int RunKeepingPending(const std::vector<std::string>& records, const QString& wo
                       const BuildSettings& settings, const QString& stopList, int jobs,
                       bool preview) {
     PendingTasks pending(workspace);
-    QString error;
-    if (!pending.setAside(&error))
-        return Fail(error);
+    if (const Status aside = pending.setAside(); !aside)
+        return Fail(Q(aside.error()));
     std::vector<std::string> remaining;
     const int status = RunRecords(records, workspace, settings, &remaining, jobs, preview);
     const QString ownList = workspace + kTaskListFile;
@@ -774,9 +727,8 @@ int CmdProbe(const Arguments& a) {
 int CmdCheck(const Arguments& a) {
     DeviceState device;
     OptionState options;
-    QString error;
-    if (!ResolveOptions(a, device, options, &error))
-        return Fail(error);
+    if (const Status resolved = ResolveOptions(a, device, options); !resolved)
+        return Fail(Q(resolved.error()));
     const auto probe = ProbeOneFile(a);
     if (!probe)
         return kBadUsage;
@@ -797,12 +749,10 @@ int CmdCheck(const Arguments& a) {
     return sheet.refused() ? kTaskFailed : kOk;
 }
 
-std::optional<std::vector<std::string>> ReadList(const QString& file, QString* error) {
+Result<std::vector<std::string>> ReadList(const QString& file) {
     auto records = LoadTaskList(S(Absolute(file)));
-    if (!records) {
-        *error = "cannot read list " + file + ": " + Q(records.error());
-        return std::nullopt;
-    }
+    if (!records)
+        return Refused("cannot read list " + file + ": " + Q(records.error()));
     std::erase_if(*records, [](const std::string& r) { return Trim(r).empty(); });
     return std::move(records).value();
 }
@@ -823,15 +773,14 @@ int CmdAdd(const Arguments& a) {
         return Fail("add needs --list LIST.mvr");
     DeviceState device;
     OptionState options;
-    QString error;
-    if (!ResolveOptions(a, device, options, &error))
-        return Fail(error);
+    if (const Status resolved = ResolveOptions(a, device, options); !resolved)
+        return Fail(Q(resolved.error()));
     const QString list = Absolute(a.list);
     std::vector<std::string> records;
     if (FileExists(S(list))) {
-        auto existing = ReadList(list, &error);
+        auto existing = ReadList(list);
         if (!existing)
-            return Fail(error);
+            return Fail(Q(existing.error()));
         records = *existing;
     }
     const Arguments absolute = WithAbsolutePaths(a);
@@ -839,8 +788,9 @@ int CmdAdd(const Arguments& a) {
     if (!OpenWorkspace(w))
         return kBadUsage;
     QString tag;
-    if (!AnalyseInputs(absolute, w.folder, device, options, records, &tag, &error))
-        return Fail(error);
+    if (const Status analysed = AnalyseInputs(absolute, w.folder, device, options, records, &tag);
+        !analysed)
+        return Fail(Q(analysed.error()));
     // No task of the list may write what another one reads.
     std::vector<TaskFiles> files;
     const BuildSettings settings = BuildSettingsFor(device, w.folder, tag);
@@ -858,12 +808,11 @@ int CmdScript(const Arguments& a) {
         return Fail("script takes one list");
     DeviceState device;
     OptionState options;
-    QString error;
-    if (!ResolveOptions(a, device, options, &error))
-        return Fail(error);
-    auto records = ReadList(a.files[0], &error);
+    if (const Status resolved = ResolveOptions(a, device, options); !resolved)
+        return Fail(Q(resolved.error()));
+    auto records = ReadList(a.files[0]);
     if (!records)
-        return Fail(error);
+        return Fail(Q(records.error()));
     if (records->empty())
         return Fail("the list is empty");
     // The run weighs the list before it builds the first job.
@@ -899,21 +848,20 @@ int CmdRun(const Arguments& a) {
         return Fail("run takes one list");
     DeviceState device;
     OptionState options;
-    QString error;
-    int jobs = 1;
-    if (!ResolveRunOptions(a, device, options, &jobs, &error))
-        return Fail(error);
+    const Result<int> jobs = ResolveRunOptions(a, device, options);
+    if (!jobs)
+        return Fail(Q(jobs.error()));
     const QString list = Absolute(a.files[0]);
-    auto records = ReadList(list, &error);
+    auto records = ReadList(list);
     if (!records)
-        return Fail(error);
+        return Fail(Q(records.error()));
     if (records->empty())
         return Fail("the list is empty");
     Workspace w;
     if (!OpenWorkspace(w))
         return kBadUsage;
     return RunKeepingPending(*records, w.folder, BuildSettingsFor(device, w.folder, "UNKNOWN"),
-                             list, jobs, false);
+                             list, *jobs, false);
 }
 
 // The tasks an interrupted run left, run as run does with a list.
@@ -922,24 +870,24 @@ int CmdResume(const Arguments& a) {
         return Fail("resume takes no file: it runs the tasks waiting in the workspace");
     DeviceState device;
     OptionState options;
-    QString error;
-    int jobs = 1;
-    if (!ResolveRunOptions(a, device, options, &jobs, &error))
-        return Fail(error);
+    const Result<int> jobs = ResolveRunOptions(a, device, options);
+    if (!jobs)
+        return Fail(Q(jobs.error()));
     Workspace w;
     if (!OpenWorkspace(w))
         return kBadUsage;
     PendingTasks pending(w.folder);
-    std::vector<std::string> records;
-    if (!pending.takeAll(records, &error))
-        return Fail(error);
+    const Result<std::vector<std::string>> taken = pending.takeAll();
+    if (!taken)
+        return Fail(Q(taken.error()));
+    const std::vector<std::string>& records = *taken;
     if (records.empty()) {
         std::cerr << "movarin-cli: no tasks are waiting in " << S(w.folder) << "\n";
         return kOk;
     }
     std::vector<std::string> remaining;
     const int status = RunRecords(records, w.folder, BuildSettingsFor(device, w.folder, "UNKNOWN"),
-                                  &remaining, jobs);
+                                  &remaining, *jobs);
     if (status < 0)
         return Interrupted(remaining, w.folder + kTaskListFile);
     return status;
@@ -964,20 +912,20 @@ int CmdEncode(const Arguments& a) {
         return Fail("preview takes one input");
     DeviceState device;
     OptionState options;
-    QString error;
-    int jobs = 1;
-    if (!ResolveRunOptions(a, device, options, &jobs, &error))
-        return Fail(error);
+    const Result<int> jobs = ResolveRunOptions(a, device, options);
+    if (!jobs)
+        return Fail(Q(jobs.error()));
     const Arguments absolute = WithAbsolutePaths(a);
     Workspace w;
     if (!OpenWorkspace(w))
         return kBadUsage;
     std::vector<std::string> records;
     QString tag;
-    if (!AnalyseInputs(absolute, w.folder, device, options, records, &tag, &error))
-        return Fail(error);
+    if (const Status analysed = AnalyseInputs(absolute, w.folder, device, options, records, &tag);
+        !analysed)
+        return Fail(Q(analysed.error()));
     return RunKeepingPending(records, w.folder, BuildSettingsFor(device, w.folder, tag),
-                             w.folder + kTaskListFile, jobs, preview);
+                             w.folder + kTaskListFile, *jobs, preview);
 }
 
 } // namespace
@@ -1002,18 +950,17 @@ int main(int argc, char* argv[]) {
     if (IsBatchCommand(args))
         return CmdBatch(args);
     Arguments a;
-    QString error;
-    if (!ParseArguments(args, a, &error))
-        return Fail(error);
+    if (const Status parsed = ParseArguments(args, a); !parsed)
+        return Fail(Q(parsed.error()));
     if (a.command == "devices")
         return CmdDevices();
     const bool known = a.command == "probe" || a.command == "check" || a.command == "add" ||
                        a.command == "script" || a.command == "run" || a.command == "encode" ||
                        a.command == "preview" || a.command == "resume" || a.command == "discard";
     if (known) {
-        if (const Status store = CheckSettingsStore(Store()); !store) {
-            const StoreProblem problem = Store().problem();
-            Fail(Q(store.error()));
+        if (const StoreStatus store = Store().checkWritable(); !store) {
+            const StoreProblem problem = store.error().problem;
+            Fail(Q(store.error().reason));
             return problem == StoreProblem::Full || problem == StoreProblem::ReadOnly
                        ? kStoreUnwritable
                        : kBadUsage;

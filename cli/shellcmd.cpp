@@ -41,14 +41,13 @@ int CmdDesktop(const QStringList& words) {
     const std::string encode = Verb("EncodeWithMVRX", "Encode with Movarin");
     const std::string play = Verb("PlayWithMVRX", "Play with Movarin");
     Registry registry;
-    std::string error;
-    if (what == "install" &&
-        !InstallVideoVerbs(registry, MovarinProgram(), CarriedIcons(), encode, play, &error)) {
-        std::cerr << "movarin-cli: " << error << "\n";
-        return kFailed;
-    }
-    if (what == "shortcut" && !CreateDesktopLauncher(MovarinProgram(), CarriedIcons(), &error)) {
-        std::cerr << "movarin-cli: " << error << "\n";
+    Status done;
+    if (what == "install")
+        done = InstallVideoVerbs(registry, MovarinProgram(), CarriedIcons(), encode, play);
+    if (what == "shortcut")
+        done = CreateDesktopLauncher(MovarinProgram(), CarriedIcons());
+    if (!done) {
+        std::cerr << "movarin-cli: " << done.error() << "\n";
         return kFailed;
     }
     if (what == "uninstall")

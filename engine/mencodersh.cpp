@@ -115,11 +115,12 @@ int OpenRedirection(const Redirection& r, int errFd) {
 }
 
 void RunLine(const std::string& text, int number) {
-    const ScriptLine line = ParseScriptLine(text);
-    if (!line.error.empty()) {
-        Report(STDERR_FILENO, "line " + std::to_string(number) + ": " + line.error);
+    const Result<ScriptLine> parsed = ParseScriptLine(text);
+    if (!parsed) {
+        Report(STDERR_FILENO, "line " + std::to_string(number) + ": " + parsed.error());
         return;
     }
+    const ScriptLine& line = *parsed;
     if (line.pipeline.empty())
         return;
 

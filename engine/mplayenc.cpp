@@ -93,9 +93,11 @@ Files FilesOf(const std::vector<std::string>& args) {
 class ProgressChannel {
 public:
     explicit ProgressChannel(const Files& files) : files_(files) {
-        registry_.setDwords(
+        // Progress is shown, not kept: a value the store refuses is only
+        // missing from the window until the next one.
+        static_cast<void>(registry_.setDwords(
             RegRoot::HKCU, key_,
-            {{"MencoderPos", 0}, {"MencoderTrem", 0}, {"MencoderSize", 0}, {"MencoderSpeed", 0}});
+            {{"MencoderPos", 0}, {"MencoderTrem", 0}, {"MencoderSize", 0}, {"MencoderSpeed", 0}}));
         struct stat st {};
         if (!files.input.empty() && ::stat(files.input.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             inputDevice_ = st.st_dev;
@@ -178,7 +180,8 @@ private:
             {"MencoderTrem", trem}, {"MencoderSize", size}, {"MencoderSpeed", speed}};
         if (pos != 0)
             values.insert(values.begin(), {"MencoderPos", pos});
-        registry_.setDwords(RegRoot::HKCU, key_, values);
+        // As above: shown, not kept.
+        static_cast<void>(registry_.setDwords(RegRoot::HKCU, key_, values));
     }
 
     // The engine's read offset in its input: the "pos:" of the descriptor

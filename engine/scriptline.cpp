@@ -46,7 +46,8 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 }
 
 // Splits one pipeline stage into its command text and redirections.
-bool ReadStage(const std::string& stage, ScriptCommand* command, std::string* error) {
+Result<ScriptCommand> ReadStage(const std::string& stage) {
+    ScriptCommand command;
     std::string rest;
     QuoteScanner scanner(stage);
     std::size_t i = 0;
@@ -84,33 +85,31 @@ bool ReadStage(const std::string& stage, ScriptCommand* command, std::string* er
         }
         const std::vector<std::string> target = SplitCommandLine(word);
         if (target.size() != 1 || target[0].empty()) {
-            *error = "missing file name after \">\"";
-            return false;
+            return Fail("missing file name after \">\"");
         }
         r.file = target[0];
-        command->redirections.push_back(r);
+        command.redirections.push_back(r);
     }
 
     const std::string text = Trim(rest);
     const std::size_t wordEnd = text.find_first_of(" \t");
     const std::string first = text.substr(0, wordEnd);
     if (LowerAscii(first) == "echo") {
-        command->echo = true;
+        command.echo = true;
         if (wordEnd != std::string::npos)
-            command->echoText = Trim(text.substr(wordEnd + 1));
-        return true;
+            command.echoText = Trim(text.substr(wordEnd + 1));
+        return command;
     }
-    command->args = SplitCommandLine(text);
-    if (command->args.empty() || command->args[0].empty()) {
-        *error = "missing program name";
-        return false;
+    command.args = SplitCommandLine(text);
+    if (command.args.empty() || command.args[0].empty()) {
+        return Fail("missing program name");
     }
-    return true;
+    return command;
 }
 
 } // namespace
 
-ScriptLine ParseScriptLine(const std::string& rawLine) {
+Result<ScriptLine> ParseScriptLine(const std::string& rawLine) {
     ScriptLine result;
     // "%%" is one "%". Nothing else about "%" has a meaning: no variable
     // is ever expanded.
@@ -136,12 +135,10 @@ ScriptLine ParseScriptLine(const std::string& rawLine) {
     stages.push_back(current);
 
     for (const std::string& stage : stages) {
-        ScriptCommand command;
-        if (!ReadStage(stage, &command, &result.error)) {
-            result.pipeline.clear();
-            return result;
-        }
-        result.pipeline.push_back(std::move(command));
+        Result<ScriptCommand> command = ReadStage(stage);
+        if (!command)
+            return Fail(command.error());
+        result.pipeline.push_back(std::move(command).value());
     }
     return result;
 }

@@ -5,6 +5,8 @@
 // "`", ";", "&", a lone "%" and every other character are plain text.
 #pragma once
 
+#include "common/result.h"
+
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ struct ScriptCommand {
 
 struct ScriptLine {
     std::vector<ScriptCommand> pipeline; // empty for a blank line
-    std::string error;                   // set when the line cannot be read
 };
 
-ScriptLine ParseScriptLine(const std::string& line);
+// Fails with the reason when the line cannot be read.
+[[nodiscard]] Result<ScriptLine> ParseScriptLine(const std::string& line);

@@ -583,7 +583,6 @@ bool TemplateGeneratorWindow::save(const QString& file) {
     }
     const QString ini = work.filePath(kTemplateIni);
     const QString bmp = work.filePath(kTemplateBmp);
-    std::string error;
     bool ready = picture_.convertToFormat(QImage::Format_RGB888).save(bmp, "BMP");
     if (ready) {
         std::ofstream out(ini.toStdString(), std::ios::binary);
@@ -594,10 +593,14 @@ bool TemplateGeneratorWindow::save(const QString& file) {
         !ThreeLineDialog::ask("A template called \"" + name + "\" already exists.",
                               "Do you want to replace it?", true, QString(), this))
         return false;
-    if (!ready ||
-        !AddToArchive(file.toStdString(), {ini.toStdString(), bmp.toStdString()}, true, &error)) {
+    // The files that could not be written have no words of their own.
+    const Status saved =
+        ready ? AddToArchive(file.toStdString(), {ini.toStdString(), bmp.toStdString()}, true)
+              : Status(Fail(""));
+    if (!saved) {
         QMessageBox::warning(this, QString(),
-                             "The template could not be saved:\n" + QString::fromStdString(error));
+                             "The template could not be saved:\n" +
+                                 QString::fromStdString(saved.error()));
         return false;
     }
     if (ThreeLineDialog::ask("The template \"" + name + "\" has been saved.",

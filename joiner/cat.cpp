@@ -110,8 +110,10 @@ int main(int argc, char** argv) {
     // never mixes in a position left over from an earlier run.
     Registry registry;
     const std::string key = CurrentJobChannel().engineKey;
+    // Progress is shown, not kept: a value the store refuses is only missing
+    // from the window until the next one.
     for (const char* name : {"MencoderPos", "MencoderTrem", "MencoderSize", "MencoderSpeed"})
-        registry.setDword(RegRoot::HKCU, key, name, 0);
+        static_cast<void>(registry.setDword(RegRoot::HKCU, key, name, 0));
 
     // A broken pipe must surface as a write error, not kill the joiner.
     std::signal(SIGPIPE, SIG_IGN);
@@ -254,7 +256,7 @@ int main(int argc, char** argv) {
                 last = latest;
                 wroteThisPart = true;
                 throttle.written();
-                registry.setDword(RegRoot::HKCU, key, "MencoderPos", latest);
+                static_cast<void>(registry.setDword(RegRoot::HKCU, key, "MencoderPos", latest));
             }
             if (!WriteFully(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(got)))
                 Fatal("write error", errno);
@@ -263,7 +265,7 @@ int main(int argc, char** argv) {
         if (latest != last) {
             last = latest;
             throttle.written();
-            registry.setDword(RegRoot::HKCU, key, "MencoderPos", latest);
+            static_cast<void>(registry.setDword(RegRoot::HKCU, key, "MencoderPos", latest));
         }
 
         if (!isStdin && ::close(fd) != 0) {

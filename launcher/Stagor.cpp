@@ -82,7 +82,9 @@ int RunScript(Registry& registry, int argc, char** argv) {
     SpawnOptions options;
     options.workingDirectory = *folder;
     options.stderrFile = *folder + kJobStatusFile;
-    const int status = RunAndWait(*dir + "mencodersh", {"/C", "temp.bat"}, options);
+    // "status -1" is all the window needs to know of an interpreter that
+    // cannot start.
+    const int status = RunAndWait(*dir + "mencodersh", {"/C", "temp.bat"}, options).valueOr(-1);
     // The last line says the job ran to its end, and how: without it the
     // launcher itself was stopped.
     const std::string line = "status " + std::to_string(status) + "\n";
@@ -119,12 +121,17 @@ int DeleteFile(Registry& registry, int argc, char** argv) {
 int StageCall(Registry& registry, int argc, char** argv) {
     // One value set per write, in this order: the reader may poll between
     // any two of them.
+    // A value the store refuses only shows the stage late: the window also
+    // sees the job end when the launcher exits.
     const JobChannel channel = CurrentJobChannel();
-    registry.setString(RegRoot::HKCU, channel.stageKey, "Etat", argv[1]);
+    const auto stage = [&](const char* name, const char* value) {
+        static_cast<void>(registry.setString(RegRoot::HKCU, channel.stageKey, name, value));
+    };
+    stage("Etat", argv[1]);
     if (argc > 2)
-        registry.setString(RegRoot::HKCU, channel.stageKey, "NumEtape", argv[2]);
+        stage("NumEtape", argv[2]);
     if (argc > 3)
-        registry.setString(RegRoot::HKCU, channel.stageKey, "EtapeEnCours", argv[3]);
+        stage("EtapeEnCours", argv[3]);
 
     // The end of a task, with the output's absolute path as caption.
     if (argc > 3 && std::string(argv[2]) == "5" && argv[3][0] == '/') {

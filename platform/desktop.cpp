@@ -33,39 +33,29 @@ bool MakeFolders(const std::string& path) {
 
 // Writes the file through a temporary name so that a reader never sees half
 // of it. True when the content is new (the databases need refreshing).
-bool WriteIfChanged(const std::string& path, const std::string& content, bool* changed,
-                    std::string* error) {
-    *changed = false;
+[[nodiscard]] Result<bool> WriteIfChanged(const std::string& path, const std::string& content) {
     if (ReadWholeFile(path) == content)
-        return true;
+        return false;
     const std::string folder = path.substr(0, path.rfind('/'));
-    if (!MakeFolders(folder)) {
-        if (error)
-            *error = "cannot create " + folder;
-        return false;
-    }
+    if (!MakeFolders(folder))
+        return Fail("cannot create " + folder);
     const std::string temporary = path + ".new";
-    if (const Status written = WriteWholeFile(temporary, content); !written) {
-        if (error)
-            *error = written.error();
-        return false;
-    }
+    if (Status written = WriteWholeFile(temporary, content); !written)
+        return Fail(written.error());
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
-        if (error)
-            *error = "cannot write " + path;
-        return false;
+        return Fail("cannot write " + path);
     }
-    *changed = true;
     return true;
 }
 
-// Runs a database tool quietly; a missing tool is not an error.
+// Runs a database tool quietly; a missing tool is not an error, and a
+// database it fails to refresh is rebuilt at the next login.
 void Refresh(const std::string& tool, const std::string& folder) {
     SpawnOptions quiet;
     quiet.stdoutFile = "/dev/null";
     quiet.stderrFile = "/dev/null";
-    RunAndWait(tool, {folder}, quiet);
+    static_cast<void>(RunAndWait(tool, {folder}, quiet));
 }
 
 std::string IconsFolder() {
@@ -73,13 +63,11 @@ std::string IconsFolder() {
 }
 
 // Each picture whole, through a temporary name.
-bool WriteIcons(const std::vector<IconPicture>& icons, std::string* error) {
-    for (const IconPicture& icon : icons) {
-        bool changed = false;
-        if (!WriteIfChanged(IconPath(icon.side), icon.png, &changed, error))
-            return false;
-    }
-    return true;
+[[nodiscard]] Status WriteIcons(const std::vector<IconPicture>& icons) {
+    for (const IconPicture& icon : icons)
+        if (Result<bool> written = WriteIfChanged(IconPath(icon.side), icon.png); !written)
+            return Fail(written.error());
+    return {};
 }
 
 // A desktop entry string value: backslash and control characters escaped.
@@ -149,13 +137,12 @@ std::string DesktopExecArgument(const std::string& argument) {
     return quoted;
 }
 
-bool InstallFileTypes(const std::string& programPath, const std::vector<IconPicture>& icons,
-                      std::string* error) {
-    if (!WriteIcons(icons, error))
-        return false;
-    bool mimeChanged = false;
-    if (!WriteIfChanged(MimePackagePath(), kMimePackage, &mimeChanged, error))
-        return false;
+Status InstallFileTypes(const std::string& programPath, const std::vector<IconPicture>& icons) {
+    if (Status icon = WriteIcons(icons); !icon)
+        return icon;
+    const Result<bool> mimeChanged = WriteIfChanged(MimePackagePath(), kMimePackage);
+    if (!mimeChanged)
+        return Fail(mimeChanged.error());
     const std::string entry = std::string("[Desktop Entry]\n"
                                           "Type=Application\n"
                                           "Name=Movarin\n"
@@ -170,14 +157,14 @@ bool InstallFileTypes(const std::string& programPath, const std::vector<IconPict
                               "Categories=AudioVideo;Video;\n"
                               "MimeType=" +
                               kSettingsMimeType + ";" + kTaskListMimeType + ";\n";
-    bool entryChanged = false;
-    if (!WriteIfChanged(DesktopEntryPath(), entry, &entryChanged, error))
-        return false;
-    if (mimeChanged)
+    const Result<bool> entryChanged = WriteIfChanged(DesktopEntryPath(), entry);
+    if (!entryChanged)
+        return Fail(entryChanged.error());
+    if (*mimeChanged)
         Refresh("update-mime-database", MimeFolder());
-    if (entryChanged)
+    if (*entryChanged)
         Refresh("update-desktop-database", ApplicationsFolder());
-    return true;
+    return {};
 }
 
 void RemoveFileTypes() {
@@ -236,20 +223,22 @@ std::string ClassesPath(RegRoot root) {
     return root == RegRoot::HKLM ? "SOFTWARE\\CLASSES\\" : "";
 }
 
-// The class of an extension; creates the extension key with "avifile" when
-// create is set and the key is missing. nullopt: no key (and not created).
-std::optional<std::string> ClassOf(Registry& registry, RegRoot root, const std::string& extension,
-                                   bool create, std::string* error) {
+// The class of an extension, nothing when it has no key.
+std::optional<std::string> ClassOf(Registry& registry, RegRoot root, const std::string& extension) {
     const std::string key = ClassesPath(root) + extension;
     if (registry.keyExists(root, key))
         return registry.getString(root, key, "").value_or("");
-    if (!create)
-        return std::nullopt;
-    if (!registry.setString(root, key, "", kDefaultClass)) {
-        if (error)
-            *error = registry.lastError();
-        return std::nullopt;
-    }
+    return std::nullopt;
+}
+
+// The class of an extension; a missing extension key is created with "avifile".
+[[nodiscard]] Result<std::string> MakeClassOf(Registry& registry, RegRoot root,
+                                              const std::string& extension) {
+    if (std::optional<std::string> cls = ClassOf(registry, root, extension))
+        return *cls;
+    if (Status set = registry.setString(root, ClassesPath(root) + extension, "", kDefaultClass);
+        !set)
+        return Fail(set.error());
     return std::string(kDefaultClass);
 }
 
@@ -263,7 +252,8 @@ void PruneUp(Registry& registry, RegRoot root, std::string key) {
         if (!registry.keyExists(root, key) || !registry.valueNames(root, key).empty() ||
             registry.hasSubKeys(root, key))
             return;
-        registry.deleteKey(root, key);
+        // An empty key left behind does nothing.
+        static_cast<void>(registry.deleteKey(root, key));
         if (key.empty())
             return;
         const std::size_t slash = key.rfind('\\');
@@ -271,17 +261,13 @@ void PruneUp(Registry& registry, RegRoot root, std::string key) {
     }
 }
 
-bool WriteDesktopFile(const std::string& path, const std::string& content, bool executable,
-                      std::string* error) {
-    bool changed = false;
-    if (!WriteIfChanged(path, content, &changed, error))
-        return false;
-    if (executable && ::chmod(path.c_str(), 0755) != 0) {
-        if (error)
-            *error = "cannot make " + path + " executable";
-        return false;
-    }
-    return true;
+[[nodiscard]] Status WriteDesktopFile(const std::string& path, const std::string& content,
+                                      bool executable) {
+    if (Result<bool> written = WriteIfChanged(path, content); !written)
+        return Fail(written.error());
+    if (executable && ::chmod(path.c_str(), 0755) != 0)
+        return Fail("cannot make " + path + " executable");
+    return {};
 }
 
 std::string VerbEntry(const std::string& name, const std::string& programPath, bool play) {
@@ -352,37 +338,40 @@ std::string VerbKeyName(const std::string& name, const std::string& fallback) {
     return trimmed;
 }
 
-bool AddRightClick(Registry& registry, const std::string& extension, const std::string& programPath,
-                   const std::string& encodeVerb, const std::string& playVerb, std::string* error) {
+Status AddRightClick(Registry& registry, const std::string& extension,
+                     const std::string& programPath, const std::string& encodeVerb,
+                     const std::string& playVerb) {
     const std::string encodeCommand = "\"" + programPath + "\" \"%1\"";
     const std::string playCommand = "\"" + programPath + "\" -play \"%1\"";
     for (const RegRoot root : {RegRoot::HKLM, RegRoot::HKCR}) {
-        const auto cls = ClassOf(registry, root, extension, true, error);
+        const Result<std::string> cls = MakeClassOf(registry, root, extension);
         if (!cls)
-            return false;
+            return Fail(cls.error());
         // An empty class would put the verbs at the root of the type tree.
         if (cls->empty() || cls->find('\\') != std::string::npos)
             continue;
-        if (!registry.setString(root, VerbKey(root, *cls, encodeVerb) + "\\command", "",
-                                encodeCommand) ||
-            !registry.setString(root, VerbKey(root, *cls, playVerb) + "\\command", "",
-                                playCommand)) {
-            if (error)
-                *error = registry.lastError();
-            return false;
-        }
+        if (Status set = registry.setString(root, VerbKey(root, *cls, encodeVerb) + "\\command", "",
+                                            encodeCommand);
+            !set)
+            return set;
+        if (Status set = registry.setString(root, VerbKey(root, *cls, playVerb) + "\\command", "",
+                                            playCommand);
+            !set)
+            return set;
     }
-    return true;
+    return {};
 }
 
 void RemoveRightClick(Registry& registry, const std::string& extension,
                       const std::string& encodeVerb, const std::string& playVerb) {
     for (const RegRoot root : {RegRoot::HKLM, RegRoot::HKCR}) {
-        const auto cls = ClassOf(registry, root, extension, false, nullptr);
+        const auto cls = ClassOf(registry, root, extension);
         if (!cls || cls->empty() || cls->find('\\') != std::string::npos)
             continue;
-        registry.deleteKey(root, VerbKey(root, *cls, encodeVerb));
-        registry.deleteKey(root, VerbKey(root, *cls, playVerb));
+        // Removing goes as far as it can: a verb the store keeps is offered
+        // again by the next uninstall.
+        static_cast<void>(registry.deleteKey(root, VerbKey(root, *cls, encodeVerb)));
+        static_cast<void>(registry.deleteKey(root, VerbKey(root, *cls, playVerb)));
         const std::string classKey = ClassesPath(root) + *cls;
         PruneUp(registry, root, classKey + "\\Shell");
         // An extension key that only pointed at the class now gone served
@@ -391,30 +380,36 @@ void RemoveRightClick(Registry& registry, const std::string& extension,
         if (!registry.keyExists(root, classKey) &&
             registry.valueNames(root, extensionKey) == std::vector<std::string>{""} &&
             !registry.hasSubKeys(root, extensionKey)) {
-            registry.deleteValue(root, extensionKey, "");
+            static_cast<void>(registry.deleteValue(root, extensionKey, ""));
             PruneUp(registry, root, extensionKey);
         }
     }
 }
 
-bool InstallVideoVerbs(Registry& registry, const std::string& programPath,
-                       const std::vector<IconPicture>& icons, const std::string& encodeVerb,
-                       const std::string& playVerb, std::string* error) {
-    if (!WriteIcons(icons, error))
-        return false;
+Status InstallVideoVerbs(Registry& registry, const std::string& programPath,
+                         const std::vector<IconPicture>& icons, const std::string& encodeVerb,
+                         const std::string& playVerb) {
+    if (Status icon = WriteIcons(icons); !icon)
+        return icon;
     for (const std::string& extension : VerbExtensions())
-        if (!AddRightClick(registry, extension, programPath, encodeVerb, playVerb, error))
-            return false;
-    bool mimeChanged = false;
-    if (!WriteIfChanged(VideoMimePackagePath(), kVideoMimePackage, &mimeChanged, error) ||
-        !WriteDesktopFile(EncodeEntryPath(), VerbEntry(encodeVerb, programPath, false), false,
-                          error) ||
-        !WriteDesktopFile(PlayEntryPath(), VerbEntry(playVerb, programPath, true), false, error))
-        return false;
-    if (mimeChanged)
+        if (Status added = AddRightClick(registry, extension, programPath, encodeVerb, playVerb);
+            !added)
+            return added;
+    const Result<bool> mimeChanged = WriteIfChanged(VideoMimePackagePath(), kVideoMimePackage);
+    if (!mimeChanged)
+        return Fail(mimeChanged.error());
+    if (Status entry =
+            WriteDesktopFile(EncodeEntryPath(), VerbEntry(encodeVerb, programPath, false), false);
+        !entry)
+        return entry;
+    if (Status entry =
+            WriteDesktopFile(PlayEntryPath(), VerbEntry(playVerb, programPath, true), false);
+        !entry)
+        return entry;
+    if (*mimeChanged)
         Refresh("update-mime-database", MimeFolder());
     Refresh("update-desktop-database", ApplicationsFolder());
-    return true;
+    return {};
 }
 
 void RemoveVideoVerbs(Registry& registry, const std::string& encodeVerb,
@@ -442,19 +437,15 @@ std::string DesktopFolder() {
     return folder + "/";
 }
 
-bool CreateShortcut(const std::string& target, const std::vector<std::string>& arguments,
-                    std::string linkFile, const std::string& description,
-                    const std::string& workingDirectory, const std::string& iconFile,
-                    std::string* error) {
+Status CreateShortcut(const std::string& target, const std::vector<std::string>& arguments,
+                      std::string linkFile, const std::string& description,
+                      const std::string& workingDirectory, const std::string& iconFile) {
     const std::string ending = ".desktop";
     if (linkFile.size() < ending.size() ||
         LowerAscii(linkFile.substr(linkFile.size() - ending.size())) != ending)
         linkFile += ending;
-    if (FileExists(linkFile) && !IsOurLauncher(linkFile)) {
-        if (error)
-            *error = linkFile + " exists and is not a Movarin launcher";
-        return false;
-    }
+    if (FileExists(linkFile) && !IsOurLauncher(linkFile))
+        return Fail(linkFile + " exists and is not a Movarin launcher");
     std::string exec = DesktopExecArgument(target);
     for (const std::string& argument : arguments)
         exec += " " + DesktopExecArgument(argument);
@@ -467,19 +458,17 @@ bool CreateShortcut(const std::string& target, const std::vector<std::string>& a
     if (!iconFile.empty())
         entry += "Icon=" + DesktopValue(iconFile) + "\n";
     entry += "Terminal=false\n" + std::string(kLauncherMark) + "\n";
-    return WriteDesktopFile(linkFile, entry, true, error);
+    return WriteDesktopFile(linkFile, entry, true);
 }
 
-bool CreateDesktopLauncher(const std::string& programPath, const std::vector<IconPicture>& icons,
-                           std::string* error) {
+Status CreateDesktopLauncher(const std::string& programPath,
+                             const std::vector<IconPicture>& icons) {
     const std::string folder = DesktopFolder();
-    if (folder.empty()) {
-        if (error)
-            *error = "no desktop folder";
-        return false;
-    }
-    return WriteIcons(icons, error) &&
-           CreateShortcut(programPath, {}, folder + "Movarin", "Movarin", "", kIconName, error);
+    if (folder.empty())
+        return Fail("no desktop folder");
+    if (Status icon = WriteIcons(icons); !icon)
+        return icon;
+    return CreateShortcut(programPath, {}, folder + "Movarin", "Movarin", "", kIconName);
 }
 
 void RemoveDesktopLauncher() {
@@ -494,7 +483,8 @@ void RemoveDesktopLauncher() {
 void UninstallMovarin(Registry& registry, const std::string& encodeVerb,
                       const std::string& playVerb) {
     RemoveVideoVerbs(registry, encodeVerb, playVerb);
-    registry.deleteKey(RegRoot::HKCU, kSettingsKey);
+    // Like the verbs, settings the store keeps go at the next uninstall.
+    static_cast<void>(registry.deleteKey(RegRoot::HKCU, kSettingsKey));
     RemoveDesktopLauncher();
     if (FileExists(DesktopEntryPath()))
         return;

@@ -3,6 +3,8 @@
 // entry that opens them with Movarin, both in $XDG_DATA_HOME.
 #pragma once
 
+#include "common/result.h"
+
 #include <string>
 #include <vector>
 
@@ -30,10 +32,9 @@ std::string DesktopExecArgument(const std::string& argument);
 
 // Writes the MIME package and the desktop entry for programPath when they
 // differ from what is there, then refreshes the MIME and desktop databases
-// when their tools are installed. False (error filled) when a file cannot
-// be written.
-bool InstallFileTypes(const std::string& programPath, const std::vector<IconPicture>& icons,
-                      std::string* error = nullptr);
+// when their tools are installed. Fails when a file cannot be written.
+[[nodiscard]] Status InstallFileTypes(const std::string& programPath,
+                                      const std::vector<IconPicture>& icons);
 
 // Removes what InstallFileTypes added and refreshes the databases.
 void RemoveFileTypes();
@@ -63,11 +64,10 @@ std::string VerbKeyName(const std::string& name, const std::string& fallback);
 // "SOFTWARE\CLASSES\<class>\Shell\<verb>\command" and HKCR
 // "<class>\Shell\<verb>\command". The class is the extension key's default
 // value; an extension without a key gets the class "avifile"; one with an
-// empty class is left alone. False (error filled) when a value cannot be
-// written.
-bool AddRightClick(Registry& registry, const std::string& extension, const std::string& programPath,
-                   const std::string& encodeVerb, const std::string& playVerb,
-                   std::string* error = nullptr);
+// empty class is left alone. Fails when a value cannot be written.
+[[nodiscard]] Status AddRightClick(Registry& registry, const std::string& extension,
+                                   const std::string& programPath, const std::string& encodeVerb,
+                                   const std::string& playVerb);
 // Removes both verbs of one extension, then whatever they leave empty; an
 // extension key that only pointed at the class now gone goes too. Nothing is
 // created.
@@ -77,9 +77,9 @@ void RemoveRightClick(Registry& registry, const std::string& extension,
 // Both verbs for every extension, then the desktop entries "Encode with
 // Movarin" (program FILE) and "Play with Movarin" (program -play FILE),
 // named by the verb texts. Stops at the first failure.
-bool InstallVideoVerbs(Registry& registry, const std::string& programPath,
-                       const std::vector<IconPicture>& icons, const std::string& encodeVerb,
-                       const std::string& playVerb, std::string* error = nullptr);
+[[nodiscard]] Status InstallVideoVerbs(Registry& registry, const std::string& programPath,
+                                       const std::vector<IconPicture>& icons,
+                                       const std::string& encodeVerb, const std::string& playVerb);
 void RemoveVideoVerbs(Registry& registry, const std::string& encodeVerb,
                       const std::string& playVerb);
 
@@ -90,15 +90,16 @@ std::string DesktopFolder();
 // A launcher: linkFile gets ".desktop" when it has no such ending; the
 // launcher starts target with arguments in workingDirectory, named by
 // description, with iconFile when given. An existing launcher of ours is
-// replaced; any other file of that name is left alone (false).
-bool CreateShortcut(const std::string& target, const std::vector<std::string>& arguments,
-                    std::string linkFile, const std::string& description,
-                    const std::string& workingDirectory, const std::string& iconFile,
-                    std::string* error = nullptr);
-// The launcher "Movarin.desktop" in the desktop folder; false (error filled)
-// when there is no desktop folder or the file cannot be written.
-bool CreateDesktopLauncher(const std::string& programPath, const std::vector<IconPicture>& icons,
-                           std::string* error = nullptr);
+// replaced; any other file of that name is left alone (a failure).
+[[nodiscard]] Status CreateShortcut(const std::string& target,
+                                    const std::vector<std::string>& arguments, std::string linkFile,
+                                    const std::string& description,
+                                    const std::string& workingDirectory,
+                                    const std::string& iconFile);
+// The launcher "Movarin.desktop" in the desktop folder; fails when there is
+// no desktop folder or the file cannot be written.
+[[nodiscard]] Status CreateDesktopLauncher(const std::string& programPath,
+                                           const std::vector<IconPicture>& icons);
 // Removes Movarin's launcher from the desktop folder (only a launcher that
 // Movarin wrote).
 void RemoveDesktopLauncher();

@@ -199,11 +199,12 @@ bool BitmapSize(const std::string& data, int* width, int* height) {
 }
 
 Result<TemplateFile> ReadTemplateFile(const std::string& archive) {
-    const ZipRead read =
+    const Result<EntriesRead> opened =
         ReadZipEntries(archive, {{kTemplateIni, kMaxTemplateIni}, {kTemplateBmp, kMaxTemplateBmp}},
                        kMaxTemplateEntries);
-    if (!read.opened)
-        return Fail("not a readable ZIP archive (" + read.error + ")");
+    if (!opened)
+        return Fail("not a readable ZIP archive (" + opened.error() + ")");
+    const EntriesRead& read = *opened;
     if (!read.found[0])
         return Fail(read.refused[0].empty() ? std::string("no Template.ini")
                                             : "no usable Template.ini (" + read.refused[0] + ")");

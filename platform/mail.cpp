@@ -8,7 +8,7 @@ namespace {
 
 std::string mailProgram = "xdg-email";
 
-[[noreturn]] void Fail(const std::string& reason) {
+[[noreturn]] void Throw(const std::string& reason) {
     throw tMailFileException("Unable to send email message.\n\nReason: " + reason + ".");
 }
 
@@ -89,9 +89,9 @@ int sendMail(const std::string& recipientName, const std::string& recipientAddre
     (void)senderAddress;
     (void)preview; // the mail program always shows the message before it leaves
     if (recipientAddress.empty())
-        Fail("Target email address not specified");
+        Throw("Target email address not specified");
     if (text.empty() && attachment.empty())
-        Fail("Tried to send an empty message (no content or attachment)");
+        Throw("Tried to send an empty message (no content or attachment)");
     std::vector<std::string> args = {"--subject",
                                      subject.empty() ? "<Unspecified Subject>" : subject, "--body",
                                      text.empty() ? "Please see the attached file." : text};
@@ -99,9 +99,8 @@ int sendMail(const std::string& recipientName, const std::string& recipientAddre
         args.insert(args.end(), {"--attach", attachment});
     args.push_back(recipientAddress);
     // A missing or failing mail program counts as a cancelled send.
-    const int status = RunAndWait(mailProgram, args);
-    if (status != 0)
-        Fail("MAPI triggered an error (" + getMAPIError(1) + ")");
+    if (RunAndWait(mailProgram, args).valueOr(-1) != 0)
+        Throw("MAPI triggered an error (" + getMAPIError(1) + ")");
     return 0;
 }
 

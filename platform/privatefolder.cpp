@@ -10,11 +10,8 @@
 
 namespace {
 
-FolderCheck Refused(FolderProblem problem, const std::string& text) {
-    FolderCheck check;
-    check.problem = problem;
-    check.message = text;
-    return check;
+FailureOf<FolderFault> Refused(FolderProblem problem, const std::string& text) {
+    return FailWith(FolderFault{problem, text});
 }
 
 std::string Octal(mode_t mode) {
@@ -101,7 +98,7 @@ FolderCheck MakePrivateFolder(const std::string& given, const std::string& what)
         return Refused(FolderProblem::CannotCreate,
                        named + " cannot be opened: " + std::strerror(err));
     }
-    FolderCheck check;
+    FolderCheck check = PrivateFolder{};
     if (::fstat(fd, &st) != 0) {
         check = Refused(FolderProblem::CannotCreate,
                         named + " cannot be examined: " + std::strerror(errno));
@@ -122,7 +119,7 @@ FolderCheck MakePrivateFolder(const std::string& given, const std::string& what)
                                 "own.");
     } else if ((st.st_mode & 077) != 0) {
         if (::fchmod(fd, 0700) == 0)
-            check.repaired = true;
+            check = PrivateFolder{true};
         else
             check = Refused(FolderProblem::OpenToOthers,
                             named + " is open to other users and cannot be made private: " +

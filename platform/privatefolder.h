@@ -3,6 +3,8 @@
 // replace a program that Movarin then runs as this user.
 #pragma once
 
+#include "common/result.h"
+
 #include <string>
 
 enum class FolderProblem {
@@ -15,12 +17,16 @@ enum class FolderProblem {
     OpenAbove,    // a folder above it belongs to another user or others may write in it
 };
 
-struct FolderCheck {
+// Why a folder is refused.
+struct FolderFault {
     FolderProblem problem = FolderProblem::None;
-    bool repaired = false; // our own folder had a looser mode and is now 0700
-    std::string message;   // why it is refused, naming the folder
-    bool ok() const { return problem == FolderProblem::None; }
+    std::string message; // naming the folder
 };
+// A folder that is private now.
+struct PrivateFolder {
+    bool repaired = false; // our own folder had a looser mode and is now 0700
+};
+using FolderCheck = Result<PrivateFolder, FolderFault>;
 
 // Makes sure path is a private folder: created with mode 0700 when missing
 // (its parents too), refused when it is a symlink, not a folder, not the
@@ -29,4 +35,4 @@ struct FolderCheck {
 // without its sticky bit; the user's own plain folder with a looser mode is
 // set to 0700. what names the folder in the message ("workspace", "settings
 // folder"). A trailing "/" is allowed.
-FolderCheck MakePrivateFolder(const std::string& path, const std::string& what);
+[[nodiscard]] FolderCheck MakePrivateFolder(const std::string& path, const std::string& what);

@@ -38,8 +38,8 @@ std::string StripSlash(std::string path) {
 
 } // namespace
 
-pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& args,
-                   const SpawnOptions& options, std::string* errorText) {
+Result<pid_t> SpawnProcess(const std::string& program, const std::vector<std::string>& args,
+                           const SpawnOptions& options) {
     // posix_spawn rather than fork: no copy of a large caller's page tables,
     // and a failure to change folder, open a redirection or run the program
     // comes back as its return value. The steps run in order, so relative
@@ -63,11 +63,8 @@ pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& a
     argv.insert(argv.end(), args.begin(), args.end());
     const Result<pid_t> pid = SpawnArguments(argv, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (!pid) {
-        if (errorText)
-            *errorText = program + ": " + pid.error();
-        return -1;
-    }
+    if (!pid)
+        return Fail(program + ": " + pid.error());
     return *pid;
 }
 
@@ -129,30 +126,39 @@ int WaitProcessFor(pid_t pid, int timeoutMs) {
     return -1;
 }
 
-int RunAndWait(const std::string& program, const std::vector<std::string>& args,
-               const SpawnOptions& options, std::string* errorText) {
-    const pid_t pid = SpawnProcess(program, args, options, errorText);
-    return pid < 0 ? -1 : WaitProcess(pid);
+Result<int> RunAndWait(const std::string& program, const std::vector<std::string>& args,
+                       const SpawnOptions& options) {
+    const Result<pid_t> pid = SpawnProcess(program, args, options);
+    if (!pid)
+        return Fail(pid.error());
+    const int status = WaitProcess(*pid);
+    if (status < 0)
+        return Fail(program + ": cannot be waited for");
+    return status;
 }
 
 pid_t StartDetached(const std::string& program, const std::vector<std::string>& args,
                     const std::string& workingDirectory, std::string* errorText, int keepFd) {
+    const Result<pid_t> pid = StartDetached(program, args, workingDirectory, keepFd);
+    if (!pid && errorText)
+        *errorText = pid.error();
+    return pid.valueOr(-1);
+}
+
+Result<pid_t> StartDetached(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& workingDirectory, int keepFd) {
     // Double fork: the middle child exits at once, the grandchild is adopted
     // by init and runs in its own session.
     int pidPipe[2];
-    if (::pipe2(pidPipe, O_CLOEXEC) != 0) {
-        if (errorText)
-            *errorText = std::strerror(errno);
-        return -1;
-    }
+    if (::pipe2(pidPipe, O_CLOEXEC) != 0)
+        return Fail(std::strerror(errno));
     std::vector<char*> argv = ArgVector(program, args);
     const pid_t middle = ::fork();
     if (middle < 0) {
-        if (errorText)
-            *errorText = std::strerror(errno);
+        const std::string why = std::strerror(errno);
         ::close(pidPipe[0]);
         ::close(pidPipe[1]);
-        return -1;
+        return Fail(why);
     }
     if (middle == 0) {
         ::setsid();
@@ -197,12 +203,9 @@ pid_t StartDetached(const std::string& program, const std::vector<std::string>& 
     } while (n < 0 && errno == EINTR);
     ::close(pidPipe[0]);
     ::waitpid(middle, nullptr, 0);
-    if (n != sizeof reported || reported <= 0) {
-        if (errorText)
-            *errorText =
-                program + ": " + (reported < -1 ? std::strerror(-reported - 1) : "cannot start");
-        return -1;
-    }
+    if (n != sizeof reported || reported <= 0)
+        return Fail(program + ": " +
+                    (reported < -1 ? std::strerror(-reported - 1) : "cannot start"));
     return reported;
 }
 

@@ -3,6 +3,8 @@
 // job processes that work in the workspace.
 #pragma once
 
+#include "common/result.h"
+
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -22,9 +24,10 @@ struct SpawnOptions {
 };
 
 // Starts program (a path, or a bare name looked up in PATH) with args.
-// Returns the child's pid, or -1 (errorText filled) when it cannot start.
-pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& args,
-                   const SpawnOptions& options = {}, std::string* errorText = nullptr);
+// The child's pid; fails, naming the program, when it cannot start.
+[[nodiscard]] Result<pid_t> SpawnProcess(const std::string& program,
+                                         const std::vector<std::string>& args,
+                                         const SpawnOptions& options = {});
 
 // Waits for the child; returns its exit status, 128+signal when killed,
 // -1 when it cannot be waited for.
@@ -38,17 +41,24 @@ std::optional<int> WaitProcessUntil(pid_t pid, int timeoutMs);
 // returned.
 int WaitProcessFor(pid_t pid, int timeoutMs);
 
-// Spawns and waits: the exit status, or -1 when it cannot start.
-int RunAndWait(const std::string& program, const std::vector<std::string>& args,
-               const SpawnOptions& options = {}, std::string* errorText = nullptr);
+// Spawns and waits: the exit status as WaitProcess gives it; fails when
+// the program cannot start or be waited for.
+[[nodiscard]] Result<int> RunAndWait(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     const SpawnOptions& options = {});
 
 // Starts a process in its own session, reaped by the system, so that the
-// caller never waits for it and leaves no zombie. Returns its pid or -1.
-// keepFd, when not -1, is handed down to the process (and its children)
-// open: a lock held through it stays held until the last of them ends.
+// caller never waits for it and leaves no zombie. Its pid; fails, naming
+// the program, when it cannot start. keepFd, when not -1, is handed down to
+// the process (and its children) open: a lock held through it stays held
+// until the last of them ends.
+[[nodiscard]] Result<pid_t> StartDetached(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          const std::string& workingDirectory, int keepFd = -1);
+// The same with the reason written to errorText and -1 for a failure: the
+// run queue's form until it moves to the one above.
 pid_t StartDetached(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& workingDirectory, std::string* errorText = nullptr,
-                    int keepFd = -1);
+                    const std::string& workingDirectory, std::string* errorText, int keepFd = -1);
 
 // A descriptor that becomes readable when the process ends (any process,
 // not only a child); -1 when the process is gone or the system has none.

@@ -74,14 +74,13 @@ Registry::~Registry() {
 }
 
 void Registry::fail(StoreProblem problem, const std::string& message) {
-    problem_ = problem;
-    error_ = message;
+    opened_ = FailWith(StoreFailure{problem, message});
     if (db_)
         sqlite3_close(db_);
     db_ = nullptr;
 }
 
-bool Registry::open(const std::string& dbPath, bool privateFolder) {
+void Registry::open(const std::string& dbPath, bool privateFolder) {
     path_ = dbPath;
     const std::size_t slash = dbPath.rfind('/');
     if (slash != std::string::npos && slash > 0) {
@@ -90,8 +89,8 @@ bool Registry::open(const std::string& dbPath, bool privateFolder) {
             const FolderCheck folder =
                 MakePrivateFolder(dbPath.substr(0, slash), "settings folder");
             if (!folder.ok()) {
-                fail(StoreProblem::Folder, folder.message);
-                return false;
+                fail(StoreProblem::Folder, folder.error().message);
+                return;
             }
         } else {
             MakeFolders(dbPath.substr(0, slash));
@@ -103,41 +102,40 @@ bool Registry::open(const std::string& dbPath, bool privateFolder) {
                         nullptr) != SQLITE_OK) {
         fail(StoreProblem::Other,
              named + " cannot be opened: " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
-        return false;
+        return;
     }
     sqlite3_busy_timeout(db_, 5000);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
+    // Without these the store still works, only slower; a store that cannot
+    // take them fails on the schema below.
+    static_cast<void>(exec("PRAGMA journal_mode=WAL"));
+    static_cast<void>(exec("PRAGMA synchronous=NORMAL"));
     // No checkpoint when the last connection closes: it cost every command
     // three syncs on the way out and two more when the next one restarted
     // the emptied log. The log stays consistent on its own; the automatic
     // checkpoint moves it into the main file every thousand pages.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    const bool schema = exec("CREATE TABLE IF NOT EXISTS reg_key("
-                             " root TEXT NOT NULL, path TEXT NOT NULL COLLATE NOCASE,"
-                             " PRIMARY KEY(root, path))") &&
-                        exec("CREATE TABLE IF NOT EXISTS reg_value("
-                             " root TEXT NOT NULL, path TEXT NOT NULL COLLATE NOCASE,"
-                             " name TEXT NOT NULL COLLATE NOCASE,"
-                             " type INTEGER NOT NULL,"
-                             " data,"
-                             " PRIMARY KEY(root, path, name))");
+    Status schema = exec("CREATE TABLE IF NOT EXISTS reg_key("
+                         " root TEXT NOT NULL, path TEXT NOT NULL COLLATE NOCASE,"
+                         " PRIMARY KEY(root, path))");
+    if (schema)
+        schema = exec("CREATE TABLE IF NOT EXISTS reg_value("
+                      " root TEXT NOT NULL, path TEXT NOT NULL COLLATE NOCASE,"
+                      " name TEXT NOT NULL COLLATE NOCASE,"
+                      " type INTEGER NOT NULL,"
+                      " data,"
+                      " PRIMARY KEY(root, path, name))");
     if (!schema) {
         const int code = sqlite3_errcode(db_) & 0xff;
         if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
             fail(StoreProblem::Damaged,
-                 named + " is damaged (" + error_ +
+                 named + " is damaged (" + schema.error() +
                      "). Move it away and start again: a fresh store is then made with the "
                      "default settings.");
         else if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
             fail(StoreProblem::Locked, named + " is locked by another program.");
-        else if (failIfFullOrReadOnly(code))
-            return false;
-        else
-            fail(StoreProblem::Other, named + " cannot be used: " + error_);
-        return false;
+        else if (!failIfFullOrReadOnly(code))
+            fail(StoreProblem::Other, named + " cannot be used: " + schema.error());
     }
-    return true;
 }
 
 bool Registry::failIfFullOrReadOnly(int code) {
@@ -164,27 +162,23 @@ bool Registry::failIfFullOrReadOnly(int code) {
     return false;
 }
 
-bool Registry::checkWritable(int timeoutMs) {
-    if (!db_)
-        return false;
-    if (failIfFullOrReadOnly(SQLITE_OK))
-        return false;
+StoreStatus Registry::checkWritable(int timeoutMs) {
+    if (!db_ || failIfFullOrReadOnly(SQLITE_OK))
+        return opened_;
     sqlite3_busy_timeout(db_, timeoutMs);
-    const bool free = exec("BEGIN IMMEDIATE");
+    const Status free = exec("BEGIN IMMEDIATE");
     const int code = sqlite3_errcode(db_) & 0xff;
-    if (free)
-        exec("ROLLBACK");
+    if (free) // nothing was written: a failed rollback loses nothing
+        static_cast<void>(exec("ROLLBACK"));
     sqlite3_busy_timeout(db_, 5000);
     if (free)
-        return true;
+        return {};
     if (code != SQLITE_BUSY && code != SQLITE_LOCKED) {
-        if (failIfFullOrReadOnly(code))
-            return false;
-        const std::string why = error_;
-        fail(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? StoreProblem::Damaged
-                                                             : StoreProblem::Other,
-             "The settings store " + path_ + " cannot be written: " + why);
-        return false;
+        if (!failIfFullOrReadOnly(code))
+            fail(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? StoreProblem::Damaged
+                                                                 : StoreProblem::Other,
+                 "The settings store " + path_ + " cannot be written: " + free.error());
+        return opened_;
     }
     std::string holders;
     for (const ProcessInfo& p : ProcessesHoldingFile(path_))
@@ -192,17 +186,23 @@ bool Registry::checkWritable(int timeoutMs) {
     fail(StoreProblem::Locked, "The settings store " + path_ + " is locked by another program" +
                                    (holders.empty() ? std::string() : ": " + holders) +
                                    ". Close it and start again.");
-    return false;
+    return opened_;
 }
 
-bool Registry::exec(const char* sql) {
+Status Registry::exec(const char* sql) {
     char* msg = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-        error_ = msg ? msg : "registry statement failed";
+        const std::string why = msg ? msg : "registry statement failed";
         sqlite3_free(msg);
-        return false;
+        return Fail(why);
     }
-    return true;
+    return {};
+}
+
+Failure Registry::writeFailure() const {
+    if (!db_)
+        return Fail(opened_.error().reason);
+    return Fail("The settings store " + path_ + " cannot be written: " + sqlite3_errmsg(db_));
 }
 
 bool Registry::keyExists(RegRoot root, const std::string& path) {
@@ -230,13 +230,15 @@ bool Registry::ensureKeys(RegRoot root, const std::string& path) {
     return st.step() == SQLITE_DONE;
 }
 
-bool Registry::createKey(RegRoot root, const std::string& path) {
-    return db_ && ensureKeys(root, path);
+Status Registry::createKey(RegRoot root, const std::string& path) {
+    if (db_ && ensureKeys(root, path))
+        return {};
+    return writeFailure();
 }
 
-bool Registry::deleteKey(RegRoot root, const std::string& path) {
+Status Registry::deleteKey(RegRoot root, const std::string& path) {
     if (!db_)
-        return false;
+        return writeFailure();
     // Subkeys are the paths below path + "\"; LIKE is avoided so that "%" and
     // "_" in key names mean nothing.
     const std::string prefix = path + "\\";
@@ -246,12 +248,14 @@ bool Registry::deleteKey(RegRoot root, const std::string& path) {
     Statement keys(db_, "DELETE FROM reg_key WHERE root=?1 AND (path=?2 OR "
                         "(lower(substr(path,1,length(?3)))=lower(?3)))");
     keys.bind(1, RootName(root)).bind(2, path).bind(3, prefix);
-    if (!exec("BEGIN IMMEDIATE"))
-        return false;
+    if (Status begun = exec("BEGIN IMMEDIATE"); !begun)
+        return writeFailure();
     if (values.step() == SQLITE_DONE && keys.step() == SQLITE_DONE && exec("COMMIT"))
-        return true;
-    exec("ROLLBACK");
-    return false;
+        return {};
+    const Failure failure = writeFailure();
+    // A failed rollback leaves the transaction to SQLite, which undoes it.
+    static_cast<void>(exec("ROLLBACK"));
+    return failure;
 }
 
 bool Registry::valueExists(RegRoot root, const std::string& path, const std::string& name) {
@@ -269,18 +273,20 @@ std::optional<int> Registry::valueType(RegRoot root, const std::string& path,
     return sqlite3_column_int(st.get(), 0);
 }
 
-bool Registry::setValue(RegRoot root, const std::string& path, const std::string& name, int type,
-                        const std::string* text, std::int64_t number) {
+Status Registry::setValue(RegRoot root, const std::string& path, const std::string& name, int type,
+                          const std::string* text, std::int64_t number) {
     if (!db_)
-        return false;
+        return writeFailure();
     // The key rows and the value go in one transaction: one commit per set.
-    if (!exec("BEGIN IMMEDIATE"))
-        return false;
+    if (Status begun = exec("BEGIN IMMEDIATE"); !begun)
+        return writeFailure();
     if (ensureKeys(root, path) && insertValue(root, path, name, type, text, number) &&
         exec("COMMIT"))
-        return true;
-    exec("ROLLBACK");
-    return false;
+        return {};
+    const Failure failure = writeFailure();
+    // A failed rollback leaves the transaction to SQLite, which undoes it.
+    static_cast<void>(exec("ROLLBACK"));
+    return failure;
 }
 
 bool Registry::insertValue(RegRoot root, const std::string& path, const std::string& name, int type,
@@ -295,30 +301,32 @@ bool Registry::insertValue(RegRoot root, const std::string& path, const std::str
     return st.step() == SQLITE_DONE;
 }
 
-bool Registry::setDwords(RegRoot root, const std::string& path,
-                         const std::vector<std::pair<std::string, std::int32_t>>& values) {
+Status Registry::setDwords(RegRoot root, const std::string& path,
+                           const std::vector<std::pair<std::string, std::int32_t>>& values) {
     if (!db_)
-        return false;
+        return writeFailure();
     // One commit for all: the engine values are written together several
     // times a second, and each commit adds its pages to the log.
-    if (!exec("BEGIN IMMEDIATE"))
-        return false;
+    if (Status begun = exec("BEGIN IMMEDIATE"); !begun)
+        return writeFailure();
     bool done = ensureKeys(root, path);
     for (const auto& [name, value] : values)
         done = done && insertValue(root, path, name, REG_DWORD, nullptr, value);
     if (done && exec("COMMIT"))
-        return true;
-    exec("ROLLBACK");
-    return false;
+        return {};
+    const Failure failure = writeFailure();
+    // As in setValue.
+    static_cast<void>(exec("ROLLBACK"));
+    return failure;
 }
 
-bool Registry::setString(RegRoot root, const std::string& path, const std::string& name,
-                         const std::string& value) {
+Status Registry::setString(RegRoot root, const std::string& path, const std::string& name,
+                           const std::string& value) {
     return setValue(root, path, name, REG_SZ, &value, 0);
 }
 
-bool Registry::setDword(RegRoot root, const std::string& path, const std::string& name,
-                        std::int32_t value) {
+Status Registry::setDword(RegRoot root, const std::string& path, const std::string& name,
+                          std::int32_t value) {
     return setValue(root, path, name, REG_DWORD, nullptr, value);
 }
 
@@ -347,12 +355,14 @@ std::optional<std::int32_t> Registry::getDword(RegRoot root, const std::string& 
     return static_cast<std::int32_t>(v);
 }
 
-bool Registry::deleteValue(RegRoot root, const std::string& path, const std::string& name) {
+Result<bool> Registry::deleteValue(RegRoot root, const std::string& path, const std::string& name) {
     if (!db_)
-        return false;
+        return writeFailure();
     Statement st(db_, "DELETE FROM reg_value WHERE root=?1 AND path=?2 AND name=?3");
     st.bind(1, RootName(root)).bind(2, path).bind(3, name);
-    return st.step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
+    if (st.step() != SQLITE_DONE)
+        return writeFailure();
+    return sqlite3_changes(db_) > 0;
 }
 
 std::vector<std::string> Registry::valueNames(RegRoot root, const std::string& path) {

@@ -3,6 +3,8 @@
 // delete is one statement, so concurrent processes never see half a value.
 #pragma once
 
+#include "common/result.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +18,14 @@ enum class RegRoot { HKCU, HKLM, HKCR };
 
 // Why the store cannot be used.
 enum class StoreProblem { None, Folder, Damaged, Locked, Full, ReadOnly, Other };
+
+// Why the store cannot be used, in words and by kind (movarin-cli's exit
+// status tells a full or read-only store from the others).
+struct StoreFailure {
+    StoreProblem problem = StoreProblem::None;
+    std::string reason;
+};
+using StoreStatus = Result<void, StoreFailure>;
 
 // Below this much free space a store would fail on its next writes.
 constexpr long long kMinStoreFreeMb = 1;
@@ -36,30 +46,31 @@ public:
     static std::string DefaultPath();
 
     bool isOpen() const { return db_ != nullptr; }
-    const std::string& lastError() const { return error_; }
-    StoreProblem problem() const { return problem_; }
+    // How the store stands: fails with the reason it could not be opened, or
+    // with what the failed checkWritable found (which closes it).
+    [[nodiscard]] const StoreStatus& opened() const { return opened_; }
 
-    // Start-up check: true when a write could start within timeoutMs.
+    // Start-up check: succeeds when a write could start within timeoutMs.
     // Otherwise the store is held by another program (named), its disk is
-    // full (under kMinStoreFreeMb), it is read-only, or it cannot be used,
-    // and problem() and lastError() say which.
-    bool checkWritable(int timeoutMs = 1000);
+    // full (under kMinStoreFreeMb), it is read-only, or it cannot be used;
+    // the failure says which, and the store is closed.
+    [[nodiscard]] StoreStatus checkWritable(int timeoutMs = 1000);
 
     bool keyExists(RegRoot root, const std::string& path);
-    bool createKey(RegRoot root, const std::string& path);
+    [[nodiscard]] Status createKey(RegRoot root, const std::string& path);
     // Removes the key with its subkeys and all their values.
-    bool deleteKey(RegRoot root, const std::string& path);
+    [[nodiscard]] Status deleteKey(RegRoot root, const std::string& path);
 
     bool valueExists(RegRoot root, const std::string& path, const std::string& name);
     // Writing a value creates its key (and the keys above it).
-    bool setString(RegRoot root, const std::string& path, const std::string& name,
-                   const std::string& value);
-    bool setDword(RegRoot root, const std::string& path, const std::string& name,
-                  std::int32_t value);
+    [[nodiscard]] Status setString(RegRoot root, const std::string& path, const std::string& name,
+                                   const std::string& value);
+    [[nodiscard]] Status setDword(RegRoot root, const std::string& path, const std::string& name,
+                                  std::int32_t value);
     // Several DWORD values of one key, written together (a reader sees all
     // of them or none).
-    bool setDwords(RegRoot root, const std::string& path,
-                   const std::vector<std::pair<std::string, std::int32_t>>& values);
+    [[nodiscard]] Status setDwords(RegRoot root, const std::string& path,
+                                   const std::vector<std::pair<std::string, std::int32_t>>& values);
     // A DWORD read as a string gives its decimal text.
     std::optional<std::string> getString(RegRoot root, const std::string& path,
                                          const std::string& name);
@@ -67,28 +78,31 @@ public:
     std::optional<std::int32_t> getDword(RegRoot root, const std::string& path,
                                          const std::string& name);
     std::optional<int> valueType(RegRoot root, const std::string& path, const std::string& name);
-    bool deleteValue(RegRoot root, const std::string& path, const std::string& name);
+    // True when the value was there and is gone, false when there was none.
+    [[nodiscard]] Result<bool> deleteValue(RegRoot root, const std::string& path,
+                                           const std::string& name);
     std::vector<std::string> valueNames(RegRoot root, const std::string& path);
     bool hasSubKeys(RegRoot root, const std::string& path);
 
 private:
-    bool open(const std::string& dbPath, bool privateFolder);
+    void open(const std::string& dbPath, bool privateFolder);
     void fail(StoreProblem problem, const std::string& message);
     // Fails with a message naming a read-only or full store (code is the
     // failed statement's SQLite code, or SQLITE_OK); false when it is neither.
     bool failIfFullOrReadOnly(int code);
-    bool exec(const char* sql);
+    Status exec(const char* sql);
+    // The failure of the statement that just failed, or of a closed store.
+    Failure writeFailure() const;
     bool ensureKeys(RegRoot root, const std::string& path);
-    bool setValue(RegRoot root, const std::string& path, const std::string& name, int type,
-                  const std::string* text, std::int64_t number);
+    Status setValue(RegRoot root, const std::string& path, const std::string& name, int type,
+                    const std::string* text, std::int64_t number);
     // The INSERT of one value, inside a transaction that holds its key.
     bool insertValue(RegRoot root, const std::string& path, const std::string& name, int type,
                      const std::string* text, std::int64_t number);
 
     sqlite3* db_ = nullptr;
-    std::string error_;
     std::string path_;
-    StoreProblem problem_ = StoreProblem::None;
+    StoreStatus opened_;
 };
 
 // The settings key of Movarin under HKEY_CURRENT_USER.

@@ -44,7 +44,7 @@ std::string PrivateTempDir() {
     const std::string dir = EnvOr("XDG_CACHE_HOME", HomeDir() + "/.cache") + "/movarin";
     // Made private when it is ours; a folder that is refused is left as it
     // is, and whoever uses it asks MakePrivateFolder for the reason.
-    MakePrivateFolder(dir, "workspace");
+    static_cast<void>(MakePrivateFolder(dir, "workspace"));
     return dir + "/";
 }
 
@@ -205,7 +205,8 @@ std::string XdgUserDir(const std::string& which) {
     SpawnOptions opts;
     const std::string tmp = PrivateTempDir() + ".xdg-user-dir";
     opts.stdoutFile = tmp;
-    if (RunAndWait("xdg-user-dir", {which}, opts) == 0) {
+    // Without the tool the usual folder names below stand in.
+    if (RunAndWait("xdg-user-dir", {which}, opts).valueOr(-1) == 0) {
         const auto text = ReadWholeFile(tmp);
         ::unlink(tmp.c_str());
         if (text && !Trim(*text).empty())

@@ -54,35 +54,33 @@ bool ReadAt(int fd, std::uint64_t offset, void* into, std::size_t size) {
     return ::pread(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
 
+struct Directory {
+    std::uint64_t entries = 0;
+    std::uint64_t size = 0;
+};
+
 // The entry count and central directory size the archive's end record
 // declares, read without libzip, which would read the whole directory.
-bool DeclaredDirectory(int fd, std::uint64_t* entries, std::uint64_t* size, std::string& error) {
+Result<Directory> DeclaredDirectory(int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a plain file";
-        return false;
-    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Fail("not a plain file");
     const std::uint64_t fileSize = static_cast<std::uint64_t>(st.st_size);
     constexpr std::size_t kRecord = 22, kLongestComment = 65535;
-    if (fileSize < kRecord) {
-        error = "Not a zip archive";
-        return false;
-    }
+    if (fileSize < kRecord)
+        return Fail("Not a zip archive");
     const std::size_t tailSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kRecord + kLongestComment));
     std::vector<unsigned char> tail(tailSize);
-    if (!ReadAt(fd, fileSize - tailSize, tail.data(), tailSize)) {
-        error = "Read error";
-        return false;
-    }
+    if (!ReadAt(fd, fileSize - tailSize, tail.data(), tailSize))
+        return Fail("Read error");
     for (std::size_t i = tailSize - kRecord + 1; i-- > 0;) {
         const unsigned char* r = tail.data() + i;
         if (Little(r, 4) != 0x06054b50 || i + kRecord + Little(r + 20, 2) > tailSize)
             continue;
-        *entries = Little(r + 10, 2);
-        *size = Little(r + 12, 4);
-        if (*entries != 0xFFFF && *size != 0xFFFFFFFF)
-            return true;
+        Directory found{Little(r + 10, 2), Little(r + 12, 4)};
+        if (found.entries != 0xFFFF && found.size != 0xFFFFFFFF)
+            return found;
         // ZIP64: the real figures are in the record the locator points to.
         unsigned char locator[20], record[56];
         const std::uint64_t at = fileSize - tailSize + i;
@@ -90,57 +88,44 @@ bool DeclaredDirectory(int fd, std::uint64_t* entries, std::uint64_t* size, std:
             Little(locator, 4) == 0x07064b50 &&
             ReadAt(fd, Little(locator + 8, 8), record, sizeof record) &&
             Little(record, 4) == 0x06064b50) {
-            *entries = Little(record + 32, 8);
-            *size = Little(record + 40, 8);
+            found = {Little(record + 32, 8), Little(record + 40, 8)};
         }
-        return true;
+        return found;
     }
-    error = "Not a zip archive";
-    return false;
+    return Fail("Not a zip archive");
 }
 
 // Reads a whole entry, at most maxSize bytes whatever its header says.
-bool ReadEntry(zip_t* za, zip_uint64_t index, std::size_t maxSize, std::string& data,
-               std::string& reason) {
+Result<std::string> ReadEntry(zip_t* za, zip_uint64_t index, std::size_t maxSize) {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-        reason = "unreadable entry";
-        return false;
-    }
-    if (st.size > maxSize) {
-        reason = "too large";
-        return false;
-    }
+    if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return Fail("unreadable entry");
+    if (st.size > maxSize)
+        return Fail("too large");
     Entry file(zip_fopen_index(za, index, 0));
-    if (!file) {
-        reason = zip_error_strerror(zip_get_error(za));
-        return false;
-    }
-    data.clear();
+    if (!file)
+        return Fail(zip_error_strerror(zip_get_error(za)));
+    std::string data;
     char buffer[16384];
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            reason = zip_file_strerror(file.get());
-            return false;
-        }
+        if (n < 0)
+            return Fail(zip_file_strerror(file.get()));
         if (n == 0)
             break;
         data.append(buffer, static_cast<std::size_t>(n));
-        if (data.size() > maxSize) {
-            reason = "too large";
-            return false;
-        }
+        if (data.size() > maxSize)
+            return Fail("too large");
     }
-    return true;
+    return data;
 }
 
 } // namespace
 
-ZipRead ReadZipEntries(const std::string& archive, const std::vector<WantedEntry>& wanted,
-                       std::size_t maxEntries) {
-    ZipRead result;
+Result<EntriesRead> ReadZipEntries(const std::string& archive,
+                                   const std::vector<WantedEntry>& wanted, std::size_t maxEntries) {
+    EntriesRead result;
     result.data.resize(wanted.size());
     result.found.resize(wanted.size(), false);
     result.refused.resize(wanted.size());
@@ -149,30 +134,25 @@ ZipRead ReadZipEntries(const std::string& archive, const std::vector<WantedEntry
             result.refused[w] = text;
     };
     const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
-    std::uint64_t entries = 0, directorySize = 0;
-    if (!DeclaredDirectory(fd, &entries, &directorySize, result.error)) {
+    if (fd < 0)
+        return Fail(std::strerror(errno));
+    const Result<Directory> directory = DeclaredDirectory(fd);
+    if (!directory) {
         ::close(fd);
-        return result;
+        return Fail(directory.error());
     }
     // A directory record is 46 bytes and three fields of at most 64 KiB.
-    if (entries > maxEntries || directorySize > maxEntries * (46 + 3 * 65535ull)) {
+    if (directory->entries > maxEntries || directory->size > maxEntries * (46 + 3 * 65535ull)) {
         ::close(fd);
-        result.error = std::to_string(entries) + " entries, at most " + std::to_string(maxEntries) +
-                       " expected";
-        return result;
+        return Fail(std::to_string(directory->entries) + " entries, at most " +
+                    std::to_string(maxEntries) + " expected");
     }
     int code = 0;
     Archive za(zip_fdopen(fd, ZIP_RDONLY, &code));
     if (!za) {
         ::close(fd);
-        result.error = OpenError(code);
-        return result;
+        return Fail(OpenError(code));
     }
-    result.opened = true;
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), 0);
@@ -189,13 +169,13 @@ ZipRead ReadZipEntries(const std::string& archive, const std::vector<WantedEntry
                 refuse(w, entry + ": has a folder part");
                 break;
             }
-            std::string reason;
-            if (ReadEntry(za.get(), static_cast<zip_uint64_t>(i), wanted[w].maxSize, result.data[w],
-                          reason))
+            Result<std::string> data =
+                ReadEntry(za.get(), static_cast<zip_uint64_t>(i), wanted[w].maxSize);
+            if (data) {
+                result.data[w] = std::move(data).value();
                 result.found[w] = true;
-            else {
-                result.data[w].clear();
-                refuse(w, entry + ": " + reason);
+            } else {
+                refuse(w, entry + ": " + data.error());
             }
             break;
         }
@@ -203,24 +183,19 @@ ZipRead ReadZipEntries(const std::string& archive, const std::vector<WantedEntry
     return result;
 }
 
-bool AddToArchive(const std::string& archive, const std::vector<std::string>& files,
-                  bool replaceBroken, std::string* error) {
-    auto fail = [&](const std::string& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
+Status AddToArchive(const std::string& archive, const std::vector<std::string>& files,
+                    bool replaceBroken) {
     int code = 0;
     Archive za(zip_open(archive.c_str(), ZIP_CREATE, &code));
     if (!za && replaceBroken && (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS))
         za.reset(zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!za)
-        return fail(archive + ": " + OpenError(code));
+        return Fail(archive + ": " + OpenError(code));
     for (const std::string& file : files) {
         const std::string name = BareName(file);
         zip_source_t* source = zip_source_file(za.get(), file.c_str(), 0, -1);
         if (!source)
-            return fail(file + ": " + zip_error_strerror(zip_get_error(za.get())));
+            return Fail(file + ": " + zip_error_strerror(zip_get_error(za.get())));
         const zip_int64_t index = zip_name_locate(za.get(), name.c_str(), ZIP_FL_NOCASE);
         const bool stored =
             index >= 0
@@ -228,7 +203,7 @@ bool AddToArchive(const std::string& archive, const std::vector<std::string>& fi
                 : zip_file_add(za.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8) >= 0;
         if (!stored) {
             zip_source_free(source);
-            return fail(file + ": " + zip_error_strerror(zip_get_error(za.get())));
+            return Fail(file + ": " + zip_error_strerror(zip_get_error(za.get())));
         }
         // An entry found without case takes the name's own spelling.
         const char* old =
@@ -236,14 +211,14 @@ bool AddToArchive(const std::string& archive, const std::vector<std::string>& fi
         if (old && name != old &&
             zip_file_rename(za.get(), static_cast<zip_uint64_t>(index), name.c_str(),
                             ZIP_FL_ENC_UTF_8) != 0)
-            return fail(file + ": " + zip_error_strerror(zip_get_error(za.get())));
+            return Fail(file + ": " + zip_error_strerror(zip_get_error(za.get())));
     }
     // libzip writes a temporary file beside the archive and renames it.
     zip_t* raw = za.release();
     if (zip_close(raw) != 0) {
         const std::string text = zip_error_strerror(zip_get_error(raw));
         zip_discard(raw);
-        return fail(archive + ": " + text);
+        return Fail(archive + ": " + text);
     }
-    return true;
+    return {};
 }

@@ -4,13 +4,13 @@
 // anything else is read, and nothing in one is written to disk.
 #pragma once
 
+#include "common/result.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
 
-struct ZipRead {
-    bool opened = false;              // the file is a readable ZIP archive
-    std::string error;                // why it could not be opened
+struct EntriesRead {
     std::vector<std::string> data;    // per wanted name, its bytes; empty when not read
     std::vector<bool> found;          // per wanted name, whether it was read
     std::vector<std::string> refused; // per wanted name, the first entry left out and why
@@ -25,13 +25,14 @@ struct WantedEntry {
 // is read from its end record first: more than maxEntries and nothing else
 // is read. An entry with a folder part, "..", an absolute or drive name, a
 // size over its maxSize, or that cannot be read is refused. The first
-// matching entry wins.
-ZipRead ReadZipEntries(const std::string& archive, const std::vector<WantedEntry>& wanted,
-                       std::size_t maxEntries);
+// matching entry wins. Fails when the file is not a readable ZIP archive.
+[[nodiscard]] Result<EntriesRead> ReadZipEntries(const std::string& archive,
+                                                 const std::vector<WantedEntry>& wanted,
+                                                 std::size_t maxEntries);
 
 // Adds files to the archive under their bare names, replacing entries of
 // the same names (compared without case) and keeping every other entry; a
 // missing archive is created. An existing file that is not a ZIP archive is
 // replaced only when replaceBroken is set. The archive is written whole.
-bool AddToArchive(const std::string& archive, const std::vector<std::string>& files,
-                  bool replaceBroken, std::string* error);
+[[nodiscard]] Status AddToArchive(const std::string& archive, const std::vector<std::string>& files,
+                                  bool replaceBroken);

@@ -49,10 +49,11 @@ ScriptRun RunWorkspaceScript(const QString& workspace, const QStringList& lines,
         return ScriptRun::NotStarted;
     SpawnOptions options;
     options.workingDirectory = dir;
-    const pid_t pid = SpawnProcess(dir + "mencodersh", {"/C", "temp.bat"}, options);
-    if (pid < 0)
+    // NotStarted is all the callers say, in their own words.
+    const Result<pid_t> pid = SpawnProcess(dir + "mencodersh", {"/C", "temp.bat"}, options);
+    if (!pid)
         return ScriptRun::NotStarted;
-    return WaitWithLimit(pid, timeoutMs);
+    return WaitWithLimit(*pid, timeoutMs);
 }
 
 ScriptRun RunWorkspaceProgram(const QString& workspace, const QString& program,
@@ -61,8 +62,8 @@ ScriptRun RunWorkspaceProgram(const QString& workspace, const QString& program,
     SpawnOptions options;
     options.workingDirectory = dir;
     options.stdoutFile = dir + S(stdoutName);
-    const pid_t pid = SpawnProcess(dir + S(program), ToStdLines(args), options);
-    if (pid < 0)
+    const Result<pid_t> pid = SpawnProcess(dir + S(program), ToStdLines(args), options);
+    if (!pid)
         return ScriptRun::NotStarted;
-    return WaitWithLimit(pid, timeoutMs);
+    return WaitWithLimit(*pid, timeoutMs);
 }

@@ -37,7 +37,8 @@ const char* const kCodePages[] = {
 
 void WriteSetting(const char* name, const QString& value) {
     Registry reg;
-    reg.setString(RegRoot::HKCU, kSettingsKey, name, S(value));
+    // Not kept, the previous choice stays in use.
+    static_cast<void>(reg.setString(RegRoot::HKCU, kSettingsKey, name, S(value)));
 }
 
 void SelectText(QComboBox* box, const QString& text) {

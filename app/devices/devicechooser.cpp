@@ -221,7 +221,8 @@ QStringList EmpreinteTemplates(const QStringList& folders) {
 
 // The picture of a template file, or a null image.
 QImage PictureOfTemplate(const QString& path) {
-    const auto t = ReadTemplate(path);
+    // The chooser lists the template's name; a broken one just has no picture.
+    const Result<LoadedTemplate> t = ReadTemplate(path);
     return t ? DecodeTemplatePicture(t->bitmap) : QImage();
 }
 } // namespace
@@ -321,10 +322,9 @@ bool DeviceChooser::applyTemplateFile(const QString& name, const QString& path,
     MainWindow* main = mainWindow();
     if (!main)
         return false;
-    QString reason;
-    auto t = ReadTemplate(path, &reason);
+    Result<LoadedTemplate> t = ReadTemplate(path);
     if (!t) {
-        ShowStatusLine(SkippedTemplateText(QFileInfo(path).fileName() + ": " + reason));
+        ShowStatusLine(SkippedTemplateText(QFileInfo(path).fileName() + ": " + Q(t.error())));
         return false;
     }
     if (auto* picture = AsImage(main->devicePictureButton)) {
@@ -533,7 +533,7 @@ std::vector<DeviceChooser::TemplateEntry> DeviceChooser::templatesNamed(const QS
             }
             if (std::none_of(name.begin(), name.end(),
                              [](QChar c) { return c.unicode() < 0x20; }) &&
-                ReadTemplate(files[i]))
+                ReadTemplate(files[i]).ok())
                 found.push_back({name, files[i]});
             return found;
         }

@@ -41,13 +41,10 @@ QStringList ListTemplateFiles(const QStringList& folders) {
     return paths;
 }
 
-std::optional<LoadedTemplate> ReadTemplate(const QString& path, QString* reason) {
+Result<LoadedTemplate> ReadTemplate(const QString& path) {
     auto file = ReadTemplateFile(S(path));
-    if (!file) {
-        if (reason)
-            *reason = Q(file.error());
-        return std::nullopt;
-    }
+    if (!file)
+        return Fail(file.error());
     LoadedTemplate t;
     t.name = Q(TemplateNameOf(S(path)));
     t.path = QFileInfo(path).absoluteFilePath();
@@ -71,10 +68,9 @@ TemplatesReport LoadTemplates(const QStringList& folders,
             report.skipped << QFileInfo(path).fileName() + ": its name holds a control character";
             continue;
         }
-        QString reason;
-        const auto t = ReadTemplate(path, &reason);
+        const Result<LoadedTemplate> t = ReadTemplate(path);
         if (!t) {
-            report.skipped << QFileInfo(path).fileName() + ": " + reason;
+            report.skipped << QFileInfo(path).fileName() + ": " + Q(t.error());
             continue;
         }
         ++report.loaded;

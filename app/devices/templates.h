@@ -30,9 +30,9 @@ QStringList TemplateFolders(const QString& programFolder);
 // sorted by name without regard to case.
 QStringList ListTemplateFiles(const QStringList& folders);
 
-// Reads the template file in memory; nullopt with the reason when it is
-// not a usable template.
-std::optional<LoadedTemplate> ReadTemplate(const QString& path, QString* reason = nullptr);
+// Reads the template file in memory; fails with the reason when it is not
+// a usable template.
+[[nodiscard]] Result<LoadedTemplate> ReadTemplate(const QString& path);
 
 struct TemplatesReport {
     int loaded = 0;

@@ -77,7 +77,9 @@ void MainWindow::startUp() {
     programFolder = Q(ProgramDirectory());
     settingsKey = kSettingsKey;
     Registry registry;
-    registry.setString(RegRoot::HKCU, kSettingsKey, "Path", S(programFolder));
+    // Written again at every start; the start-up check reports a store that
+    // cannot be written.
+    static_cast<void>(registry.setString(RegRoot::HKCU, kSettingsKey, "Path", S(programFolder)));
 
     building = 1;
     cutLength = " ";
@@ -112,13 +114,15 @@ void MainWindow::startUp() {
     QString workspaceRefusal;
     bool workspaceReady = false;
     if (!jobRunning) {
-        workspaceReady = PrepareWorkspace(workspaceDir, &workspaceRefusal);
+        const Status prepared = PrepareWorkspace(workspaceDir);
+        workspaceReady = prepared.ok();
+        workspaceRefusal = Q(prepared.error());
     } else if (workspaceCheck.ok()) {
         // The running job's tools are left as they are.
         workspaceReady = true;
         QDir::setCurrent(workspaceDir);
     } else {
-        workspaceRefusal = Q(workspaceCheck.message);
+        workspaceRefusal = Q(workspaceCheck.error().message);
     }
 
     fontFile = FntFile(registry, workspaceDir, &subtitleSize);
@@ -128,8 +132,9 @@ void MainWindow::startUp() {
         if (workspaceReady) {
             SpawnOptions options;
             options.workingDirectory = S(workspaceDir);
-            RunAndWait(S(workspaceDir) + "mplayer", {PlayerMediaArgument(S(Arguments.value(1)))},
-                       options);
+            // The player shows its own errors; Movarin ends after it either way.
+            static_cast<void>(RunAndWait(S(workspaceDir) + "mplayer",
+                                         {PlayerMediaArgument(S(Arguments.value(1)))}, options));
         } else {
             QMessageBox::warning(nullptr, "Movarin", workspaceRefusal);
         }
@@ -153,9 +158,8 @@ void MainWindow::startUp() {
     WriteAssociations(registry, ProgramPath());
     // Without the file types only the file manager's entries are missing;
     // the help window's button installs them again and says why it cannot.
-    std::string typesError;
-    if (!InstallFileTypes(ProgramPath(), CarriedIcons(), &typesError))
-        qWarning("Movarin: the file types are not installed: %s", typesError.c_str());
+    if (const Status types = InstallFileTypes(ProgramPath(), CarriedIcons()); !types)
+        qWarning("Movarin: the file types are not installed: %s", types.error().c_str());
 
     if (!SuppressesDevicePrompt(firstArgument) && devicePromptTimer) {
         devicePromptTimer->setSingleShot(true);
@@ -239,13 +243,13 @@ bool MainWindow::askOtherWorkspace() {
     if (!chosen.endsWith('/'))
         chosen += '/';
     chosen += "Temp/";
-    QString refusal;
-    if (!PrepareWorkspace(chosen, &refusal)) {
-        QMessageBox::warning(nullptr, "Movarin", refusal);
+    if (const Status prepared = PrepareWorkspace(chosen); !prepared) {
+        QMessageBox::warning(nullptr, "Movarin", Q(prepared.error()));
         return askOtherWorkspace();
     }
     Registry registry;
-    registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", S(chosen));
+    // Not kept, the folder is asked for again at the next start.
+    static_cast<void>(registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", S(chosen)));
     QDir::setCurrent(chosen);
     workspaceDir = chosen;
     Session->setWorkspace(S(workspaceDir));
@@ -396,7 +400,7 @@ void MainWindow::shutDown() {
     if (reussi) {
         RemoveWorkspacePictures(workspaceDir);
         Registry registry;
-        reussi = ClearChannelValues(registry);
+        reussi = ClearChannelValues(registry).ok();
     }
     if (!reussi) {
         // Something was left behind: make sure no encoder keeps running.

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-struct PathCheck;
+struct PathFault;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -129,7 +129,7 @@ public:
     // (a line break, the list's escape texts).
     bool namesFitRecords(const QStringList& names);
     // True when the check found nothing; otherwise shows its message.
-    bool showPathProblem(const PathCheck& paths);
+    bool showPathProblem(const Result<void, PathFault>& paths);
     // The task list, its runs and their outcomes; the list widget shows it.
     EncodingSession* Session = nullptr;
     TaskListModel* TaskList = nullptr;

@@ -91,34 +91,43 @@ const char* const kClassKeys[] = {"SOFTWARE\\CLASSES\\.mvrx", "SOFTWARE\\CLASSES
 }
 
 void WriteAssociations(Registry& registry, const std::string& programPath) {
-    registry.setString(RegRoot::HKLM, kClassKeys[0], "", "mvrx_auto_file");
-    registry.setString(RegRoot::HKLM, kClassKeys[1], "", "mvrx_auto_file");
-    registry.setString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\mvrx_auto_file\\Shell\\open\\command", "",
-                       "\"" + programPath + "\" \"%1\"");
-    registry.setString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\mvrx_auto_file\\DefaultIcon", "",
-                       programPath + ",0");
+    // They are written at every start: one skipped now comes at the next.
+    const auto write = [&registry](const std::string& key, const std::string& value) {
+        static_cast<void>(registry.setString(RegRoot::HKLM, key, "", value));
+    };
+    write(kClassKeys[0], "mvrx_auto_file");
+    write(kClassKeys[1], "mvrx_auto_file");
+    write("SOFTWARE\\CLASSES\\mvrx_auto_file\\Shell\\open\\command",
+          "\"" + programPath + "\" \"%1\"");
+    write("SOFTWARE\\CLASSES\\mvrx_auto_file\\DefaultIcon", programPath + ",0");
 }
 
 void RemoveAssociations(Registry& registry) {
+    // Removing goes as far as it can; a key the store keeps does no harm.
     for (const char* key : kClassKeys)
-        registry.deleteKey(RegRoot::HKLM, key);
+        static_cast<void>(registry.deleteKey(RegRoot::HKLM, key));
 }
 
-bool ClearChannelValues(Registry& registry) {
-    if (!registry.isOpen())
-        return false;
-    bool ok = true;
+Status ClearChannelValues(Registry& registry) {
+    if (const StoreStatus opened = registry.opened(); !opened)
+        return Fail(opened.error().reason);
+    // Every value is tried; the first failure is the one reported.
+    Status cleared;
+    const auto note = [&cleared](const std::string& failure) {
+        if (cleared && !failure.empty())
+            cleared = Fail(failure);
+    };
     for (const char* name : {"Etat", "NumEtape", "Stopper"})
         if (registry.valueExists(RegRoot::HKCU, kSettingsKey, name))
-            ok = registry.deleteValue(RegRoot::HKCU, kSettingsKey, name) && ok;
+            note(registry.deleteValue(RegRoot::HKCU, kSettingsKey, name).error());
     for (const char* name : {"MencoderPos", "MencoderSize", "MencoderTrem", "MencoderSpeed"})
         if (registry.valueExists(RegRoot::HKCU, "", name))
-            ok = registry.deleteValue(RegRoot::HKCU, "", name) && ok;
+            note(registry.deleteValue(RegRoot::HKCU, "", name).error());
     // The channels of tasks that ran side by side.
     const std::string jobs = std::string(kSettingsKey) + "\\Jobs";
     if (registry.keyExists(RegRoot::HKCU, jobs))
-        ok = registry.deleteKey(RegRoot::HKCU, jobs) && ok;
-    return ok;
+        note(registry.deleteKey(RegRoot::HKCU, jobs).error());
+    return cleared;
 }
 
 Status CheckSettingsStore() {
@@ -127,9 +136,9 @@ Status CheckSettingsStore() {
 }
 
 Status CheckSettingsStore(Registry& registry) {
-    if (registry.isOpen() && registry.checkWritable())
-        return {};
-    return Fail(registry.lastError());
+    if (const StoreStatus writable = registry.checkWritable(); !writable)
+        return Fail(writable.error().reason);
+    return {};
 }
 
 Status CheckEngine() {

@@ -43,8 +43,8 @@ void WriteAssociations(Registry& registry, const std::string& programPath);
 void RemoveAssociations(Registry& registry);
 
 // Deletes the stage values of the settings key and the engine values of
-// the root. False when the store cannot be used.
-bool ClearChannelValues(Registry& registry);
+// the root. Fails when the store cannot be used or a value stays.
+[[nodiscard]] Status ClearChannelValues(Registry& registry);
 
 // Fails with why the settings store cannot be used (a refused folder, a
 // damaged file, another program holding it), found at once rather than

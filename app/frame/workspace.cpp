@@ -122,7 +122,8 @@ QString WorkspaceFolder(Registry& registry) {
     // The shared /tmp is never a workspace: the carried programs run from it.
     if (value.empty() || value == "/tmp" || value == "/tmp/") {
         value = PrivateTempDir();
-        registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", value);
+        // Not kept, the same folder is chosen again at the next start.
+        static_cast<void>(registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", value));
     }
     if (value.back() != '/')
         value += '/';
@@ -142,7 +143,8 @@ QString FntFile(Registry& registry, const QString& workspace, QString* subSize) 
                 break;
             }
         }
-        registry.setString(RegRoot::HKCU, kSettingsKey, "FontFile2", font);
+        // Not kept, the same font is found again next time.
+        static_cast<void>(registry.setString(RegRoot::HKCU, kSettingsKey, "FontFile2", font));
     }
     if (subSize) {
         *subSize = "auto";
@@ -306,13 +308,25 @@ std::map<std::string, std::string> ReadStamps(const std::string& file) {
     return stamps;
 }
 
+// Why the tools cannot be written into folder; error is the errno of the
+// first file that failed, 0 when none is known.
+std::string ToolsRefusal(const QString& folder, int error) {
+    std::string refusal = "Movarin cannot write its tools into the workspace " + S(folder) + ": " +
+                          (error ? std::strerror(error) : "unknown error");
+    if (error == ENOSPC || error == EDQUOT)
+        refusal += ". The disk holding it is full (" + std::to_string(FreeSpaceMiB(S(folder))) +
+                   " MB free); make room or choose another folder.";
+    else
+        refusal += ".";
+    return refusal;
+}
+
 } // namespace
 
-bool UnpackTools(const QString& directory, const QString& workspace, int* firstError) {
-    if (firstError)
-        *firstError = 0;
+Status UnpackTools(const QString& directory, const QString& workspace) {
     if (!QDir::setCurrent(directory))
-        return false;
+        return Fail(ToolsRefusal(directory, 0));
+    int firstError = 0; // of the first file the disk refused
     QString folder = directory;
     if (!folder.endsWith('/'))
         folder += '/';
@@ -329,8 +343,8 @@ bool UnpackTools(const QString& directory, const QString& workspace, int* firstE
         if (resourceStamp.empty() || fileStamp.empty() || seen == noted.end() ||
             seen->second != resourceStamp + "\t" + fileStamp) {
             if (!UnpackResource(resource, Q(target), carried.program)) {
-                if (firstError && !*firstError && errno)
-                    *firstError = errno;
+                if (!firstError)
+                    firstError = errno;
                 continue;
             }
             fileStamp = FileStamp(target);
@@ -347,34 +361,22 @@ bool UnpackTools(const QString& directory, const QString& workspace, int* firstE
             ::unlink(stampFile.c_str());
     }
     QDir::setCurrent(workspace);
-    return true;
+    if (firstError)
+        return Fail(ToolsRefusal(directory, firstError));
+    return {};
 }
 
-bool PrepareWorkspace(const QString& workspace, QString* refusal) {
+Status PrepareWorkspace(const QString& workspace) {
     const FolderCheck folder = MakePrivateFolder(S(workspace), "workspace");
-    if (!folder.ok()) {
-        if (refusal)
-            *refusal = Q(folder.message);
-        return false;
-    }
-    int error = 0;
-    UnpackTools(workspace, workspace, &error);
-    // The files start-up needs first: a picture of the window and the launcher.
+    if (!folder)
+        return Fail(folder.error().message);
+    const Status unpacked = UnpackTools(workspace, workspace);
+    // The files start-up needs first: a picture of the window and the
+    // launcher. Without another file only what needs it fails, later.
     if (FileExists(ResolveCase(S(workspace) + "PDA_gauche.bmp")) &&
         FileExists(ResolveCase(S(workspace) + "Stagor")))
-        return true;
-    if (refusal) {
-        *refusal =
-            "Movarin cannot write its tools into the workspace " + workspace + ": " +
-            (error ? QString::fromLocal8Bit(std::strerror(error)) : QString("unknown error"));
-        if (error == ENOSPC || error == EDQUOT)
-            *refusal += QString(". The disk holding it is full (%1 MB free); make room or choose "
-                                "another folder.")
-                            .arg(FreeSpaceMiB(S(workspace)));
-        else
-            *refusal += ".";
-    }
-    return false;
+        return {};
+    return unpacked ? Fail(ToolsRefusal(workspace, 0)) : unpacked;
 }
 
 bool ClearWorkspace(const QString& workspace) {

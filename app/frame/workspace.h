@@ -3,6 +3,8 @@
 // runs, since job scripts and tool calls name their files relative to it.
 #pragma once
 
+#include "common/result.h"
+
 #include <QString>
 #include <string>
 #include <vector>
@@ -45,15 +47,16 @@ bool HasCarriedResource(const QString& resource);
 // Failures leave no partial file and are reported only by the result.
 bool UnpackResource(const QString& resource, const QString& fileName, bool program = false);
 
-// Makes directory current, writes every carried file into it, then makes
-// workspace current again. False when directory cannot be entered. The
-// errno of the first file that could not be written goes to firstError.
-bool UnpackTools(const QString& directory, const QString& workspace, int* firstError = nullptr);
+// Makes directory current, writes every carried file into it (going on
+// past a file that cannot be written), then makes workspace current again.
+// Fails when directory cannot be entered or the disk refused a file,
+// naming the first such failure (and a full disk).
+[[nodiscard]] Status UnpackTools(const QString& directory, const QString& workspace);
 
 // Makes the workspace private (created, refused or repaired by
-// MakePrivateFolder) and writes the carried files into it. False with the
+// MakePrivateFolder) and writes the carried files into it. Fails with the
 // reason (a refused folder, a full disk...) when it cannot be used.
-bool PrepareWorkspace(const QString& workspace, QString* refusal);
+[[nodiscard]] Status PrepareWorkspace(const QString& workspace);
 
 // Deletes the carried and working files from the workspace (each only when
 // present; failures ignored). A leftover "mplayer" folder that cannot be

@@ -267,11 +267,12 @@ bool MainWindow::namesFitRecords(const QStringList& names) {
     return showPathProblem(CheckTaskPaths(all, {}, ""));
 }
 
-bool MainWindow::showPathProblem(const PathCheck& paths) {
+bool MainWindow::showPathProblem(const PathStatus& paths) {
     if (paths.ok())
         return true;
-    Message(this, LangText(PathProblemKey(paths.problem), Q(PathProblemText(paths.problem))) +
-                      "\n" + Q(PathProblemMessage(paths)).section('\n', 1));
+    const PathFault& fault = paths.error();
+    Message(this, LangText(PathProblemKey(fault.problem), Q(PathProblemText(fault.problem))) +
+                      "\n" + Q(PathProblemMessage(fault)).section('\n', 1));
     return false;
 }
 

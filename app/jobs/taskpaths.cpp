@@ -56,35 +56,22 @@ std::vector<std::string> FilesWritten(const std::string& output, const std::stri
     return files;
 }
 
-PathCheck CheckTaskPaths(const std::vector<std::string>& inputs,
-                         const std::vector<std::string>& outputs, const std::string& device) {
-    PathCheck check;
+PathStatus CheckTaskPaths(const std::vector<std::string>& inputs,
+                          const std::vector<std::string>& outputs, const std::string& device) {
     std::vector<std::string> names = inputs;
     names.insert(names.end(), outputs.begin(), outputs.end());
     for (const std::string& name : names) {
         if (name.find_first_of("\r\n") != std::string::npos)
-            check.problem = PathProblem::LineBreak;
-        else if (name.find("_comma_") != std::string::npos ||
-                 name.find("_ptvirg_") != std::string::npos)
-            check.problem = PathProblem::EscapeText;
-        if (!check.ok()) {
-            check.name = name;
-            return check;
-        }
+            return FailWith(PathFault{PathProblem::LineBreak, name, {}});
+        if (name.find("_comma_") != std::string::npos || name.find("_ptvirg_") != std::string::npos)
+            return FailWith(PathFault{PathProblem::EscapeText, name, {}});
     }
-    for (const std::string& output : outputs) {
-        for (const std::string& written : FilesWritten(output, device)) {
-            for (const std::string& input : inputs) {
-                if (SameFile(written, input)) {
-                    check.problem = PathProblem::OutputIsInput;
-                    check.name = written;
-                    check.input = input;
-                    return check;
-                }
-            }
-        }
-    }
-    return check;
+    for (const std::string& output : outputs)
+        for (const std::string& written : FilesWritten(output, device))
+            for (const std::string& input : inputs)
+                if (SameFile(written, input))
+                    return FailWith(PathFault{PathProblem::OutputIsInput, written, input});
+    return {};
 }
 
 const char* PathProblemKey(PathProblem problem) {
@@ -95,8 +82,6 @@ const char* PathProblemKey(PathProblem problem) {
         return "Lang_EscapeTextInName";
     case PathProblem::OutputIsInput:
         return "Lang_OutputIsInput";
-    case PathProblem::None:
-        break;
     }
     return "";
 }
@@ -111,18 +96,16 @@ std::string PathProblemText(PathProblem problem) {
                "apart from \",\" and \";\". Please rename the file:";
     case PathProblem::OutputIsInput:
         return "The output would overwrite the input. Please choose another output name:";
-    case PathProblem::None:
-        break;
     }
     return "";
 }
 
-std::string PathProblemMessage(const PathCheck& check) {
-    std::string name = check.name;
+std::string PathProblemMessage(const PathFault& fault) {
+    std::string name = fault.name;
     for (char& c : name)
         if (c == '\n' || c == '\r')
             c = ' ';
-    return PathProblemText(check.problem) + "\n" + name;
+    return PathProblemText(fault.problem) + "\n" + name;
 }
 
 Status CheckJobFiles(const EngineJob& job, const std::string& device) {

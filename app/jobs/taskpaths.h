@@ -11,18 +11,18 @@
 #include <vector>
 
 enum class PathProblem {
-    None,
     LineBreak,     // a name holds a line break: records and scripts are lines
     EscapeText,    // a name holds "_comma_" or "_ptvirg_", which a list reads back as "," / ";"
     OutputIsInput, // an output (or its Archos rewrite target) is an input
 };
 
-struct PathCheck {
-    PathProblem problem = PathProblem::None;
+// What a check found wrong with a task's names.
+struct PathFault {
+    PathProblem problem = PathProblem::LineBreak;
     std::string name;  // the name at fault (the output for OutputIsInput)
     std::string input; // OutputIsInput: the input it would destroy
-    bool ok() const { return problem == PathProblem::None; }
 };
+using PathStatus = Result<void, PathFault>;
 
 // True when both name the same file: the same path once the folders are
 // resolved (links followed, "." and ".." gone), or the same device and inode.
@@ -34,15 +34,17 @@ std::vector<std::string> FilesWritten(const std::string& output, const std::stri
 
 // The checks of "Add": every input and output name, then every output
 // against every input. device decides whether the rewrite target counts.
-PathCheck CheckTaskPaths(const std::vector<std::string>& inputs,
-                         const std::vector<std::string>& outputs, const std::string& device);
+// Fails with the first fault.
+[[nodiscard]] PathStatus CheckTaskPaths(const std::vector<std::string>& inputs,
+                                        const std::vector<std::string>& outputs,
+                                        const std::string& device);
 
 // The language key and English text of a problem (the name follows them on
 // a line of its own).
 const char* PathProblemKey(PathProblem problem);
 std::string PathProblemText(PathProblem problem);
 // The whole English message.
-std::string PathProblemMessage(const PathCheck& check);
+std::string PathProblemMessage(const PathFault& fault);
 
 // The check before a job is launched from a record: the job's inputs (the
 // file, or every part of a DVD title) against what it writes. Fails with

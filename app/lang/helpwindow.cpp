@@ -143,8 +143,10 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent) {
     coresSpin->setRange(1, kMaxCoresToUse);
     coresSpin->setValue(CoresToUse());
     coresSpin->setGeometry(506, 460, 64, 26);
-    connect(coresSpin, &QSpinBox::valueChanged, this,
-            [](int n) { Registry().setDword(RegRoot::HKCU, kSettingsKey, "CoresToUse", n); });
+    connect(coresSpin, &QSpinBox::valueChanged, this, [](int n) {
+        // Not kept, the spin box shows the stored number again next time.
+        static_cast<void>(Registry().setDword(RegRoot::HKCU, kSettingsKey, "CoresToUse", n));
+    });
 
     const int x = 582;
     const int w = 208;
@@ -306,8 +308,10 @@ void HelpWindow::languageChosen(const QString& code) {
     main->languageCode = code;
     {
         Registry registry;
-        registry.setString(RegRoot::HKCU, kSettingsKey, "Locale", S(code));
-        registry.setString(RegRoot::HKCU, kSettingsKey, "Version", kLanguageVersion);
+        // The language applies now; not kept, it is asked for at the next start.
+        static_cast<void>(registry.setString(RegRoot::HKCU, kSettingsKey, "Locale", S(code)));
+        static_cast<void>(
+            registry.setString(RegRoot::HKCU, kSettingsKey, "Version", kLanguageVersion));
     }
     ApplyLanguage(code);
     showReadme();
@@ -490,10 +494,10 @@ QString Done() {
 
 void HelpWindow::installFileTypes() {
     Registry registry;
-    std::string error;
-    if (!InstallVideoVerbs(registry, ProgramPath(), CarriedIcons(), EncodeVerb(), PlayVerb(),
-                           &error)) {
-        QMessageBox::warning(this, "Movarin", Q(error));
+    if (const Status installed =
+            InstallVideoVerbs(registry, ProgramPath(), CarriedIcons(), EncodeVerb(), PlayVerb());
+        !installed) {
+        QMessageBox::warning(this, "Movarin", Q(installed.error()));
         return;
     }
     QMessageBox::information(this, "Movarin", Done());
@@ -525,9 +529,8 @@ void HelpWindow::createLauncher() {
                                       "No desktop folder was found: the shortcut cannot be made."));
         return;
     }
-    std::string error;
-    if (!CreateDesktopLauncher(ProgramPath(), CarriedIcons(), &error)) {
-        QMessageBox::warning(this, "Movarin", Q(error));
+    if (const Status made = CreateDesktopLauncher(ProgramPath(), CarriedIcons()); !made) {
+        QMessageBox::warning(this, "Movarin", Q(made.error()));
         return;
     }
     QMessageBox::information(this, "Movarin", Done());

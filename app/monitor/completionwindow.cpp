@@ -247,7 +247,8 @@ void CompletionWindow::previewEpilogue() {
         for (const QString& a : rotation)
             args.push_back(S(a));
         args.push_back(S(file));
-        StartDetached(Workspace() + "mplayer", args, Workspace());
+        // The player shows its own errors; one that cannot start shows nothing.
+        static_cast<void>(StartDetached(Workspace() + "mplayer", args, Workspace()));
         return;
     }
 }

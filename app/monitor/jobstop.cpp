@@ -41,7 +41,9 @@ bool IsJobProcess(const ProcessInfo& p, const std::string& workspace) {
 
 void RequestStop() {
     Registry reg;
-    reg.setString(RegRoot::HKCU, kSettingsKey, "Stopper", "oui");
+    // Every caller ends the processes too: a request the store refuses only
+    // loses the gentler way.
+    static_cast<void>(reg.setString(RegRoot::HKCU, kSettingsKey, "Stopper", "oui"));
 }
 
 bool JobProcessRunning(const std::string& workspace) {

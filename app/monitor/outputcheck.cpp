@@ -216,9 +216,10 @@ std::optional<MediaIdentity> IdentifyMedia(const std::string& workspace, const s
     options.stdinFile = "/dev/null";
     options.stdoutFile = name;
     options.stderrFile = "/dev/null";
-    const pid_t pid = SpawnProcess(workspace + "mplayer", args, options);
+    // A player that cannot start identifies nothing: the caller says so.
+    const Result<pid_t> pid = SpawnProcess(workspace + "mplayer", args, options);
     std::optional<MediaIdentity> result;
-    if (pid > 0 && WaitProcessFor(pid, kIdentifyTimeoutMs) >= 0) {
+    if (pid && WaitProcessFor(*pid, kIdentifyTimeoutMs) >= 0) {
         result = IdentityFromLines(SplitLines(ReadWholeFile(name).value_or("")));
         RememberIdentity(path, before, *result);
     }

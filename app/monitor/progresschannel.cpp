@@ -57,7 +57,8 @@ ProgressTracker::Step ProgressTracker::poll(Registry& reg) {
     if (auto caption = reg.getString(RegRoot::HKCU, channel.stageKey, "EtapeEnCours")) {
         stageCaption = *caption;
         step.captionRead = true;
-        reg.deleteValue(RegRoot::HKCU, channel.stageKey, "EtapeEnCours");
+        // A caption left behind is only read again, the same.
+        static_cast<void>(reg.deleteValue(RegRoot::HKCU, channel.stageKey, "EtapeEnCours"));
     }
 
     if (progress > 10000)
@@ -77,8 +78,9 @@ ProgressTracker::Step ProgressTracker::poll(Registry& reg) {
         lowerPriority = true;
         stageKind = kind;
         if (kind == 5) {
-            reg.deleteValue(RegRoot::HKCU, channel.stageKey, "Etat");
-            reg.deleteValue(RegRoot::HKCU, channel.stageKey, "NumEtape");
+            // Left behind, they are cleared before the next job starts.
+            static_cast<void>(reg.deleteValue(RegRoot::HKCU, channel.stageKey, "Etat"));
+            static_cast<void>(reg.deleteValue(RegRoot::HKCU, channel.stageKey, "NumEtape"));
             step.taskFinished = true;
             // The task's programs are ending: a walk of every process to
             // find them would lower nothing.

@@ -317,7 +317,9 @@ bool ProgressWindow::powerOff() {
     const std::vector<std::string> args = SplitCommandLine(command);
     if (args.empty())
         return false;
-    return RunAndWait(args[0], std::vector<std::string>(args.begin() + 1, args.end())) == 0;
+    // The caller only says the machine stays on, whatever the reason.
+    return RunAndWait(args[0], std::vector<std::string>(args.begin() + 1, args.end()))
+               .valueOr(-1) == 0;
 }
 
 void ProgressWindow::hideToTray() {

@@ -47,6 +47,8 @@ QString DialogStartFolder(Registry& registry, DialogKind kind, const QString& wo
 
 void RememberDialogFolder(Registry& registry, DialogKind kind, const QString& chosenFile) {
     const QString folder = QFileInfo(chosenFile).absolutePath();
+    // A folder not remembered only makes the next dialog open elsewhere.
     if (!chosenFile.isEmpty() && !folder.isEmpty())
-        registry.setString(RegRoot::HKCU, kSettingsKey, DialogFolderValue(kind), S(folder));
+        static_cast<void>(
+            registry.setString(RegRoot::HKCU, kSettingsKey, DialogFolderValue(kind), S(folder)));
 }

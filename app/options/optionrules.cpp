@@ -217,23 +217,28 @@ std::string Yes(bool b) {
 void WriteConfig(const ConfigValues& v) {
     // Failed writes are not reported: the values are a record, not data.
     Registry reg;
-    const RegRoot hkcu = RegRoot::HKCU;
-    reg.setString(hkcu, kSettingsKey, "Device", S(v.Device));
-    reg.setString(hkcu, kSettingsKey, "Orientation", S(v.Orientation));
-    reg.setDword(hkcu, kSettingsKey, "ArchosScreen", v.ArchosScreen);
-    reg.setDword(hkcu, kSettingsKey, "Brightness", v.Brightness);
-    reg.setDword(hkcu, kSettingsKey, "Volume", v.Volume);
-    reg.setDword(hkcu, kSettingsKey, "Colors", v.Colors);
-    reg.setDword(hkcu, kSettingsKey, "QualVid", v.videoQuality);
-    reg.setDword(hkcu, kSettingsKey, "QualAud", v.audioQuality);
-    reg.setString(hkcu, kSettingsKey, "OGMAVI", "AVI");
-    reg.setString(hkcu, kSettingsKey, "2pass", Yes(v.twoPass));
-    reg.setString(hkcu, kSettingsKey, "noaudio", Yes(v.noaudio));
-    reg.setString(hkcu, kSettingsKey, "audiodirectstreamcopy", Yes(v.audiodirectstreamcopy));
-    reg.setString(hkcu, kSettingsKey, "ivtc", Yes(v.ivtc));
-    reg.setString(hkcu, kSettingsKey, "deinterlace", Yes(v.deinterlace));
-    reg.setString(hkcu, kSettingsKey, "vhq", Yes(v.vhq));
-    reg.setString(hkcu, kSettingsKey, "xvid", Yes(v.xvid));
+    const auto text = [&reg](const char* name, const std::string& value) {
+        static_cast<void>(reg.setString(RegRoot::HKCU, kSettingsKey, name, value));
+    };
+    const auto number = [&reg](const char* name, int value) {
+        static_cast<void>(reg.setDword(RegRoot::HKCU, kSettingsKey, name, value));
+    };
+    text("Device", S(v.Device));
+    text("Orientation", S(v.Orientation));
+    number("ArchosScreen", v.ArchosScreen);
+    number("Brightness", v.Brightness);
+    number("Volume", v.Volume);
+    number("Colors", v.Colors);
+    number("QualVid", v.videoQuality);
+    number("QualAud", v.audioQuality);
+    text("OGMAVI", "AVI");
+    text("2pass", Yes(v.twoPass));
+    text("noaudio", Yes(v.noaudio));
+    text("audiodirectstreamcopy", Yes(v.audiodirectstreamcopy));
+    text("ivtc", Yes(v.ivtc));
+    text("deinterlace", Yes(v.deinterlace));
+    text("vhq", Yes(v.vhq));
+    text("xvid", Yes(v.xvid));
 }
 
 DeviceChoice ReadDeviceChoice() {
@@ -254,7 +259,8 @@ DeviceChoice ReadDeviceChoice() {
 
 void WriteDevice(const QString& device) {
     Registry reg;
-    reg.setString(RegRoot::HKCU, kSettingsKey, "Device", S(device));
+    // Like the other settings, a record: the chooser asks again next time.
+    static_cast<void>(reg.setString(RegRoot::HKCU, kSettingsKey, "Device", S(device)));
 }
 
 bool SeenDeviceWarningExists() {
@@ -269,10 +275,11 @@ bool SeenDeviceWarningSet() {
 
 void WriteSeenDeviceWarning(bool seen) {
     Registry reg;
+    // Not kept, the warning only shows once more.
     if (seen)
-        reg.setDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning", 1);
+        static_cast<void>(reg.setDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning", 1));
     else
-        reg.deleteValue(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning");
+        static_cast<void>(reg.deleteValue(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning"));
 }
 
 QString DonationAddress(const QString& langue) {

@@ -194,7 +194,7 @@ bool MainWindow::playFile(const QString& file, const QStringList& options) {
     const std::string workspace = S(workspaceDir);
     std::vector<std::string> args = ToStdLines(options);
     args.push_back(PlayerMediaArgument(S(file)));
-    return StartDetached(workspace + "mplayer", args, workspace) > 0;
+    return StartDetached(workspace + "mplayer", args, workspace).ok();
 }
 
 void MainWindow::resynchronise() {
@@ -205,11 +205,10 @@ void MainWindow::resynchronise() {
 
 bool MainWindow::startResync(const QString& file) {
     // The resync script is not a task list: only a line break is in the way.
-    PathCheck name;
-    if (file.contains('\n') || file.contains('\r'))
-        name = {PathProblem::LineBreak, S(file), {}};
-    if (!showPathProblem(name))
+    if (file.contains('\n') || file.contains('\r')) {
+        showPathProblem(FailWith(PathFault{PathProblem::LineBreak, S(file), {}}));
         return false;
+    }
     const std::string f = S(file);
     const std::string r = ResyncTarget(f);
     QDir::setCurrent(workspaceDir);

@@ -76,8 +76,14 @@ int main(int argc, char** argv) {
     Registry registry;
     const int count = 2000;
     auto start = Clock::now();
+    // A write that fails would time nothing worth printing.
     for (int i = 0; i < count; ++i)
-        registry.setString(RegRoot::HKCU, kSettingsKey, "Bench", std::to_string(i));
+        if (const Status set =
+                registry.setString(RegRoot::HKCU, kSettingsKey, "Bench", std::to_string(i));
+            !set) {
+            std::fprintf(stderr, "bench_frame: %s\n", set.error().c_str());
+            return 1;
+        }
     const double write = Milliseconds(start) * 1000 / count;
     start = Clock::now();
     std::size_t total = 0;
@@ -87,7 +93,12 @@ int main(int argc, char** argv) {
     start = Clock::now();
     for (int i = 0; i < count / 10; ++i) {
         Registry fresh; // opened afresh, as one access of a program does
-        fresh.setString(RegRoot::HKCU, kSettingsKey, "Bench", std::to_string(i));
+        if (const Status set =
+                fresh.setString(RegRoot::HKCU, kSettingsKey, "Bench", std::to_string(i));
+            !set) {
+            std::fprintf(stderr, "bench_frame: %s\n", set.error().c_str());
+            return 1;
+        }
     }
     const double openWrite = Milliseconds(start) * 1000 / (count / 10);
     std::printf("store: one write %.1f us, one read %.1f us (%d each, %zu bytes read); "

@@ -681,9 +681,10 @@ TEST_F(AnalysisWindows, FileDialogsStartInTheUsersFoldersAndMatchWithoutCase) {
 
     // A kept folder inside the workspace, or gone, is not used; without a
     // videos folder the dialogs start at home.
-    Registry().setString(RegRoot::HKCU, kSettingsKey, "LastFolderList", workspace);
+    EXPECT_TRUE(Registry().setString(RegRoot::HKCU, kSettingsKey, "LastFolderList", workspace));
     EXPECT_EQ(LookAtDialog([&] { mainWin->openTaskList(); }, {}).folder, films);
     ASSERT_TRUE(QDir().rename(films, Q(home.path("Films.old"))));
-    Registry().setString(RegRoot::HKCU, kSettingsKey, "LastFolderList", S(other) + "/gone");
+    EXPECT_TRUE(
+        Registry().setString(RegRoot::HKCU, kSettingsKey, "LastFolderList", S(other) + "/gone"));
     EXPECT_EQ(LookAtDialog([&] { mainWin->openTaskList(); }, {}).folder + "/", Q(home.root()));
 }

@@ -103,7 +103,7 @@ TEST(Cli, ScriptIsTheJobScriptOfTheListsFirstRecord) {
     t.switches.twoPass = true;
     ASSERT_TRUE(SaveTaskList(dir + "list.mvr", {MakeTaskRecord(t), MakeTaskRecord(t)}));
     // A known font and the C locale's subtitle encoding.
-    Registry().setString(RegRoot::HKCU, kSettingsKey, "FontFile2", "/fonts/x.ttf");
+    EXPECT_TRUE(Registry().setString(RegRoot::HKCU, kSettingsKey, "FontFile2", "/fonts/x.ttf"));
     ::setenv("LC_ALL", "C", 1);
 
     const std::string in = "\"" + dir + "clip 100%% \\\"q\\\";b.avi\"";
@@ -400,7 +400,8 @@ TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
     options.stderrFile = dir + "err.txt";
     ::unsetenv("DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
-    const pid_t pid = SpawnProcess(CliPath(), {"run", "--device", "PC", dir + "l.mvr"}, options);
+    const pid_t pid =
+        SpawnProcess(CliPath(), {"run", "--device", "PC", dir + "l.mvr"}, options).valueOr(-1);
     ASSERT_GT(pid, 0);
     const std::string workspace = CliWorkspace();
     ASSERT_TRUE(PollFor(
@@ -452,7 +453,7 @@ TEST(Cli, DesktopEntriesAndLanguageCheck) {
     EXPECT_EQ(icon.substr(1, 3), "PNG");
     EXPECT_EQ(icon.substr(16, 8), std::string("\0\0\0\x30\0\0\0\x30", 8));
     Registry registry;
-    registry.setString(RegRoot::HKCU, kSettingsKey, "Path", "/opt/");
+    EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "Path", "/opt/"));
     EXPECT_EQ(RunCli({"desktop", "uninstall"}, &out), 0);
     EXPECT_FALSE(FileExists(DataHome() + "/applications/movarin-encode.desktop"));
     EXPECT_FALSE(FileExists(IconPath(48)));
@@ -738,8 +739,10 @@ TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFileAside) {
     options.stderrFile = dir + "err.txt";
     ::unsetenv("DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
-    const pid_t pid = SpawnProcess(
-        CliPath(), {"encode", "--device", "Archos 404 series", dir + "clip.avi"}, options);
+    const pid_t pid =
+        SpawnProcess(CliPath(), {"encode", "--device", "Archos 404 series", dir + "clip.avi"},
+                     options)
+            .valueOr(-1);
     ASSERT_GT(pid, 0);
     const std::string workspace = CliWorkspace();
     auto engineRuns = [&] {
@@ -783,7 +786,7 @@ TEST(Cli, StalledJobIsEndedAndTheRunGoesOn) {
     clip.height = 144;
     clip.seconds = 1;
     ASSERT_TRUE(MakeClip(dir + "good.avi", clip));
-    Registry().setDword(RegRoot::HKCU, kSettingsKey, "StallSeconds", 3);
+    EXPECT_TRUE(Registry().setDword(RegRoot::HKCU, kSettingsKey, "StallSeconds", 3));
     TaskSettings stuck;
     stuck.input = dir + "never.avi";
     stuck.output = dir + "never_PC.avi";

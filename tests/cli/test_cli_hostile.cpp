@@ -157,7 +157,7 @@ TEST(CliSettingsStore, FullOrReadOnlyIsNamedWithItsStatus) {
     ::setenv("XDG_CONFIG_HOME", conf.c_str(), 1);
     {
         Registry store; // made with its schema while there is room
-        ASSERT_TRUE(store.isOpen()) << store.lastError();
+        ASSERT_TRUE(store.opened()) << store.opened().error().reason;
     }
     const std::string folder = conf + "/movarin";
     auto leaveFree = [&](long long bytes) {

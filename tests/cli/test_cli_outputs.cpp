@@ -61,14 +61,16 @@ TEST(CliOutputs, KilledEngineFailsTheTaskAndKeepsTheEarlierOutput) {
     for (const Case& c : cases) {
         const std::string what = std::string(c.input) + " at " + std::to_string(c.killAt);
         ASSERT_TRUE(WriteWholeFile(output, "the user's earlier output"));
-        Registry().deleteValue(RegRoot::HKCU, "", "MencoderPos");
+        EXPECT_TRUE(Registry().deleteValue(RegRoot::HKCU, "", "MencoderPos"));
         SpawnOptions options;
         options.stdoutFile = dir + "out.txt";
         options.stderrFile = dir + "err.txt";
         ::unsetenv("DISPLAY");
         ::unsetenv("QT_QPA_PLATFORM");
-        const pid_t cli = SpawnProcess(
-            CliPath(), {"encode", "--device", "PC", "-o", output, dir + c.input}, options);
+        const pid_t cli =
+            SpawnProcess(CliPath(), {"encode", "--device", "PC", "-o", output, dir + c.input},
+                         options)
+                .valueOr(-1);
         ASSERT_GT(cli, 0);
         const std::string workspace = CliWorkspace();
         bool killed = false;
@@ -234,7 +236,8 @@ TEST(CliOutputs, TwoRunsWritingOneOutputNameBothFinishWhole) {
         options.stderrFile = own.path("err.txt");
         ::unsetenv("DISPLAY");
         ::unsetenv("QT_QPA_PLATFORM");
-        return SpawnProcess(CliPath(), {"encode", "--device", "PC", "-o", output, input}, options);
+        return SpawnProcess(CliPath(), {"encode", "--device", "PC", "-o", output, input}, options)
+            .valueOr(-1);
     };
     TestHome a;
     const pid_t runA = start(a, d + "two.avi");

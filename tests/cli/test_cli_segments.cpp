@@ -194,9 +194,11 @@ TEST(CliSegments, StopLeavesNothingUnderTheOutputName) {
     options.stderrFile = dir + "err.txt";
     ::unsetenv("DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
-    const pid_t cli = SpawnProcess(
-        CliPath(), {"encode", "--jobs", "2", "--device", "PDA", "-o", output, dir + "in.mp4"},
-        options);
+    const pid_t cli =
+        SpawnProcess(CliPath(),
+                     {"encode", "--jobs", "2", "--device", "PDA", "-o", output, dir + "in.mp4"},
+                     options)
+            .valueOr(-1);
     ASSERT_GT(cli, 0);
     // The second piece has its job folder and the engines are at work.
     const bool running = PollFor(
@@ -233,9 +235,11 @@ TEST(CliSegments, AFailedPieceFailsItsTaskAndTheListGoesOn) {
     options.stderrFile = dir + "err.txt";
     ::unsetenv("DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
-    const pid_t cli = SpawnProcess(
-        CliPath(),
-        {"encode", "--jobs", "2", "--device", "PDA", dir + "long.mp4", dir + "short.mp4"}, options);
+    const pid_t cli = SpawnProcess(CliPath(),
+                                   {"encode", "--jobs", "2", "--device", "PDA", dir + "long.mp4",
+                                    dir + "short.mp4"},
+                                   options)
+                          .valueOr(-1);
     ASSERT_GT(cli, 0);
     // The second piece's engine is killed while it works.
     bool killed = false;

@@ -185,7 +185,7 @@ TEST(CliAgainstWindow, SameOutcomeForTheSameList) {
             continue;
         }
         std::filesystem::create_directories(c.workspace);
-        Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", c.workspace);
+        EXPECT_TRUE(Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", c.workspace));
         const bool blockScript = std::string(c.what) == "script cannot be written";
         std::filesystem::remove_all(c.workspace + "temp.bat");
         if (blockScript)

@@ -243,7 +243,7 @@ TEST(Cluster, InterruptCancelsTheArray) {
         options.stdoutFile = d + "out.txt";
         options.stderrFile = d + "err.txt";
         ::setenv("TMPDIR", (d + "node-tmp").c_str(), 1);
-        const pid_t pid = SpawnProcess(CliPath(), args, options);
+        const pid_t pid = SpawnProcess(CliPath(), args, options).valueOr(-1);
         ::unsetenv("TMPDIR");
         ASSERT_GT(pid, 0);
         // A failed check must not leave the submitter running.

@@ -35,7 +35,7 @@ ConsoleWorkspace::ConsoleWorkspace() {
         fs::copy_file(tools + from, dir_ + to, fs::copy_options::overwrite_existing);
 
     Registry registry;
-    registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", dir_);
+    EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", dir_));
     Exec("CREATE TABLE IF NOT EXISTS write_log(seq INTEGER PRIMARY KEY AUTOINCREMENT,"
          " name TEXT, data);"
          "CREATE TRIGGER IF NOT EXISTS log_writes AFTER INSERT ON reg_value BEGIN"

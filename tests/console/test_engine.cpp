@@ -494,7 +494,8 @@ TEST(EngineFront, PlayerActsByItsName) {
     options.stdoutFile = ws.home() + "out.txt";
     options.stderrFile = ws.home() + "err.txt";
     EXPECT_EQ(RunAndWait(ws.path("mplayer"),
-                         {"-slave", "-quiet", "-vo", "null", "-ao", "null", clip}, options),
+                         {"-slave", "-quiet", "-vo", "null", "-ao", "null", clip}, options)
+                  .valueOr(-1),
               0);
     const std::string out = FileText(ws.home() + "out.txt");
     EXPECT_NE(out.find("Starting playback..."), std::string::npos) << out;
@@ -522,8 +523,9 @@ public:
             SpawnOptions quiet;
             quiet.stdoutFile = "/dev/null";
             quiet.stderrFile = "/dev/null";
-            pid_ = SpawnProcess(
-                "Xvfb", {display_, "-nolisten", "tcp", "-screen", "0", "640x480x24"}, quiet);
+            pid_ = SpawnProcess("Xvfb",
+                                {display_, "-nolisten", "tcp", "-screen", "0", "640x480x24"}, quiet)
+                       .valueOr(-1);
         }
         for (int i = 0; i < 50 && pid_ > 0; ++i) {
             if (RunCapture("xdpyinfo", {"-display", display_}) == 0) {
@@ -577,7 +579,8 @@ TEST(EngineFront, PlayerDrawsIntoAWindowUnderX) {
     const int status = RunAndWait(ws.path("mplayer"),
                                   {"-slave", "-quiet", "-wid", wid, "-vo", "directx:noaccel", "-ao",
                                    "null", "-nosound", clip},
-                                  options);
+                                  options)
+                           .valueOr(-1);
     const std::string out = FileText(ws.home() + "out.txt");
     EXPECT_EQ(status, 0) << out << FileText(ws.home() + "err.txt");
 
@@ -611,10 +614,11 @@ TEST(EngineFront, EngineEndsWithItsFront) {
         options.stdinFile = fifo; // a DVD pipe that never delivers
         options.stdoutFile = ws.home() + "out.txt";
         options.stderrFile = ws.home() + "err.txt";
-        const pid_t front = SpawnProcess(
-            ws.path("mencoder"),
-            {"-", "-demuxer", "2", "-oac", "copy", "-ovc", "copy", "-o", ws.home() + "x.avi"},
-            options);
+        const pid_t front = SpawnProcess(ws.path("mencoder"),
+                                         {"-", "-demuxer", "2", "-oac", "copy", "-ovc", "copy",
+                                          "-o", ws.home() + "x.avi"},
+                                         options)
+                                .valueOr(-1);
         ASSERT_GT(front, 0);
         pid_t engine = 0;
         for (int i = 0; i < 50 && engine == 0; ++i) {

@@ -132,17 +132,17 @@ TEST(Launcher, MissingWorkspaceOrScript) {
     EXPECT_EQ(status.substr(status.size() - 9), "status 1\n") << status;
 
     Registry registry;
-    registry.deleteValue(RegRoot::HKCU, kSettingsKey, "TempRep");
+    EXPECT_TRUE(registry.deleteValue(RegRoot::HKCU, kSettingsKey, "TempRep"));
     EXPECT_NE(ws.run("Stagor", {"-e"}, &out, &err), 0);
     EXPECT_NE(err.find("TempRep"), std::string::npos) << err;
 
-    registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", ws.home() + "gone");
+    EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", ws.home() + "gone"));
     EXPECT_NE(ws.run("Stagor", {"-e"}, &out, &err), 0);
     EXPECT_NE(err.find("gone/"), std::string::npos) << err;
 
     // A trailing "/" is added to TempRep when it lacks one.
-    registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep",
-                       ws.dir().substr(0, ws.dir().size() - 1));
+    EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep",
+                                   ws.dir().substr(0, ws.dir().size() - 1)));
     ASSERT_TRUE(SaveToOEMFile({"echo ran > ran.txt"}, ws.path("temp.bat")));
     EXPECT_EQ(RunCapture(ws.path("Stagor"), {"-e"}, &out, &err, ws.home()), 0);
     EXPECT_EQ(FileText(ws.path("ran.txt")), "ran\n");

@@ -178,13 +178,13 @@ TEST_F(Chooser, ClosingWritesOrDeletesSeenDeviceWarning) {
 
 TEST_F(Chooser, DevicePictureOpensTheChooser) {
     Registry reg;
-    reg.setDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning", 1);
+    EXPECT_TRUE(reg.setDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning", 1));
     form->openDeviceChooser();
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_EQ(chooser->width(), 673);
     EXPECT_TRUE(chooser->dontShowAgainBox->isChecked());
     chooser->hide();
-    reg.setDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning", 7);
+    EXPECT_TRUE(reg.setDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning", 7));
     form->openDeviceChooser();
     EXPECT_FALSE(chooser->dontShowAgainBox->isChecked());
 }

@@ -42,7 +42,7 @@ pid_t StartMovarin(const TestHome& home, const std::string& workspace) {
     SpawnOptions options;
     options.stdoutFile = home.path("movarin.out");
     options.stderrFile = home.path("movarin.err");
-    const pid_t pid = SpawnProcess(Program(), {}, options);
+    const pid_t pid = SpawnProcess(Program(), {}, options).valueOr(-1);
     if (pid > 0)
         WaitFor([&] {
             return FileExists(workspace + "Changelog.txt") &&
@@ -97,8 +97,8 @@ TEST(Program, TermSignalClosesLikeTheExitButton) {
         const std::string workspace = PrivateTempDir();
         {
             Registry registry;
-            registry.setString(RegRoot::HKCU, kSettingsKey, "Etat", "2");
-            registry.setString(RegRoot::HKCU, "", "MencoderPos", "10");
+            EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "Etat", "2"));
+            EXPECT_TRUE(registry.setString(RegRoot::HKCU, "", "MencoderPos", "10"));
         }
         EXPECT_TRUE(WriteWholeFile(workspace + "movarinTaches.txt.keep", "x"));
         const pid_t pid = StartMovarin(home, workspace);
@@ -183,7 +183,7 @@ TEST(Program, WorkspaceHeldByAnotherProgramIsNamedAndRefused) {
     ASSERT_EQ(held.tryLock(ProcessName(::getpid())), WorkspaceLock::State::Taken);
     SpawnOptions options;
     options.stderrFile = home.path("movarin.err");
-    const pid_t pid = SpawnProcess(Program(), {}, options);
+    const pid_t pid = SpawnProcess(Program(), {}, options).valueOr(-1);
     ASSERT_GT(pid, 0);
     const std::string named = ProcessName(::getpid()) + " (process " + std::to_string(::getpid());
     // The refusal is shown in a message box (and said on the error stream);
@@ -223,7 +223,7 @@ TEST_P(FollowsJobs, WhoseStarterIsGoneThenTakesTheWorkspace) {
     SpawnOptions quiet;
     quiet.stdoutFile = home.path("cli.out");
     quiet.stderrFile = home.path("cli.err");
-    const pid_t cli = SpawnProcess(ToolsDir() + "movarin-cli", args, quiet);
+    const pid_t cli = SpawnProcess(ToolsDir() + "movarin-cli", args, quiet).valueOr(-1);
     ASSERT_GT(cli, 0);
     // The jobs whose engine runs, by their folders: an engine may show as
     // two processes of that name.
@@ -240,7 +240,7 @@ TEST_P(FollowsJobs, WhoseStarterIsGoneThenTakesTheWorkspace) {
 
     SpawnOptions options;
     options.stderrFile = home.path("movarin.err");
-    const pid_t movarin = SpawnProcess(Program(), {}, options);
+    const pid_t movarin = SpawnProcess(Program(), {}, options).valueOr(-1);
     ASSERT_GT(movarin, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_TRUE(engines() > 0 || FileExists(outputs.back()));

@@ -85,9 +85,9 @@ TEST(Startup, LanguageFromLocaleOrStoredChoice) {
         TestHome home;
         Registry registry;
         if (c.storedLocale)
-            registry.setString(RegRoot::HKCU, kSettingsKey, "Locale", c.storedLocale);
+            EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "Locale", c.storedLocale));
         if (c.version)
-            registry.setString(RegRoot::HKCU, kSettingsKey, "Version", "2.0");
+            EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "Version", "2.0"));
         SCOPED_TRACE(std::string(c.posix) + " / " + (c.storedLocale ? c.storedLocale : "-"));
         EXPECT_EQ(ChooseLanguage(registry, c.posix).toStdString(), c.expected);
     }
@@ -293,9 +293,9 @@ TEST(Startup, CloseCleansWorkspaceAndProgressValues) {
     MainWindow form({});
     Registry registry;
     for (const char* name : {"Etat", "NumEtape", "Stopper"})
-        registry.setString(RegRoot::HKCU, kSettingsKey, name, "1");
+        EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, name, "1"));
     for (const char* name : {"MencoderPos", "MencoderSize", "MencoderTrem", "MencoderSpeed"})
-        registry.setString(RegRoot::HKCU, "", name, "5");
+        EXPECT_TRUE(registry.setString(RegRoot::HKCU, "", name, "5"));
     EXPECT_TRUE(WriteWholeFile(h.workspace + "00000001.jpg", "x"));
     EXPECT_TRUE(WriteWholeFile(h.workspace + "movarinTaches.txt", "x"));
     form.close();
@@ -337,19 +337,19 @@ TEST(Startup, FailedCleanupEndsTheEncoders) {
     StartedHome h;
     MainWindow form({});
     Registry registry;
-    registry.setString(RegRoot::HKCU, kSettingsKey, "Etat", "3");
+    EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "Etat", "3"));
     // An encoder still running in the workspace, and a folder that cannot go.
     std::filesystem::copy_file("/bin/sleep", h.workspace + "xmencoder");
     ::chmod((h.workspace + "xmencoder").c_str(), 0755);
     SpawnOptions options;
     options.workingDirectory = h.workspace;
-    const pid_t encoder = SpawnProcess(h.workspace + "xmencoder", {"60"}, options);
+    const pid_t encoder = SpawnProcess(h.workspace + "xmencoder", {"60"}, options).valueOr(-1);
     ASSERT_GT(encoder, 0);
     // And one of the user's, elsewhere, that must survive.
     std::filesystem::copy_file("/bin/sleep", h.home.path("mencoder"));
     ::chmod(h.home.path("mencoder").c_str(), 0755);
     options.workingDirectory = h.home.root();
-    const pid_t users = SpawnProcess(h.home.path("mencoder"), {"60"}, options);
+    const pid_t users = SpawnProcess(h.home.path("mencoder"), {"60"}, options).valueOr(-1);
     ASSERT_GT(users, 0);
     // The folder stands where the player program would be.
     ::unlink((h.workspace + "mplayer").c_str());
@@ -412,7 +412,7 @@ TEST(Startup, RefusedWorkspaceIsNamedThenAnotherFolderAsked) {
             continue;
         TestHome home;
         const std::string stored = c.make(home);
-        Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", stored);
+        EXPECT_TRUE(Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", stored));
         // What the user keeps beside the store and the caches.
         auto userFiles = [&] {
             std::string kept;
@@ -444,7 +444,7 @@ TEST(Startup, RefusedWorkspaceIsNamedThenAnotherFolderAsked) {
         std::filesystem::create_directories(home.path("ws"));
         ::chmod(home.path("ws").c_str(), 0777);
         PlaceMissingPicture(home.path("ws/"), "PDA_gauche.bmp");
-        Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", home.path("ws/"));
+        EXPECT_TRUE(Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", home.path("ws/")));
         MainWindow form({});
         EXPECT_FALSE(form.abandoned);
         ASSERT_EQ(::stat(home.path("ws").c_str(), &st), 0);
@@ -457,7 +457,8 @@ TEST(Startup, RefusedWorkspaceIsNamedThenAnotherFolderAsked) {
         EXPECT_TRUE(WriteWholeFile(home.path("file"), "x"));
         std::filesystem::create_directories(home.path("chosen"));
         Registry registry;
-        registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", home.path("file/ws/"));
+        EXPECT_TRUE(
+            registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", home.path("file/ws/")));
         const std::string chosen = home.path("chosen");
         QString title;
         OnNextDialog([&](QWidget* modal) {

@@ -42,7 +42,7 @@ TEST(Workspace, TmpRepChoosesAndStoresTheFolder) {
         TestHome home;
         Registry registry;
         if (c.stored)
-            registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", c.stored);
+            EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "TempRep", c.stored));
         const std::string privateDir = PrivateTempDir();
         const std::string expected = *c.workspace ? c.workspace : privateDir;
         const std::string expectedStored = *c.storedAfter ? c.storedAfter : privateDir;
@@ -69,8 +69,8 @@ TEST(Workspace, FontFileAndSubtitleSize) {
         // A stored font is used even when the file is gone; a stored size wins.
         TestHome home;
         Registry registry;
-        registry.setString(RegRoot::HKCU, kSettingsKey, "FontFile2", "/fonts/x.ttf");
-        registry.setString(RegRoot::HKCU, kSettingsKey, "SubSize", "4");
+        EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "FontFile2", "/fonts/x.ttf"));
+        EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "SubSize", "4"));
         QString subSize;
         EXPECT_EQ(FntFile(registry, QString::fromStdString(PrivateTempDir()), &subSize),
                   "/fonts/x.ttf");

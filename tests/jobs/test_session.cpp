@@ -28,7 +28,7 @@ struct SessionFixture {
         workspace = home.path("ws/");
         std::filesystem::create_directories(workspace);
         // The launcher finds the workspace in the settings.
-        Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", workspace);
+        EXPECT_TRUE(Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", workspace));
         session.setWorkspace(workspace);
         session.setSettingsProvider([] {
             BuildSettings settings;
@@ -130,7 +130,7 @@ TEST(Session, ListRunGoesOnAfterAFailedStartInTheMiddle) {
 TEST(Session, StalledJobFailsAndTheRunGoesOn) {
     SessionFixture f;
     f.waitingLauncher();
-    Registry().setDword(RegRoot::HKCU, kSettingsKey, "StallSeconds", 1);
+    EXPECT_TRUE(Registry().setDword(RegRoot::HKCU, kSettingsKey, "StallSeconds", 1));
     const std::string d = f.home.root();
     f.session.setRecords(
         {Record(d + "a.avi", d + "a_PC.avi"), Record(d + "b.avi", d + "b_PC.avi")});

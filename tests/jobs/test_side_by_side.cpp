@@ -160,7 +160,7 @@ TEST(SideBySide, OneAtATimeKeepsTheWorkspaceScriptTasksSideBySideHaveTheirFolder
 
     Registry reg;
     for (const char* value : {"MencoderPos", "MencoderSize", "MencoderTrem", "MencoderSpeed"})
-        reg.deleteValue(RegRoot::HKCU, "", value);
+        EXPECT_TRUE(reg.deleteValue(RegRoot::HKCU, "", value));
     const RunResult both = RunList(w.workspace, records, 2);
     ASSERT_EQ(both.line, "2 task(s) processed.");
     // The job folders went with their jobs.

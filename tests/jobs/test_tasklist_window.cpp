@@ -198,9 +198,9 @@ TEST(TaskListWindow, OutputIsCheckedAsideAndPutInPlaceOnlyWhenWritten) {
         }
         // The end step of the job, then its launcher's end.
         Registry reg;
-        reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", "100");
-        reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", "5");
-        reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", rewritten);
+        EXPECT_TRUE(reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", "100"));
+        EXPECT_TRUE(reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", "5"));
+        EXPECT_TRUE(reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", rewritten));
         ASSERT_TRUE(WriteWholeFile(w.workspace + "go", ""));
         // The run is not followed on a timer here: the test polls.
         ASSERT_TRUE(WaitFor(

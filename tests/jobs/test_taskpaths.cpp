@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -29,9 +30,9 @@ TEST(TaskPaths, OutputsThatAreInputsAndNamesTheListCannotKeep) {
 
     struct Case {
         std::string input, output, device;
-        PathProblem expected;
+        std::optional<PathProblem> expected;
     } cases[] = {
-        {d + "wide.avi", d + "wide_PocketPC.avi", "PDA", PathProblem::None},
+        {d + "wide.avi", d + "wide_PocketPC.avi", "PDA", std::nullopt},
         {d + "wide.avi", d + "wide.avi", "PDA", PathProblem::OutputIsInput},
         {d + "wide.avi", d + "sub/../wide.avi", "PDA", PathProblem::OutputIsInput},
         {d + "wide.avi", d + "./wide.avi", "PDA", PathProblem::OutputIsInput},
@@ -41,26 +42,27 @@ TEST(TaskPaths, OutputsThatAreInputsAndNamesTheListCannotKeep) {
         // The Archos rewrite writes "<output>_.avi", found without case.
         {d + "v_.avi", d + "v.avi", "Archos 404 series", PathProblem::OutputIsInput},
         {d + "V2_.AVI", d + "v2.avi", "Archos AV500/Gmini500 series", PathProblem::OutputIsInput},
-        {d + "v_.avi", d + "v.avi", "PDA", PathProblem::None},
+        {d + "v_.avi", d + "v.avi", "PDA", std::nullopt},
         {d + "a\nb.avi", d + "ab.avi", "PDA", PathProblem::LineBreak},
         {d + "a_comma_b.avi", d + "ab.avi", "PDA", PathProblem::EscapeText},
         {d + "wide.avi", d + "x_ptvirg_y.avi", "PDA", PathProblem::EscapeText},
         // The escapes are matched as the reader replaces them: case counts.
-        {d + "a_COMMA_b.avi", d + "ab.avi", "PDA", PathProblem::None},
+        {d + "a_COMMA_b.avi", d + "ab.avi", "PDA", std::nullopt},
     };
     for (const Case& c : cases) {
-        const PathCheck check = CheckTaskPaths({c.input}, {c.output}, c.device);
-        EXPECT_EQ(check.problem, c.expected) << c.input << " -> " << c.output;
-        if (!check.ok()) {
-            EXPECT_FALSE(PathProblemText(check.problem).empty());
-            EXPECT_STRNE(PathProblemKey(check.problem), "");
+        const PathStatus check = CheckTaskPaths({c.input}, {c.output}, c.device);
+        EXPECT_EQ(check.ok(), !c.expected) << c.input << " -> " << c.output;
+        if (!check.ok() && c.expected) {
+            EXPECT_EQ(check.error().problem, *c.expected) << c.input << " -> " << c.output;
+            EXPECT_FALSE(PathProblemText(check.error().problem).empty());
+            EXPECT_STRNE(PathProblemKey(check.error().problem), "");
         }
     }
     // Several inputs chosen together: one's output may not be another.
-    EXPECT_EQ(
-        CheckTaskPaths({d + "wide.avi", d + "other.avi"}, {d + "wide_PC.avi", d + "wide.avi"}, "PC")
-            .problem,
-        PathProblem::OutputIsInput);
+    const PathStatus together = CheckTaskPaths({d + "wide.avi", d + "other.avi"},
+                                               {d + "wide_PC.avi", d + "wide.avi"}, "PC");
+    ASSERT_FALSE(together);
+    EXPECT_EQ(together.error().problem, PathProblem::OutputIsInput);
     EXPECT_EQ(ReadWholeFile(d + "wide.avi"), "video");
 }
 

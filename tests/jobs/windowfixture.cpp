@@ -17,12 +17,13 @@
 #include <QThread>
 
 #include <filesystem>
+#include <gtest/gtest.h>
 
 WindowFixture::WindowFixture() {
     EnsureApplication();
     workspace = home.path("ws/");
     std::filesystem::create_directories(workspace);
-    Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", workspace);
+    EXPECT_TRUE(Registry().setString(RegRoot::HKCU, kSettingsKey, "TempRep", workspace));
     mainWin = std::make_unique<MainWindow>(QStringList{});
     progressWin = std::make_unique<ProgressWindow>();
     completionWin = std::make_unique<CompletionWindow>();

@@ -145,18 +145,19 @@ TEST(Shell, UninstallLeavesTheFoldersAndTheStoreAsBefore) {
     // As at every start: the file types and the settings key.
     ASSERT_TRUE(InstallFileTypes(s.program, kIcons));
     Registry registry;
-    registry.setString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\.mvr", "", "mvrx_auto_file");
-    registry.setString(RegRoot::HKCU, kSettingsKey, "Path", "/opt/");
+    EXPECT_TRUE(registry.setString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\.mvr", "", "mvrx_auto_file"));
+    EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "Path", "/opt/"));
     // A type with a class of its own, and one with an empty class.
-    registry.setString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\.mkv", "", "mkvfile");
-    registry.setString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\mkvfile", "", "Matroska video");
-    registry.setString(RegRoot::HKCR, ".mov", "", "");
+    EXPECT_TRUE(registry.setString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\.mkv", "", "mkvfile"));
+    EXPECT_TRUE(
+        registry.setString(RegRoot::HKLM, "SOFTWARE\\CLASSES\\mkvfile", "", "Matroska video"));
+    EXPECT_TRUE(registry.setString(RegRoot::HKCR, ".mov", "", ""));
     // A file of the user's that bears the launcher's old name.
     WriteWholeFile(s.desktop + "/Movarin", "mine");
 
-    registry.deleteKey(RegRoot::HKCU, kSettingsKey);
+    EXPECT_TRUE(registry.deleteKey(RegRoot::HKCU, kSettingsKey));
     const std::string storeBefore = StoreListing(Registry::DefaultPath());
-    registry.setString(RegRoot::HKCU, kSettingsKey, "Path", "/opt/");
+    EXPECT_TRUE(registry.setString(RegRoot::HKCU, kSettingsKey, "Path", "/opt/"));
     const std::string dataBefore = Contents(DataHome() + "/");
     const std::string desktopBefore = Contents(s.desktop + "/");
 
@@ -182,9 +183,9 @@ TEST(Shell, UninstallLeavesTheFoldersAndTheStoreAsBefore) {
 TEST(Shell, TheLauncherNeverReplacesAFileOfTheUsers) {
     ShellHome s;
     WriteWholeFile(s.desktop + "/Movarin.desktop", "[Desktop Entry]\nName=Mine\n");
-    std::string error;
-    EXPECT_FALSE(CreateDesktopLauncher(s.program, kIcons, &error));
-    EXPECT_NE(error.find("Movarin.desktop"), std::string::npos);
+    const Status refused = CreateDesktopLauncher(s.program, kIcons);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error().find("Movarin.desktop"), std::string::npos);
     RemoveDesktopLauncher();
     EXPECT_EQ(ReadWholeFile(s.desktop + "/Movarin.desktop"),
               std::optional<std::string>("[Desktop Entry]\nName=Mine\n"));
@@ -192,7 +193,7 @@ TEST(Shell, TheLauncherNeverReplacesAFileOfTheUsers) {
     // Without a desktop folder there is nothing to do.
     WriteWholeFile(s.home.path(".config/user-dirs.dirs"), "");
     EXPECT_EQ(DesktopFolder(), "");
-    EXPECT_FALSE(CreateDesktopLauncher(s.program, kIcons, &error));
+    EXPECT_FALSE(CreateDesktopLauncher(s.program, kIcons));
 }
 
 TEST(Shell, VerbNamesStayKeyNames) {

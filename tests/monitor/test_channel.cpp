@@ -12,11 +12,11 @@ struct Channel {
     TestHome home;
     Registry reg;
     void stage(int stage, int num, const std::string& caption) {
-        reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", std::to_string(stage));
-        reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", std::to_string(num));
-        reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", caption);
+        EXPECT_TRUE(reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", std::to_string(stage)));
+        EXPECT_TRUE(reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", std::to_string(num)));
+        EXPECT_TRUE(reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", caption));
     }
-    void pos(int p) { reg.setDword(RegRoot::HKCU, "", "MencoderPos", p); }
+    void pos(int p) { EXPECT_TRUE(reg.setDword(RegRoot::HKCU, "", "MencoderPos", p)); }
 };
 
 } // namespace
@@ -99,14 +99,14 @@ TEST(ProgressChannel, NextTaskStartsWhereThePreviousEnded) {
 TEST(ProgressChannel, EngineValuesAndUnreadableStageValues) {
     Channel c;
     ProgressTracker t;
-    c.reg.setDword(RegRoot::HKCU, "", "MencoderSpeed", 87);
-    c.reg.setDword(RegRoot::HKCU, "", "MencoderSize", 12);
-    c.reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", "abc");
+    EXPECT_TRUE(c.reg.setDword(RegRoot::HKCU, "", "MencoderSpeed", 87));
+    EXPECT_TRUE(c.reg.setDword(RegRoot::HKCU, "", "MencoderSize", 12));
+    EXPECT_TRUE(c.reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", "abc"));
     auto step = t.poll(c.reg);
     EXPECT_EQ(step.speed, 87);
     EXPECT_EQ(step.size, 12);
     EXPECT_EQ(t.stageEndPercent, 0);
-    c.reg.deleteValue(RegRoot::HKCU, "", "MencoderSpeed");
+    EXPECT_TRUE(c.reg.deleteValue(RegRoot::HKCU, "", "MencoderSpeed"));
     EXPECT_EQ(t.poll(c.reg).speed, std::nullopt);
 }
 

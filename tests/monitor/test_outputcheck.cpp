@@ -316,7 +316,8 @@ TEST(JobPriority, FollowsTheChoiceBothWaysWithoutPrivileges) {
         SpawnOptions o;
         o.workingDirectory = ws;
         // Two passes, one after the other, started by a stand-in interpreter.
-        const pid_t script = SpawnProcess("/bin/sh", {"-c", "./mencoder 2; ./mencoder 30"}, o);
+        const pid_t script =
+            SpawnProcess("/bin/sh", {"-c", "./mencoder 2; ./mencoder 30"}, o).valueOr(-1);
         if (script < 0)
             ::_exit(11);
         auto engine = [&]() -> pid_t {

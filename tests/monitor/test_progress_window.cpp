@@ -38,13 +38,13 @@ QString Record(const std::string& dir, const QString& name, int weight) {
 
 void Stage(int stage, int num, const std::string& caption) {
     Registry reg;
-    reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", std::to_string(stage));
-    reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", std::to_string(num));
-    reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", caption);
+    EXPECT_TRUE(reg.setString(RegRoot::HKCU, kSettingsKey, "Etat", std::to_string(stage)));
+    EXPECT_TRUE(reg.setString(RegRoot::HKCU, kSettingsKey, "NumEtape", std::to_string(num)));
+    EXPECT_TRUE(reg.setString(RegRoot::HKCU, kSettingsKey, "EtapeEnCours", caption));
 }
 
 void Pos(int p) {
-    Registry().setDword(RegRoot::HKCU, "", "MencoderPos", p);
+    EXPECT_TRUE(Registry().setDword(RegRoot::HKCU, "", "MencoderPos", p));
 }
 
 // The test plays the script's part itself: a launcher that only waits
@@ -77,7 +77,7 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     WindowFixture w;
     LauncherWaitingForGo(w.workspace);
     // One task at a time: the window shows the one running.
-    Registry().setDword(RegRoot::HKCU, kSettingsKey, "CoresToUse", 1);
+    EXPECT_TRUE(Registry().setDword(RegRoot::HKCU, kSettingsKey, "CoresToUse", 1));
     const std::string out = w.home.root() + "out";
     std::filesystem::create_directories(out);
     w.mainWin->replaceTasks({Record(out, "a", 40), Record(out, "b", 100)});
@@ -101,13 +101,13 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     EXPECT_EQ(w.progressWin->statusPanels[0]->text(), "Encoding streams (50.00%)");
     EXPECT_EQ(w.progressWin->statusPanels[3]->text(), "Total : 20%");
     // The size shows on every task, not only the last.
-    Registry().setDword(RegRoot::HKCU, "", "MencoderSize", 2);
+    EXPECT_TRUE(Registry().setDword(RegRoot::HKCU, "", "MencoderSize", 2));
     w.progressWin->pollStep();
     EXPECT_EQ(w.progressWin->statusPanels[2]->text(), "Size: 2 MB");
 
     // The first task ends (with a file that is no video): the
     // next one starts, showing nothing of the first.
-    Registry().setDword(RegRoot::HKCU, "", "MencoderSpeed", 99);
+    EXPECT_TRUE(Registry().setDword(RegRoot::HKCU, "", "MencoderSpeed", 99));
     w.progressWin->pollStep();
     EXPECT_EQ(w.progressWin->statusPanels[1]->text(), "Speed: 99 fps");
     // The job writes aside, under a partial name.
@@ -132,7 +132,7 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
     Stage(100, 1, "Encoding streams");
     w.progressWin->pollStep();
     Pos(5000);
-    Registry().setDword(RegRoot::HKCU, "", "MencoderSize", 3);
+    EXPECT_TRUE(Registry().setDword(RegRoot::HKCU, "", "MencoderSize", 3));
     w.progressWin->pollStep();
     EXPECT_EQ(w.progressWin->progressBar->value(), 70);
     EXPECT_EQ(w.progressWin->statusPanels[2]->text(), "Size: 3 MB");
@@ -171,8 +171,8 @@ TEST(ProgressWindow, PollingStepsThroughTwoTasksToTheCompletionWindow) {
 TEST(ProgressWindow, ShutdownWhenFinishedUsesTheConfiguredCommand) {
     WindowFixture w;
     const std::string marker = w.home.path("powered-off");
-    Registry().setString(RegRoot::HKCU, kSettingsKey, "PowerOffCommand",
-                         "touch \"" + marker + "\"");
+    EXPECT_TRUE(Registry().setString(RegRoot::HKCU, kSettingsKey, "PowerOffCommand",
+                                     "touch \"" + marker + "\""));
     LauncherWaitingForGo(w.workspace);
     w.mainWin->replaceTasks({Record(w.home.root(), "x", 100)});
     w.mainWin->encodeAll();
@@ -204,8 +204,8 @@ TEST(ProgressWindow, StopEndsTheJobProcessesAndKeepsTheFiles) {
                                std::filesystem::copy_options::overwrite_existing);
     SpawnOptions opts;
     opts.workingDirectory = w.workspace;
-    const pid_t a = SpawnProcess(w.workspace + "mencoder", {"60"}, opts);
-    const pid_t b = SpawnProcess(w.workspace + "mencodersh", {"60"}, opts);
+    const pid_t a = SpawnProcess(w.workspace + "mencoder", {"60"}, opts).valueOr(-1);
+    const pid_t b = SpawnProcess(w.workspace + "mencodersh", {"60"}, opts).valueOr(-1);
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
     ASSERT_TRUE(WaitFor([&] { return JobProcesses(w.workspace) == 2; }, 3000));

@@ -437,7 +437,7 @@ TEST_F(Controls, ResolutionButtonCycles) {
 
 TEST_F(Controls, StoredOutOfRangeResolutionIsWrittenBackAsZero) {
     Registry reg;
-    reg.setDword(RegRoot::HKCU, kSettingsKey, "ArchosScreen", 9);
+    EXPECT_TRUE(reg.setDword(RegRoot::HKCU, kSettingsKey, "ArchosScreen", 9));
     WriteDevice("Archos 404 series");
     form->restoreSettings();
     EXPECT_EQ(form->ArchosScreen, 0);

@@ -171,14 +171,14 @@ TEST(SettingsKey, DeviceChoiceReadsOnlyWhatIsPresent) {
     EXPECT_FALSE(c.ArchosScreen);
 
     Registry reg;
-    reg.setDword(RegRoot::HKCU, kSettingsKey, "ArchosScreen", 5);
+    EXPECT_TRUE(reg.setDword(RegRoot::HKCU, kSettingsKey, "ArchosScreen", 5));
     EXPECT_EQ(ReadDeviceChoice().ArchosScreen, 5);
 
     EXPECT_FALSE(SeenDeviceWarningExists());
     WriteSeenDeviceWarning(true);
     EXPECT_TRUE(SeenDeviceWarningExists());
     EXPECT_TRUE(SeenDeviceWarningSet());
-    reg.setDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning", 2);
+    EXPECT_TRUE(reg.setDword(RegRoot::HKCU, kSettingsKey, "SeenDeviceWarning", 2));
     EXPECT_TRUE(SeenDeviceWarningExists());
     EXPECT_FALSE(SeenDeviceWarningSet());
     WriteSeenDeviceWarning(false);

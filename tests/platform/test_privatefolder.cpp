@@ -10,6 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+FolderProblem ProblemOf(const FolderCheck& check) {
+    return check ? FolderProblem::None : check.error().problem;
+}
+} // namespace
+
 TEST(PrivateFolder, MadeRepairedOrRefused) {
     struct Case {
         const char* what;
@@ -73,16 +79,16 @@ TEST(PrivateFolder, MadeRepairedOrRefused) {
         struct stat before {};
         const bool hadTarget = ::stat(home.path("target").c_str(), &before) == 0;
         const FolderCheck check = MakePrivateFolder(path + "/", "workspace");
-        EXPECT_EQ(check.problem, c.expected) << c.what << ": " << check.message;
-        EXPECT_EQ(check.repaired, c.repaired) << c.what;
+        EXPECT_EQ(ProblemOf(check), c.expected) << c.what << ": " << check.error().message;
+        EXPECT_EQ(check.ok() && check->repaired, c.repaired) << c.what;
         if (check.ok()) {
             struct stat st {};
             ASSERT_EQ(::lstat(path.c_str(), &st), 0);
             EXPECT_TRUE(S_ISDIR(st.st_mode));
             EXPECT_EQ(st.st_mode & 07777, 0700u) << c.what;
         } else {
-            EXPECT_NE(check.message.find("The workspace " + path), std::string::npos)
-                << check.message;
+            EXPECT_NE(check.error().message.find("The workspace " + path), std::string::npos)
+                << check.error().message;
         }
         if (hadTarget) {
             struct stat after {};
@@ -126,10 +132,11 @@ TEST(PrivateFolder, FoldersAboveMustBeRootsOrTheUsers) {
         const std::string ws = p + "/mine/ws";
         ::mkdir((p + "/mine").c_str(), 0700);
         const FolderCheck check = MakePrivateFolder(ws, "workspace");
-        EXPECT_EQ(check.problem, c.expected) << c.what << ": " << check.message;
+        EXPECT_EQ(ProblemOf(check), c.expected) << c.what << ": " << check.error().message;
         if (c.expected == FolderProblem::OpenAbove) {
-            EXPECT_NE(check.message.find("the folder " + p + " above it"), std::string::npos)
-                << check.message;
+            EXPECT_NE(check.error().message.find("the folder " + p + " above it"),
+                      std::string::npos)
+                << check.error().message;
         }
     }
 
@@ -141,11 +148,11 @@ TEST(PrivateFolder, FoldersAboveMustBeRootsOrTheUsers) {
     ::mkdir((open + "/target").c_str(), 0700);
     ASSERT_EQ(::symlink((open + "/target").c_str(), home.path("link").c_str()), 0);
     const FolderCheck linked = MakePrivateFolder(home.path("link/ws"), "settings folder");
-    EXPECT_EQ(linked.problem, FolderProblem::OpenAbove) << linked.message;
-    EXPECT_NE(linked.message.find("The settings folder " + home.path("link/ws")), std::string::npos)
-        << linked.message;
-    EXPECT_NE(linked.message.find("the folder " + open + " above it"), std::string::npos)
-        << linked.message;
+    const std::string& message = linked.error().message;
+    EXPECT_EQ(ProblemOf(linked), FolderProblem::OpenAbove) << message;
+    EXPECT_NE(message.find("The settings folder " + home.path("link/ws")), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("the folder " + open + " above it"), std::string::npos) << message;
 }
 
 // Run as a second, unprivileged uid: its own folder above is fine, another
@@ -176,7 +183,7 @@ TEST(PrivateFolder, ASecondUidOwnsItsPathOrIsRefused) {
         if (child == 0) {
             if (::setgid(65534) != 0 || ::setuid(65534) != 0)
                 ::_exit(100);
-            ::_exit(static_cast<int>(MakePrivateFolder(ws, "workspace").problem));
+            ::_exit(static_cast<int>(ProblemOf(MakePrivateFolder(ws, "workspace"))));
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

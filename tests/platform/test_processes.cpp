@@ -16,12 +16,18 @@ TEST(Processes, RunAndWaitPassesArgumentsUnchanged) {
     opts.workingDirectory = home.root();
     opts.stdoutFile = home.path("out.txt");
     const std::string hostile = "a \"b\" $(x) `y`; %z%\nw";
-    EXPECT_EQ(RunAndWait("printf", {"%s|%s", hostile, "pwd"}, opts), 0);
+    EXPECT_EQ(RunAndWait("printf", {"%s|%s", hostile, "pwd"}, opts).valueOr(-1), 0);
     EXPECT_EQ(ReadWholeFile(home.path("out.txt")).value(), hostile + "|pwd");
-    EXPECT_EQ(RunAndWait("false", {}), 1);
-    std::string error;
-    EXPECT_EQ(RunAndWait("/nonexistent/program", {}, {}, &error), -1);
-    EXPECT_NE(error.find("/nonexistent/program"), std::string::npos);
+    EXPECT_EQ(RunAndWait("false", {}).valueOr(-1), 1);
+    const Result<int> missing = RunAndWait("/nonexistent/program", {});
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("/nonexistent/program"), std::string::npos);
+    // A detached start reports the same way, though the program starts in
+    // a grandchild.
+    const Result<pid_t> detached = StartDetached("/nonexistent/program", {}, home.root());
+    ASSERT_FALSE(detached);
+    EXPECT_NE(detached.error().find("/nonexistent/program: No such file"), std::string::npos)
+        << detached.error();
 }
 
 namespace {
@@ -39,8 +45,8 @@ TEST(Processes, DetachedProcessesAreFoundAndKilledOnlyInTheWorkspace) {
     TestHome home;
     const std::string work = home.path("work");
     ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
-    const pid_t inside = StartDetached("sleep", {"30"}, work);
-    const pid_t outside = StartDetached("sleep", {"30"}, home.root());
+    const pid_t inside = StartDetached("sleep", {"30"}, work).valueOr(-1);
+    const pid_t outside = StartDetached("sleep", {"30"}, home.root()).valueOr(-1);
     ASSERT_GT(inside, 0);
     ASSERT_GT(outside, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

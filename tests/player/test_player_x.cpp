@@ -258,7 +258,7 @@ TEST(PlayerX, PlayArgumentPlaysTheFileAndEnds) {
     quiet.stdoutFile = home.path("out.txt");
     quiet.stderrFile = home.path("err.txt");
     ::unsetenv("QT_QPA_PLATFORM");
-    const pid_t movarin = SpawnProcess(ToolsDir() + "Movarin", {"-play", clip}, quiet);
+    const pid_t movarin = SpawnProcess(ToolsDir() + "Movarin", {"-play", clip}, quiet).valueOr(-1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ASSERT_GT(movarin, 0);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -62,7 +62,7 @@ int RunCapture(const std::string& program, const std::vector<std::string>& args,
     opts.workingDirectory = workingDirectory;
     opts.stdoutFile = dir + "/out";
     opts.stderrFile = dir + "/err";
-    const int status = RunAndWait(program, args, opts);
+    const int status = RunAndWait(program, args, opts).valueOr(-1);
     if (out)
         *out = ReadWholeFile(dir + "/out").value_or("");
     if (err)

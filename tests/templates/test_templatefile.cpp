@@ -204,9 +204,9 @@ TEST(TemplateArchive, BrokenArchivesAreSkippedWithAReason) {
     for (const Case& c : cases) {
         const std::string path = home.path(std::string(c.name) + ".mvrt");
         ASSERT_TRUE(c.make(path)) << c.name;
-        QString reason;
-        EXPECT_FALSE(ReadTemplate(QString::fromStdString(path), &reason)) << c.name;
-        EXPECT_TRUE(reason.contains(c.reason)) << c.name << ": " << reason.toStdString();
+        const Result<LoadedTemplate> t = ReadTemplate(QString::fromStdString(path));
+        EXPECT_FALSE(t) << c.name;
+        EXPECT_NE(t.error().find(c.reason), std::string::npos) << c.name << ": " << t.error();
     }
 
     // The good ones among them still load, in name order without case.
@@ -358,8 +358,7 @@ TEST(TemplateArchive, RandomDamageNeverCrashesOrWritesElsewhere) {
                 damaged[random() % damaged.size()] = static_cast<char>(random() & 255);
         }
         ASSERT_TRUE(WriteWholeFile(damagedFile, damaged));
-        QString reason;
-        if (ReadTemplate(QString::fromStdString(damagedFile), &reason))
+        if (ReadTemplate(QString::fromStdString(damagedFile)))
             ++loaded;
         for (const std::string& name : Tree(box))
             ASSERT_TRUE(allowed.count(name)) << "round " << round << " wrote " << name;
@@ -374,10 +373,9 @@ TEST(TemplateArchive, AddingKeepsOtherEntriesAndReplacesTheTemplate) {
     ASSERT_TRUE(MakeZip(archive, {{"readme.txt", "keep me"}, {"template.ini", "old"}}));
     ASSERT_TRUE(WriteWholeFile(home.path("Template.ini"), kGoodIni));
     ASSERT_TRUE(WriteWholeFile(home.path("Template.bmp"), SmallBitmap()));
-    std::string error;
-    ASSERT_TRUE(AddToArchive(archive, {home.path("Template.ini"), home.path("Template.bmp")}, false,
-                             &error))
-        << error;
+    const Status added =
+        AddToArchive(archive, {home.path("Template.ini"), home.path("Template.bmp")}, false);
+    ASSERT_TRUE(added) << added.error();
     const ZipEntries entries = ReadZip(archive);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{"readme.txt", "keep me"}));
@@ -387,8 +385,9 @@ TEST(TemplateArchive, AddingKeepsOtherEntriesAndReplacesTheTemplate) {
     // A file that is not an archive is replaced only when asked to.
     const std::string other = home.path("notes.mvrt");
     ASSERT_TRUE(WriteWholeFile(other, "not a zip"));
-    EXPECT_FALSE(AddToArchive(other, {home.path("Template.ini")}, false, &error));
+    EXPECT_FALSE(AddToArchive(other, {home.path("Template.ini")}, false));
     EXPECT_EQ(*ReadWholeFile(other), "not a zip");
-    EXPECT_TRUE(AddToArchive(other, {home.path("Template.ini")}, true, &error)) << error;
+    const Status replaced = AddToArchive(other, {home.path("Template.ini")}, true);
+    EXPECT_TRUE(replaced) << replaced.error();
     EXPECT_EQ(ReadZip(other).size(), 1u);
 }
