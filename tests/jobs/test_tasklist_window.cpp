@@ -106,6 +106,8 @@ TEST(TaskListWindow, EncodeNowReplacesTheQueueAndLaunches) {
     WindowFixture w;
     w.mainWin->replaceTasks({"/queued,/q.avi,1-2-3"});
     ASSERT_TRUE(WriteWholeFile(w.workspace + "1.txt", "old"));
+    // A step a previous run left; the new job's launcher may write its own.
+    ASSERT_TRUE(Registry().setString(RegRoot::HKCU, kSettingsKey, "NumEtape", "stale"));
     w.setInput("/in/clip.avi", w.home.path("clip_PC.avi"));
     w.mainWin->encodeNow();
     // The queued task is gone; the new one was launched and left the list,
@@ -123,7 +125,7 @@ TEST(TaskListWindow, EncodeNowReplacesTheQueueAndLaunches) {
     EXPECT_FALSE(w.mainWin->isEnabled());
     EXPECT_TRUE(w.progressWin->isVisible());
     EXPECT_EQ(w.progressWin->outputFile, "clip_PC.avi");
-    EXPECT_FALSE(Registry().valueExists(RegRoot::HKCU, kSettingsKey, "NumEtape"));
+    EXPECT_NE(Registry().getString(RegRoot::HKCU, kSettingsKey, "NumEtape"), "stale");
     w.progressWin->pollTimer->stop();
     w.progressWin->remainingTimer->stop();
 }
