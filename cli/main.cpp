@@ -818,23 +818,22 @@ int CmdScript(const Arguments& a) {
     // The run weighs the list before it builds the first job.
     if (const Status weighed = ApplyWeights(*records); !weighed)
         return Fail(Q(weighed.error()));
-    std::string buildError;
     // The font look-up stores its choice: the carried font must be unpacked
     // before it, as run and encode do.
     Workspace w;
     if (!OpenWorkspace(w))
         return kBadUsage;
     const QString workspace = w.folder;
-    EngineJob job;
-    if (!BuildEngineJob(records->front(), BuildSettingsFor(device, workspace, "UNKNOWN"), &job,
-                        &buildError))
-        return Fail(Q(buildError));
-    const JobScript js = MakeJobScript(job, S(device.Device), a.preview);
+    const Result<EngineJob> job =
+        BuildEngineJob(records->front(), BuildSettingsFor(device, workspace, "UNKNOWN"));
+    if (!job)
+        return Fail(Q(job.error()));
+    const JobScript js = MakeJobScript(*job, S(device.Device), a.preview);
     // The exact bytes the job script file gets.
     QTemporaryDir dir;
     const std::string file = S(dir.path()) + "/temp.bat";
     if (!dir.isValid())
-        return Fail("cannot write the script: " + Q(buildError));
+        return Fail("cannot write the script: no temporary folder");
     if (const Status written = SaveToOEMFile(js.lines, file); !written)
         return Fail("cannot write the script: " + Q(written.error()));
     const auto text = ReadWholeFile(file);

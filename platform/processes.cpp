@@ -137,14 +137,6 @@ Result<int> RunAndWait(const std::string& program, const std::vector<std::string
     return status;
 }
 
-pid_t StartDetached(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& workingDirectory, std::string* errorText, int keepFd) {
-    const Result<pid_t> pid = StartDetached(program, args, workingDirectory, keepFd);
-    if (!pid && errorText)
-        *errorText = pid.error();
-    return pid.valueOr(-1);
-}
-
 Result<pid_t> StartDetached(const std::string& program, const std::vector<std::string>& args,
                             const std::string& workingDirectory, int keepFd) {
     // Double fork: the middle child exits at once, the grandchild is adopted

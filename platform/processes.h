@@ -55,10 +55,6 @@ int WaitProcessFor(pid_t pid, int timeoutMs);
 [[nodiscard]] Result<pid_t> StartDetached(const std::string& program,
                                           const std::vector<std::string>& args,
                                           const std::string& workingDirectory, int keepFd = -1);
-// The same with the reason written to errorText and -1 for a failure: the
-// run queue's form until it moves to the one above.
-pid_t StartDetached(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& workingDirectory, std::string* errorText, int keepFd = -1);
 
 // A descriptor that becomes readable when the process ends (any process,
 // not only a child); -1 when the process is gone or the system has none.

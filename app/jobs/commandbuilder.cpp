@@ -139,10 +139,9 @@ std::string FramerateError(const std::string& text) {
            std::to_string(static_cast<int>(kMaxFramerate)) + ")";
 }
 
-bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJob* job,
-                    std::string* error) {
-    std::string localError;
-    Reader rd{error ? error : &localError};
+Result<EngineJob> BuildEngineJob(const std::string& record, const BuildSettings& st) {
+    std::string error;
+    Reader rd{&error};
     EngineJob j;
 
     const std::string f1 = RecordField(record, 1);
@@ -361,7 +360,7 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
         std::to_string(rd.bounded(sub3(1), 0, 360, "the video quality") * 14 + 80);
 
     if (!rd.ok)
-        return false;
+        return Fail(error);
 
     // Assembly.
     const std::string vf = " -vf pp=ac" + deinterlace + ivtc + cropOption + rotate + eq2;
@@ -395,8 +394,7 @@ bool BuildEngineJob(const std::string& record, const BuildSettings& st, EngineJo
         j.pass2 = head + body + " -ovc lavc -lavcopts vcodec=mpeg4:vhq" + bframes +
                   ":vbitrate=" + bitrate + ":vpass=2" + bitexact + ending;
     }
-    *job = j;
-    return true;
+    return j;
 }
 
 void UseOneEngineThread(EngineJob& job) {

@@ -4,6 +4,8 @@
 // job is built.
 #pragma once
 
+#include "common/result.h"
+
 #include "taskrecord.h"
 
 #include <string>
@@ -54,10 +56,10 @@ struct EngineJob {
     bool twoPass() const { return switches.twoPass && !switches.videoCopy; }
 };
 
-// Builds the engine arguments of the record. Returns false with a message
-// when a number or switch of the record cannot be read.
-bool BuildEngineJob(const std::string& record, const BuildSettings& settings, EngineJob* job,
-                    std::string* error);
+// Builds the engine arguments of the record; fails with a message when a
+// number or switch of the record cannot be read.
+[[nodiscard]] Result<EngineJob> BuildEngineJob(const std::string& record,
+                                               const BuildSettings& settings);
 
 // Tasks running side by side already fill the cores: each engine encodes on
 // one thread ("threads=2" of the lavc options becomes "threads=1").

@@ -128,9 +128,8 @@ Status EncodingSession::encodeAll() {
     std::vector<std::string> records = this->records();
     if (Status checked = CheckBeforeRun(records, settings()); !checked)
         return checked;
-    std::string error;
-    if (!queue_->prepare(records, &error))
-        return Fail(error);
+    if (Status prepared = queue_->prepare(records); !prepared)
+        return prepared;
     if (records.empty())
         return {};
     // The list keeps the weights the run gave it.
@@ -150,9 +149,8 @@ Status EncodingSession::preview(const std::string& sampleRecord) {
     std::vector<std::string> records = {sampleRecord};
     if (Status checked = CheckBeforeRun(records, settings()); !checked)
         return checked;
-    std::string error;
-    if (!queue_->prepare(records, &error))
-        return Fail(error);
+    if (Status prepared = queue_->prepare(records); !prepared)
+        return prepared;
     // The list waits aside untouched: the sample runs from the queue alone.
     dvdAside_ = selection_.dvd;
     selection_.dvd = false;
@@ -179,13 +177,10 @@ Status EncodingSession::resync(const RunQueue::SingleJob& job) {
     beginRun(RunKind::Resync, 1);
     queue_->begin({});
     emit runStarted(kind_);
-    std::string reason;
-    const bool started = queue_->launchSingle(job, &reason);
+    const Status started = queue_->launchSingle(job);
     // A job that could not start ends the run at its first step.
     queue_->follow();
-    if (!started)
-        return Fail(reason);
-    return {};
+    return started;
 }
 
 void EncodingSession::followForeignJobs(const std::vector<HeldJob>& jobs) {

@@ -118,15 +118,15 @@ Status CheckJobFiles(const EngineJob& job, const std::string& device) {
 }
 
 TaskFiles FilesOfRecord(const std::string& record, const BuildSettings& settings) {
-    EngineJob job;
     // A record gets its weight when the run starts; it does not change
     // which files the task touches.
     const std::string weighted = RecordField(record, 6).empty() ? record + ",100" : record;
     // Its reason is not wanted here: a record that does not build touches
     // no file, and the check before a run refuses it with the reason.
-    if (!BuildEngineJob(weighted, settings, &job, nullptr))
+    const Result<EngineJob> job = BuildEngineJob(weighted, settings);
+    if (!job)
         return {};
-    return {JobInputs(job), FilesWritten(job.outputFile, settings.device)};
+    return {JobInputs(*job), FilesWritten(job->outputFile, settings.device)};
 }
 
 TaskFiles FilesOfNames(const std::vector<std::string>& inputs,
@@ -153,13 +153,12 @@ Status CheckListClashes(const std::vector<TaskFiles>& tasks) {
 Status CheckTasksCanRun(const std::vector<std::string>& records, const BuildSettings& settings) {
     std::vector<TaskFiles> files;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        EngineJob job;
-        std::string error;
-        if (!BuildEngineJob(records[i], settings, &job, &error))
-            return Fail("Task " + std::to_string(i + 1) + " cannot run: " + error);
-        if (const Status kept = CheckJobFiles(job, settings.device); !kept)
+        const Result<EngineJob> job = BuildEngineJob(records[i], settings);
+        if (!job)
+            return Fail("Task " + std::to_string(i + 1) + " cannot run: " + job.error());
+        if (const Status kept = CheckJobFiles(*job, settings.device); !kept)
             return Fail("Task " + std::to_string(i + 1) + " cannot run: " + kept.error());
-        files.push_back({JobInputs(job), FilesWritten(job.outputFile, settings.device)});
+        files.push_back({JobInputs(*job), FilesWritten(job->outputFile, settings.device)});
     }
     return CheckListClashes(files);
 }

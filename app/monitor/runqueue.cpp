@@ -74,17 +74,13 @@ std::vector<int> Shares(const std::vector<std::string>& records) {
 
 // A job folder of the workspace: made when missing, refused when it is a
 // link or anything but a folder of ours.
-bool MakeJobFolder(const std::string& path, std::string* reason) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        *reason = "the job folder " + path + " cannot be made";
-        return false;
-    }
+Status MakeJobFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return Fail("the job folder " + path + " cannot be made");
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        *reason = "the job folder " + path + " is not a folder of this user";
-        return false;
-    }
-    return true;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return Fail("the job folder " + path + " is not a folder of this user");
+    return {};
 }
 
 } // namespace
@@ -186,23 +182,17 @@ std::vector<std::string> RunQueue::unfinishedRecords() const {
     return records;
 }
 
-bool RunQueue::prepare(std::vector<std::string>& records, std::string* error) {
+Status RunQueue::prepare(std::vector<std::string>& records) {
     DeleteFileIfExists(PersistenceFile(workspace_));
     for (const char* log : {"1.txt", "2.txt"})
-        if (Status emptied = WriteWholeFile(workspace_ + log, "", Durability::Scratch); !emptied) {
-            if (error)
-                *error = emptied.error();
-            return false;
-        }
+        if (Status emptied = WriteWholeFile(workspace_ + log, "", Durability::Scratch); !emptied)
+            return emptied;
     if (records.empty())
-        return true;
-    if (Status weighed = ApplyWeights(records); !weighed) {
-        if (error)
-            *error = weighed.error();
-        return false;
-    }
+        return {};
+    if (Status weighed = ApplyWeights(records); !weighed)
+        return weighed;
     savePersistence(records);
-    return true;
+    return {};
 }
 
 void RunQueue::begin(std::vector<std::string> records) {
@@ -239,48 +229,47 @@ JobChannel RunQueue::freeChannel() const {
     }
 }
 
-bool RunQueue::launch(std::string* reason) {
+Status RunQueue::launch() {
     const std::string record = records_.front();
     const BuildSettings settings = settings_ ? settings_() : BuildSettings{};
     // With every place free, a long input is cut into segments.
     if (jobs_ >= 2 && running_.empty() && !single_) {
-        reason->clear();
-        if (launchSegmented(record, settings, reason))
-            return true;
-        if (!reason->empty())
-            return false;
+        const Result<bool> segmented = launchSegmented(record, settings);
+        if (!segmented)
+            return Fail(segmented.error());
+        if (*segmented)
+            return {};
     }
     // Side by side, each job reports its own progress from 0 to 100; the
     // run's total weighs them by their shares.
     const JobChannel channel = sideBySide_ ? freeChannel() : JobChannelNamed("");
-    EngineJob engine;
-    if (!BuildEngineJob(sideBySide_ ? WithWeight(record, 100) : record, settings, &engine, reason))
-        return false;
+    Result<EngineJob> built =
+        BuildEngineJob(sideBySide_ ? WithWeight(record, 100) : record, settings);
+    if (!built)
+        return Fail(built.error());
+    EngineJob engine = std::move(*built);
     if (sideBySide_)
         UseOneEngineThread(engine);
     // A job whose output is one of its inputs would destroy it.
-    if (Status kept = CheckJobFiles(engine, settings.device); !kept) {
-        *reason = kept.error();
-        return false;
-    }
+    if (Status kept = CheckJobFiles(engine, settings.device); !kept)
+        return kept;
     savePersistence(unfinishedRecords());
 
     // The engine writes aside; whatever is at the output's name stays until
     // the new file has passed its check.
     const JobScript plain = MakeJobScript(engine, settings.device, preview_);
     Result<PartialFiles> partials = MakePartialFiles(engine, plain);
-    if (!partials) {
-        *reason = "the output cannot be written: " + partials.error();
-        return false;
-    }
+    if (!partials)
+        return Fail("the output cannot be written: " + partials.error());
     const JobScript js = MakeJobScript(engine, settings.device, preview_, *partials,
                                        channel.folder.empty() ? "./" : "../../");
-    if (!startJob(js.lines, LauncherArguments(engine, channel.name), js.finalOutput, channel,
-                  reason)) {
+    if (Status started =
+            startJob(js.lines, LauncherArguments(engine, channel.name), js.finalOutput, channel);
+        !started) {
         for (const std::string& f : {partials->engine, partials->rewrite})
             if (!f.empty())
                 ::unlink(f.c_str());
-        return false;
+        return started;
     }
     Job& job = *running_.back();
     job.record = record;
@@ -296,46 +285,37 @@ bool RunQueue::launch(std::string* reason) {
     if (!shares_.empty())
         shares_.erase(shares_.begin());
     emit taskLaunched(engine, js.finalOutput);
-    return true;
+    return {};
 }
 
-bool RunQueue::startJob(const std::vector<std::string>& script,
-                        const std::vector<std::string>& arguments, const std::string& output,
-                        const JobChannel& channel, std::string* reason,
-                        const std::string& editList) {
+Status RunQueue::startJob(const std::vector<std::string>& script,
+                          const std::vector<std::string>& arguments, const std::string& output,
+                          const JobChannel& channel, const std::string& editList) {
     const std::string folder = workspace_ + channel.folder;
-    std::string error;
     if (!channel.folder.empty()) {
-        if (!MakeJobFolder(workspace_ + "jobs", reason) || !MakeJobFolder(folder, reason))
-            return false;
+        for (const std::string& made : {workspace_ + "jobs", folder})
+            if (Status folderMade = MakeJobFolder(made); !folderMade)
+                return folderMade;
         for (const char* log : {"1.txt", "2.txt"})
-            if (Status emptied = WriteWholeFile(folder + log, "", Durability::Scratch); !emptied) {
-                *reason = "the job's log cannot be written: " + emptied.error();
-                return false;
-            }
+            if (Status emptied = WriteWholeFile(folder + log, "", Durability::Scratch); !emptied)
+                return Fail("the job's log cannot be written: " + emptied.error());
         if (!editList.empty())
             if (Status written =
                     WriteWholeFile(folder + kPieceEditList, editList, Durability::Scratch);
-                !written) {
-                *reason = "the segment's edit list cannot be written: " + written.error();
-                return false;
-            }
+                !written)
+                return Fail("the segment's edit list cannot be written: " + written.error());
     }
     // The previous script may still be held for a moment by its interpreter.
     const std::string scriptFile = folder + "temp.bat";
     DeleteFileIfExists(scriptFile);
     for (int tries = 0; FileExists(scriptFile); ++tries) {
-        if (tries == 37) {
-            *reason = "unable to delete temporary file " + scriptFile;
-            return false;
-        }
+        if (tries == 37)
+            return Fail("unable to delete temporary file " + scriptFile);
         DeleteFileIfExists(scriptFile);
         QThread::msleep(360);
     }
-    if (Status written = SaveToOEMFile(script, scriptFile); !written) {
-        *reason = "the job script cannot be written: " + written.error();
-        return false;
-    }
+    if (Status written = SaveToOEMFile(script, scriptFile); !written)
+        return Fail("the job script cannot be written: " + written.error());
     // No value or verdict of the previous job may show as this one's.
     DeleteFileIfExists(folder + kJobStatusFile);
     Registry reg;
@@ -347,17 +327,15 @@ bool RunQueue::startJob(const std::vector<std::string>& script,
 
     const std::time_t start = std::time(nullptr);
     WorkspaceLock* lock = WorkspaceLock::Current();
-    const pid_t launcher = StartDetached(workspace_ + "Stagor", arguments, workspace_, &error,
-                                         lock ? lock->descriptor() : -1);
-    if (launcher <= 0) {
-        *reason = "the launcher cannot start: " + error;
-        return false;
-    }
+    const Result<pid_t> launcher =
+        StartDetached(workspace_ + "Stagor", arguments, workspace_, lock ? lock->descriptor() : -1);
+    if (!launcher)
+        return Fail("the launcher cannot start: " + launcher.error());
     auto job = std::make_unique<Job>();
     job->running = true;
     job->output = output;
     job->start = start;
-    job->launcher = launcher;
+    job->launcher = *launcher;
     job->lastMotion = std::chrono::steady_clock::now();
     job->channel = channel;
     job->ownTracker.channel = channel;
@@ -366,7 +344,7 @@ bool RunQueue::startJob(const std::vector<std::string>& script,
     running_.push_back(std::move(job));
     watchLauncher(*running_.back());
     describeToLock();
-    return true;
+    return {};
 }
 
 void RunQueue::describeToLock() {
@@ -387,27 +365,25 @@ void RunQueue::describeToLock() {
     }
 }
 
-bool RunQueue::launchSingle(const SingleJob& single, std::string* reason) {
+Status RunQueue::launchSingle(const SingleJob& single) {
     single_ = true;
     active_ = true;
     // A job that cannot start is a failed task; the run then ends at once.
-    auto failed = [&] {
+    auto failed = [&](const std::string& reason) -> Status {
         TaskOutcome outcome;
         outcome.output = single.output;
-        outcome.reason = *reason;
+        outcome.reason = reason;
         recordOutcome(nextIndex_++, outcome);
         emit taskEnded(outcome);
-        return false;
+        return Fail(reason);
     };
-    for (const std::string& input : single.inputs) {
-        if (SameFile(single.output, input)) {
-            *reason = PathProblemMessage({PathProblem::OutputIsInput, single.output, input});
-            return failed();
-        }
-    }
-    if (!startJob(single.script, single.launcherArguments, single.output, JobChannelNamed(""),
-                  reason))
-        return failed();
+    for (const std::string& input : single.inputs)
+        if (SameFile(single.output, input))
+            return failed(PathProblemMessage({PathProblem::OutputIsInput, single.output, input}));
+    if (Status started =
+            startJob(single.script, single.launcherArguments, single.output, JobChannelNamed(""));
+        !started)
+        return failed(started.error());
     Job& job = *running_.back();
     job.index = nextIndex_++;
     OutputExpectation expected;
@@ -418,7 +394,7 @@ bool RunQueue::launchSingle(const SingleJob& single, std::string* reason) {
     if (!single.inputs.empty())
         job.inputIdentity = IdentifyMediaLater(workspace_, single.inputs.front());
     emit taskLaunched(EngineJob{}, single.output);
-    return true;
+    return {};
 }
 
 bool RunQueue::launchNext() {
@@ -431,12 +407,12 @@ bool RunQueue::launchNext() {
                        SameFile(job->engine.outputFile, output);
             }))
             break;
-        std::string reason;
-        if (launch(&reason))
+        const Status launched = launch();
+        if (launched)
             continue;
         TaskOutcome failed;
         failed.output = output;
-        failed.reason = reason;
+        failed.reason = launched.error();
         records_.erase(records_.begin());
         if (!shares_.empty()) {
             doneHundredths_ += shares_.front() * 100;
@@ -459,13 +435,13 @@ void RunQueue::follow() {
         timer_->start();
 }
 
-bool RunQueue::start(std::vector<std::string> records, std::string* error) {
-    if (!prepare(records, error))
-        return false;
+Status RunQueue::start(std::vector<std::string> records) {
+    if (Status prepared = prepare(records); !prepared)
+        return prepared;
     begin(std::move(records));
     launchNext();
     follow();
-    return true;
+    return {};
 }
 
 namespace {
@@ -526,7 +502,9 @@ bool RunQueue::followForeign(const std::vector<HeldJob>& held) {
                 job->channel.name.empty() ? job->record : WithWeight(job->record, 100);
             // A record that no longer builds leaves the job followed bare: it
             // runs already, so the reason would change nothing.
-            if (!BuildEngineJob(built, settings, &job->engine, nullptr))
+            if (Result<EngineJob> engine = BuildEngineJob(built, settings))
+                job->engine = std::move(*engine);
+            else
                 job->record.clear();
         }
         running_.push_back(std::move(job));
@@ -865,14 +843,14 @@ void RunQueue::halt() {
     active_ = false;
 }
 
-bool RunQueue::launchSegmented(const std::string& record, const BuildSettings& settings,
-                               std::string* reason) {
+Result<bool> RunQueue::launchSegmented(const std::string& record, const BuildSettings& settings) {
     // Each piece reports its own progress from 0 to 100 on a core of its own.
-    EngineJob engine;
-    if (!BuildEngineJob(WithWeight(record, 100), settings, &engine, nullptr) ||
-        !SegmentKindReason(engine, settings.device, preview_).empty() ||
-        !CheckJobFiles(engine, settings.device))
-        return false; // the one-piece launch says why, if anything is wrong
+    Result<EngineJob> built = BuildEngineJob(WithWeight(record, 100), settings);
+    // The one-piece launch says why, if anything is wrong.
+    if (!built || !SegmentKindReason(*built, settings.device, preview_).empty() ||
+        !CheckJobFiles(*built, settings.device))
+        return false;
+    EngineJob engine = std::move(*built);
     UseOneEngineThread(engine);
     // Every piece reads the input from its start: only a plain file can be
     // read more than once (and probed without eating a stream).
@@ -901,12 +879,13 @@ bool RunQueue::launchSegmented(const std::string& record, const BuildSettings& s
     // Every file is written aside, beside the output; only the joined one
     // ever gets the output's name.
     SegmentFiles& files = group->files;
+    std::string reason;
     auto aside = [&](const std::string& name, std::string* path) {
         Result<std::string> made = MakePartialFile(name);
         if (made)
             *path = *made;
         else
-            *reason = "the output cannot be written: " + made.error();
+            reason = "the output cannot be written: " + made.error();
         return static_cast<bool>(made);
     };
     bool made = aside(engine.outputFile, &files.output);
@@ -918,7 +897,7 @@ bool RunQueue::launchSegmented(const std::string& record, const BuildSettings& s
                aside(engine.outputFile + ".video", &files.video);
     if (!made) {
         removeGroupFiles(*group);
-        return false;
+        return Fail(reason);
     }
 
     // The video pieces, then the audio, each a job of its own.
@@ -929,8 +908,9 @@ bool RunQueue::launchSegmented(const std::string& record, const BuildSettings& s
         const std::vector<std::string> script = audio
                                                     ? AudioScript(engine, files, "../../")
                                                     : PieceScript(engine, plan, k, files, "../../");
-        if (!startJob(script, LauncherArguments(engine, channel.name), group->output, channel,
-                      reason, audio ? "" : PieceEditList(plan, k))) {
+        if (Status started = startJob(script, LauncherArguments(engine, channel.name),
+                                      group->output, channel, audio ? "" : PieceEditList(plan, k));
+            !started) {
             // What started of the task ends; nothing of it stays.
             for (auto& job : running_) {
                 unwatchLauncher(*job);
@@ -940,7 +920,7 @@ bool RunQueue::launchSegmented(const std::string& record, const BuildSettings& s
             running_.clear();
             removeGroupFiles(*group);
             describeToLock();
-            return false;
+            return Fail(started.error());
         }
         Job& job = *running_.back();
         job.group = group;
@@ -959,11 +939,13 @@ bool RunQueue::launchSegmented(const std::string& record, const BuildSettings& s
     return true;
 }
 
-bool RunQueue::startJoin(const std::shared_ptr<Segmented>& group, std::string* reason) {
+Status RunQueue::startJoin(const std::shared_ptr<Segmented>& group) {
     const JobChannel channel = freeChannel();
-    if (!startJob(JoinScript(group->engine, group->files, "../../"),
-                  LauncherArguments(group->engine, channel.name), group->output, channel, reason))
-        return false;
+    if (Status started =
+            startJob(JoinScript(group->engine, group->files, "../../"),
+                     LauncherArguments(group->engine, channel.name), group->output, channel);
+        !started)
+        return started;
     Job& job = *running_.back();
     job.group = group;
     job.piece = -1;
@@ -978,7 +960,7 @@ bool RunQueue::startJoin(const std::shared_ptr<Segmented>& group, std::string* r
     job.inputIdentity = identity.get_future();
     group->joining = true;
     describeToLock();
-    return true;
+    return {};
 }
 
 void RunQueue::finishPiece(Job& job, const std::string& failure) {
@@ -1006,8 +988,12 @@ void RunQueue::finishPiece(Job& job, const std::string& failure) {
     if (group->pending > 0)
         return;
     std::string reason = group->failure;
-    if (reason.empty() && startJoin(group, &reason))
-        return;
+    if (reason.empty()) {
+        const Status joining = startJoin(group);
+        if (joining)
+            return;
+        reason = joining.error();
+    }
     removeGroupFiles(*group);
     TaskOutcome outcome;
     outcome.output = group->output;

@@ -76,8 +76,8 @@ public:
     int jobs() const { return jobs_; }
 
     // "Encode all" steps before the run starts: logs emptied, weights,
-    // persistence file. False (records unchanged) when a weight is bad.
-    bool prepare(std::vector<std::string>& records, std::string* error);
+    // persistence file. Fails (records unchanged) when a weight is bad.
+    [[nodiscard]] Status prepare(std::vector<std::string>& records);
     // Run start: progress, outcomes and stage values back to nothing.
     void begin(std::vector<std::string> records);
     // Builds and starts the jobs of the first records while a place is
@@ -87,20 +87,20 @@ public:
     // Polling begins.
     void follow();
     // prepare, begin, launchNext and follow.
-    bool start(std::vector<std::string> records, std::string* error);
+    [[nodiscard]] Status start(std::vector<std::string> records);
     // One job outside the task list (the resynchronisation of an encoded
     // file), after begin: its script and launcher arguments are given, it
     // must leave its inputs alone, and its output is checked as a task's
     // is (a video as long as the input, with audio when the input has it).
     // The records stay for a later run. A job that cannot start is a failed
-    // task (false, with the reason); the run then ends at its first step.
+    // task (failing with the reason); the run then ends at its first step.
     struct SingleJob {
         std::vector<std::string> script;
         std::vector<std::string> launcherArguments;
         std::vector<std::string> inputs;
         std::string output;
     };
-    bool launchSingle(const SingleJob& single, std::string* reason);
+    [[nodiscard]] Status launchSingle(const SingleJob& single);
     // False while the run is a single job outside the list.
     bool runsList() const { return !single_; }
     // Follows the jobs that another program started (its starter is gone),
@@ -200,19 +200,18 @@ private:
         int piece = -1;
     };
     // Starts the record's task in segments when the rule says so; false
-    // with no reason when it runs in one piece.
-    bool launchSegmented(const std::string& record, const BuildSettings& settings,
-                         std::string* reason);
-    bool startJoin(const std::shared_ptr<Segmented>& group, std::string* reason);
+    // when it runs in one piece.
+    Result<bool> launchSegmented(const std::string& record, const BuildSettings& settings);
+    Status startJoin(const std::shared_ptr<Segmented>& group);
     void finishPiece(Job& job, const std::string& failure);
     // The task's progress, hundredths: the pieces' mean, then the join.
     static int groupProgress(const Segmented& group);
     static void removeGroupFiles(const Segmented& group);
-    bool launch(std::string* reason);
+    Status launch();
     // Writes the job script and starts the launcher; makes the new job.
-    bool startJob(const std::vector<std::string>& script, const std::vector<std::string>& arguments,
-                  const std::string& output, const JobChannel& channel, std::string* reason,
-                  const std::string& editList = "");
+    Status startJob(const std::vector<std::string>& script,
+                    const std::vector<std::string>& arguments, const std::string& output,
+                    const JobChannel& channel, const std::string& editList = "");
     void watchLauncher(Job& job);
     void unwatchLauncher(Job& job);
     void unwatchAll();

@@ -123,10 +123,9 @@ protected:
     }
     EngineJob Build(const TaskSettings& task, BuildSettings b) const {
         b.fontFile = font_;
-        EngineJob job;
-        std::string error;
-        EXPECT_TRUE(BuildEngineJob(MakeTaskRecord(task) + ",100", b, &job, &error)) << error;
-        return job;
+        const Result<EngineJob> job = BuildEngineJob(MakeTaskRecord(task) + ",100", b);
+        EXPECT_TRUE(job) << job.error();
+        return job.valueOr({});
     }
     // A plain 176x144 task of quality 12 from the clip.
     TaskSettings Task(const std::string& output) const {

@@ -26,11 +26,9 @@ BuildSettings Settings(const std::string& device) {
 
 EngineJob Build(const TaskSettings& task, const BuildSettings& settings,
                 const std::string& weight = "100") {
-    EngineJob job;
-    std::string error;
-    EXPECT_TRUE(BuildEngineJob(MakeTaskRecord(task) + "," + weight, settings, &job, &error))
-        << error;
-    return job;
+    const Result<EngineJob> job = BuildEngineJob(MakeTaskRecord(task) + "," + weight, settings);
+    EXPECT_TRUE(job) << job.error();
+    return job.valueOr({});
 }
 
 bool Has(const std::string& s, const std::string& t) {
@@ -48,9 +46,9 @@ TEST(CommandBuilder, DocumentedExampleCharacterForCharacter) {
     b.fontFile = "C:\\W\\Vera.ttf";
     b.subSize = "auto";
     b.encoding = "latin1";
-    EngineJob job;
-    std::string error;
-    ASSERT_TRUE(BuildEngineJob(record, b, &job, &error)) << error;
+    const Result<EngineJob> built = BuildEngineJob(record, b);
+    ASSERT_TRUE(built) << built.error();
+    const EngineJob& job = *built;
     const std::string DQ = "\"";
     const std::string expected =
         std::string(" -audio-preload 0.8 -delay 0.1 ") + "" + " " + "" + " -srate " + "22050" +
@@ -267,9 +265,9 @@ TEST(CommandBuilder, DvdRecordSubFieldPositions) {
     const std::string record = "2;0;/dvd/VTS_01,/out/t_PC.avi,"
                                "12-22050-24- -Stereo-3-40-72-304:224-5,320x240,"
                                "25;0;0;0;0;0;0;0;0;0;0;0;0;25.000,100";
-    EngineJob job;
-    std::string error;
-    ASSERT_TRUE(BuildEngineJob(record, Settings("PC"), &job, &error)) << error;
+    Result<EngineJob> built = BuildEngineJob(record, Settings("PC"));
+    ASSERT_TRUE(built) << built.error();
+    EngineJob job = *built;
     EXPECT_TRUE(job.dvd);
     EXPECT_TRUE(Has(job.params, " -af volume=10 ")) << job.params;
     EXPECT_TRUE(Has(job.params, ",scale=320:240,crop=304:224,eq2=1.0:1.5:0.12:2.4,harddup"))
@@ -278,7 +276,9 @@ TEST(CommandBuilder, DvdRecordSubFieldPositions) {
     const std::string file = "/in.avi,/out/t_PC.avi,"
                              "12-22050-24- -Stereo-3-25.000-none-0-40-72-304:224- - -5,320x240,"
                              "25;0;0;0;0;0;0;0;0;0;0;0;0;25.000,100";
-    ASSERT_TRUE(BuildEngineJob(file, Settings("PC"), &job, &error)) << error;
+    built = BuildEngineJob(file, Settings("PC"));
+    ASSERT_TRUE(built) << built.error();
+    job = *built;
     EXPECT_TRUE(Has(job.params, " -af volume=10 ")) << job.params;
     EXPECT_TRUE(Has(job.params, ",scale=320:240,crop=304:224,eq2=1.0:1.5:0.12:2.4,harddup"))
         << job.params;
@@ -413,9 +413,8 @@ TEST(CommandBuilder, MalformedRecordsStopTheBuilder) {
          "0;0;0;0;0;0;0;0;0;0;0;0;0;25.000,100"},
     };
     for (const Case& c : cases) {
-        EngineJob job;
-        std::string error;
-        EXPECT_FALSE(BuildEngineJob(c.record, Settings("PC"), &job, &error)) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
+        const Result<EngineJob> job = BuildEngineJob(c.record, Settings("PC"));
+        EXPECT_FALSE(job) << c.what;
+        EXPECT_FALSE(job.error().empty()) << c.what;
     }
 }

@@ -19,10 +19,9 @@ TaskSettings LongTask() {
 EngineJob Build(const TaskSettings& task, const std::string& device = "PDA") {
     BuildSettings b;
     b.device = device;
-    EngineJob job;
-    std::string error;
-    EXPECT_TRUE(BuildEngineJob(MakeTaskRecord(task) + ",100", b, &job, &error)) << error;
-    return job;
+    const Result<EngineJob> job = BuildEngineJob(MakeTaskRecord(task) + ",100", b);
+    EXPECT_TRUE(job) << job.error();
+    return job.valueOr({});
 }
 
 const InputTiming kLong{66, 25, true};

@@ -51,8 +51,8 @@ RunResult RunList(const std::string& workspace, const std::vector<std::string>& 
     QObject::connect(&queue, &RunQueue::stepped, [&](const ProgressTracker::Step&) {
         result.mostAtOnce = std::max(result.mostAtOnce, queue.runningTasks().size());
     });
-    std::string error;
-    EXPECT_TRUE(queue.start(records, &error)) << error;
+    const Status started = queue.start(records);
+    EXPECT_TRUE(started) << started.error();
     EXPECT_TRUE(WaitFor([&] { return !queue.active(); }, 240000)) << "the run did not end";
     result.outcomes = queue.outcomes();
     result.line = CompletionLine(result.outcomes, CompletionTexts{});
@@ -145,11 +145,11 @@ TEST(SideBySide, OneAtATimeKeepsTheWorkspaceScriptTasksSideBySideHaveTheirFolder
     // The last task's script, exactly as the script writer makes it.
     std::vector<std::string> weighted = records;
     ASSERT_TRUE(ApplyWeights(weighted));
-    EngineJob job;
-    ASSERT_TRUE(BuildEngineJob(weighted[1], PcSettings(), &job, nullptr));
+    const Result<EngineJob> job = BuildEngineJob(weighted[1], PcSettings());
+    ASSERT_TRUE(job) << job.error();
     QTemporaryDir expected;
     const std::string file = expected.path().toStdString() + "/temp.bat";
-    ASSERT_TRUE(SaveToOEMFile(MakeJobScript(job, "PC", false).lines, file));
+    ASSERT_TRUE(SaveToOEMFile(MakeJobScript(*job, "PC", false).lines, file));
     // The engine writes aside under a partial name beside the output.
     const std::string ran = std::regex_replace(ReadWholeFile(w.workspace + "temp.bat").value_or(""),
                                                std::regex("\\.movarin-partial-......-"), "");
@@ -212,8 +212,8 @@ TEST(SideBySide, StopEndsEveryRunningTaskAndKeepsTheList) {
     queue.setWorkspace(w.workspace);
     queue.setSettingsProvider(PcSettings);
     queue.setJobs(2);
-    std::string error;
-    ASSERT_TRUE(queue.start(records, &error)) << error;
+    const Status started = queue.start(records);
+    ASSERT_TRUE(started) << started.error();
     auto engines = [&] {
         int n = 0;
         for (const ProcessInfo& p : WorkspaceProcesses(w.workspace))

@@ -91,10 +91,9 @@ TEST(TaskPaths, JobOfARecordThatWouldDestroyItsInput) {
         const std::string record = MakeTaskRecord(c.task) + ",100";
         BuildSettings b;
         b.device = c.device;
-        EngineJob job;
-        std::string error;
-        ASSERT_TRUE(BuildEngineJob(record, b, &job, &error)) << error;
-        const Status kept = CheckJobFiles(job, c.device);
+        const Result<EngineJob> job = BuildEngineJob(record, b);
+        ASSERT_TRUE(job) << job.error();
+        const Status kept = CheckJobFiles(*job, c.device);
         EXPECT_EQ(kept.ok(), c.runs) << c.task.output;
         EXPECT_EQ(CheckTasksCanRun({record}, b).ok(), c.runs);
         if (!c.runs) {
@@ -147,24 +146,23 @@ TEST(TaskPaths, RecordNumbersHaveBounds) {
         t.dvdStem = "/v/VTS_01";
         c.change(t);
         std::string record = MakeTaskRecord(t) + ",100";
-        EngineJob job;
-        std::string error;
         BuildSettings b;
         b.device = "PC";
         const auto start = std::chrono::steady_clock::now();
-        const bool built = BuildEngineJob(record, b, &job, &error);
+        const Result<EngineJob> built = BuildEngineJob(record, b);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
-        EXPECT_EQ(built, std::string(c.message).empty()) << c.what << ": " << error;
+        const std::string& error = built.error();
+        EXPECT_EQ(built.ok(), std::string(c.message).empty()) << c.what << ": " << error;
         EXPECT_TRUE(Has(error, c.message)) << c.what << ": " << error;
     }
     // The progress weight and the size weight.
     TaskSettings t;
     t.input = "/v/clip.avi";
     t.output = "/v/clip_PC.avi";
-    EngineJob job;
-    std::string error;
-    EXPECT_FALSE(BuildEngineJob(MakeTaskRecord(t) + ",101", BuildSettings{}, &job, &error));
-    EXPECT_TRUE(Has(error, "progress weight")) << error;
+    const Result<EngineJob> overweight =
+        BuildEngineJob(MakeTaskRecord(t) + ",101", BuildSettings{});
+    EXPECT_FALSE(overweight);
+    EXPECT_TRUE(Has(overweight.error(), "progress weight")) << overweight.error();
     t.sizeWeight = 9'000'000'000'000'000LL;
     std::vector<std::string> records = {MakeTaskRecord(t), MakeTaskRecord(t)};
     const std::vector<std::string> before = records;

@@ -97,12 +97,11 @@ TEST(PlayerWindow, SizesAndCutsGoBackToTheMainWindow) {
     w.setInput(w.home.path("in.avi"), w.home.path("out.avi"));
     mainWin->addToList();
     ASSERT_EQ(w.records().size(), 1);
-    EngineJob job;
-    std::string error;
     BuildSettings settings;
     settings.device = "PC";
-    ASSERT_TRUE(BuildEngineJob(S(w.records()[0]) + ",100", settings, &job, &error)) << error;
-    EXPECT_NE(job.params.find(" -ss  4  -endpos 5 "), std::string::npos) << job.params;
+    const Result<EngineJob> job = BuildEngineJob(S(w.records()[0]) + ",100", settings);
+    ASSERT_TRUE(job) << job.error();
+    EXPECT_NE(job->params.find(" -ss  4  -endpos 5 "), std::string::npos) << job->params;
 
     // An end mark not after the start: a message, and the cut stays.
     {
