@@ -261,17 +261,22 @@ private:
     std::chrono::steady_clock::time_point framesAt_;
 };
 
-// The engine's standard output: a pipe. The engine then buffers its output,
-// so its status lines come in bursts (some fifty frames each) instead of one
-// write per frame; writing each frame to a terminal cost the engine a few
-// percent of its time. The progress does not depend on the bursts: its
-// fraction is the engine's read offset, taken at every step.
-bool OpenOutputChannel(int* readEnd, int* writeEnd) {
+// The engine's standard output: a pipe. The engine writes one status line
+// per frame; a pipe large enough for a whole progress step of them lets the
+// front wake once per step instead of once per frame. The progress does not
+// depend on the lines: its fraction is the engine's read offset, taken at
+// every step.
+constexpr int kRoomyPipeBytes = 1 << 20;
+
+bool OpenOutputChannel(int* readEnd, int* writeEnd, bool* roomy) {
     int p[2];
     if (::pipe2(p, O_CLOEXEC) != 0)
         return false;
     *readEnd = p[0];
     *writeEnd = p[1];
+    // Refused when the system caps pipes lower: the front then wakes for
+    // every write, as with any pipe.
+    *roomy = ::fcntl(p[0], F_SETPIPE_SZ, kRoomyPipeBytes) >= kRoomyPipeBytes;
     return true;
 }
 
@@ -311,7 +316,8 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
 
     int readEnd = -1;
     int writeEnd = -1;
-    if (!OpenOutputChannel(&readEnd, &writeEnd)) {
+    bool roomy = false;
+    if (!OpenOutputChannel(&readEnd, &writeEnd, &roomy)) {
         std::fprintf(stderr, "mencoder: %s\n", std::strerror(errno));
         return 1;
     }
@@ -345,10 +351,10 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
 
     // Lines end with LF or CR; the engine ends its status line with CR so
     // that it overwrites itself on a console.
-    // The engine's buffered output arrives in blocks of some fifty lines; a
-    // wait ends when a block comes, when the output closes, or at the next
-    // progress step. A stream copy writes blocks faster than a fixed step
-    // could empty the pipe, so the wait never leaves the engine blocked.
+    // With the roomy pipe a wait ends at the next progress step or when the
+    // output closes (a hang-up is reported even when no event is asked
+    // for); a stream copy fills at most the pipe meanwhile, and then waits
+    // for the step. Without it, a wait also ends when anything comes.
     ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK);
     std::string pending;
     char buffer[65536];
@@ -385,7 +391,7 @@ int RunEncoder(const std::string& program, const std::vector<std::string>& given
             channel.statusLine(newestStatus);
         channel.step();
         if (!ended) {
-            pollfd output{readEnd, POLLIN, 0};
+            pollfd output{readEnd, static_cast<short>(roomy ? 0 : POLLIN), 0};
             ::poll(&output, 1, kBatchMs);
         }
     }
