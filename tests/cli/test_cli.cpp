@@ -31,19 +31,6 @@
 #include <sys/stat.h>
 #include <thread>
 
-namespace {
-
-// Processes of this user that work in the workspace.
-std::vector<ProcessInfo> WorkspaceProcesses(const std::string& workspace) {
-    std::vector<ProcessInfo> found;
-    for (const ProcessInfo& p : ProcessSnapshot())
-        if (IsWorkspaceProcess(p, workspace) && p.name.find("movarin-cli") == std::string::npos)
-            found.push_back(p);
-    return found;
-}
-
-} // namespace
-
 TEST(Cli, HelpVersionAndBadArguments) {
     TestHome home;
     ASSERT_TRUE(WriteWholeFile(home.path("notes.txt"), "not a video\n"));
@@ -406,7 +393,7 @@ TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
     const std::string workspace = CliWorkspace();
     ASSERT_TRUE(PollFor(
         [&] {
-            for (const ProcessInfo& p : WorkspaceProcesses(workspace))
+            for (const ProcessInfo& p : ProcessesBesideCli(workspace))
                 if (p.name.find("mencoder") != std::string::npos)
                     return true;
             return false;
@@ -420,7 +407,7 @@ TEST(Cli, InterruptLeavesNoJobProcessAndAResumableList) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ::kill(pid, SIGINT);
     EXPECT_EQ(WaitProcess(pid), 130);
-    EXPECT_TRUE(WorkspaceProcesses(workspace).empty());
+    EXPECT_TRUE(ProcessesBesideCli(workspace).empty());
     const auto left = LoadTaskList(dir + "l.mvr");
     ASSERT_TRUE(left);
     ASSERT_EQ(left->size(), 1u);
@@ -746,7 +733,7 @@ TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFileAside) {
     ASSERT_GT(pid, 0);
     const std::string workspace = CliWorkspace();
     auto engineRuns = [&] {
-        for (const ProcessInfo& p : WorkspaceProcesses(workspace))
+        for (const ProcessInfo& p : ProcessesBesideCli(workspace))
             if (p.name == "mencoder")
                 return true;
         return false;
@@ -759,7 +746,7 @@ TEST(Cli, KilledStarterLeavesTheJobToEndAndOnlyTheRewrittenFileAside) {
     EXPECT_EQ(RunCli({"probe", dir + "clip.avi"}, &out, &err), 2);
     EXPECT_NE(err.find("still writing " + dir + "clip_Archos_.avi"), std::string::npos) << err;
     EXPECT_TRUE(FileExists(workspace + "Stagor"));
-    ASSERT_TRUE(PollFor([&] { return WorkspaceProcesses(workspace).empty(); }, 240000))
+    ASSERT_TRUE(PollFor([&] { return ProcessesBesideCli(workspace).empty(); }, 240000))
         << "the job never ended";
     // Without its starter nobody checked the job's file: it stays aside,
     // whole, under its partial name, and nothing takes the output's name.
@@ -800,7 +787,7 @@ TEST(Cli, StalledJobIsEndedAndTheRunGoesOn) {
               std::string::npos)
         << err;
     EXPECT_NE(out.find(good.output), std::string::npos) << out;
-    EXPECT_TRUE(WorkspaceProcesses(CliWorkspace()).empty());
+    EXPECT_TRUE(ProcessesBesideCli(CliWorkspace()).empty());
 }
 
 // --jobs 1 runs a list one task at a time as before: the workspace's job

@@ -20,15 +20,6 @@
 
 namespace {
 
-// Movarin's partial files in a folder.
-std::vector<std::string> PartialsIn(const std::string& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (IsPartialName(entry.path().string()))
-            found.push_back(entry.path().string());
-    return found;
-}
-
 ClipSpec Clip(double seconds, int width = 176, int height = 144) {
     ClipSpec c;
     c.width = width;

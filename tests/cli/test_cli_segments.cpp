@@ -20,22 +20,6 @@
 
 namespace {
 
-std::vector<std::string> PartialsIn(const std::string& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (IsPartialName(entry.path().string()))
-            found.push_back(entry.path().string());
-    return found;
-}
-
-std::vector<ProcessInfo> WorkspaceProcesses(const std::string& workspace) {
-    std::vector<ProcessInfo> found;
-    for (const ProcessInfo& p : ProcessSnapshot())
-        if (IsWorkspaceProcess(p, workspace) && p.name.find("movarin-cli") == std::string::npos)
-            found.push_back(p);
-    return found;
-}
-
 // 66 s at 25 fps: two pieces of 825 frames, the cut at 32.98 s.
 ClipSpec LongClip() {
     ClipSpec c;
@@ -204,7 +188,7 @@ TEST(CliSegments, StopLeavesNothingUnderTheOutputName) {
     const bool running = PollFor(
         [&] {
             int engines = 0;
-            for (const ProcessInfo& p : WorkspaceProcesses(workspace))
+            for (const ProcessInfo& p : ProcessesBesideCli(workspace))
                 engines += p.name == "mencoder";
             return engines >= 2 && std::filesystem::exists(workspace + "jobs/2/temp.bat");
         },
@@ -214,7 +198,7 @@ TEST(CliSegments, StopLeavesNothingUnderTheOutputName) {
     EXPECT_NE(WaitProcess(cli), 0);
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_TRUE(PartialsIn(dir).empty());
-    EXPECT_TRUE(WorkspaceProcesses(workspace).empty());
+    EXPECT_TRUE(ProcessesBesideCli(workspace).empty());
     EXPECT_FALSE(std::filesystem::exists(workspace + "jobs"));
 }
 
@@ -245,7 +229,7 @@ TEST(CliSegments, AFailedPieceFailsItsTaskAndTheListGoesOn) {
     bool killed = false;
     PollFor(
         [&] {
-            for (const ProcessInfo& p : WorkspaceProcesses(workspace))
+            for (const ProcessInfo& p : ProcessesBesideCli(workspace))
                 if (p.name == "mencoder" && p.workingDir == workspace + "jobs/2")
                     killed = ::kill(p.pid, SIGKILL) == 0 || killed;
             return killed;
@@ -259,5 +243,5 @@ TEST(CliSegments, AFailedPieceFailsItsTaskAndTheListGoesOn) {
     EXPECT_FALSE(std::filesystem::exists(dir + "long_PocketPC.avi"));
     EXPECT_TRUE(ProbeMedia(dir + "short_PocketPC.avi").decodes) << errText;
     EXPECT_TRUE(PartialsIn(dir).empty());
-    EXPECT_TRUE(WorkspaceProcesses(workspace).empty());
+    EXPECT_TRUE(ProcessesBesideCli(workspace).empty());
 }

@@ -2,6 +2,8 @@
 // display, and the workspace its settings store names.
 #pragma once
 
+#include "platform/processes.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,3 +21,10 @@ std::string CliWorkspace();
 // Asks done every stepMs until it holds or ms have passed; true when it
 // held. No event loop runs meanwhile.
 bool PollFor(const std::function<bool()>& done, int ms, int stepMs = 100);
+
+// The processes of this user working in the workspace, movarin-cli itself
+// left out.
+std::vector<ProcessInfo> ProcessesBesideCli(const std::string& workspace);
+
+// Movarin's partial files in a folder.
+std::vector<std::string> PartialsIn(const std::string& folder);
